@@ -1371,8 +1371,13 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
     // shallow angle, at most eps outside in between), which the search
     // gives as a touch or with a side code within the surface at one end:
     // where the plane shows the edge on the other side, it leaves there
-    // and comes back, two crossings at the plane's roots.
-    r = hdr->csxd0;
+    // and comes back, two crossings at the plane's roots. Balls whose
+    // centres lie within 50 times the distance tolerance lie within it of
+    // each other over much of their surfaces: there the search's verdicts
+    // stand, here and in the settling of the sides below (small balls a
+    // hair apart, which the commands answer as the exact position).
+    const bool apart = c.L > 50 * kDist;
+    r = apart ? hdr->csxd0 : nullptr;
     for (size_t g = 0; r && g < 100000; ++g) {
         NK_CSXD* n = r->next;
         if (n != r && n->t > r->t && side_code_ok(r->from) && n->to == r->from &&
@@ -1406,7 +1411,7 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
     double E0[3], E1[3];
     const bool closed = nk_eval_crv_pt(dom[0], crv, E0) >= 0 &&
                         nk_eval_crv_pt(dom[1], crv, E1) >= 0 && nk_v_dist(E0, E1, 3) <= kDist;
-    if (hdr->csxd0 && settle_sides(c, dom, closed, hdr))
+    if (apart && hdr->csxd0 && settle_sides(c, dom, closed, hdr))
         changed = true;
     const bool dropped = hdr->csxd0 && drop_band_records(c, a->sph.r, b->sph.r, dom, hdr);
     return changed || dropped;
