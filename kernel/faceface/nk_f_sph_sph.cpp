@@ -7,6 +7,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/faceface/nk_xff_util.h"
 #include "kernel/intersect/nk_span_patch.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
@@ -22,6 +23,7 @@ struct SphSph {
     NK_FFSEG_ENTRY* pair;
     int* vid;
     double ftol;
+    double fit;  // the parameter curves' fitting tolerance
     double C[3], r;
     int typeA, typeB;
     NK_CP_LIST* list;
@@ -39,8 +41,8 @@ void sph_sph_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, const
         return;
     const bool full = !s || !e;
     const bool isoA = c->typeA == 2 || c->typeA == 3, isoB = c->typeB == 2 || c->typeB == 3;
-    NK_CURVE* PA = nk_sph_circ_pcrv(s, e, 0, c->ftol, fA->srf, E, isoA, err);
-    NK_CURVE* PB = PA && !*err ? nk_sph_circ_pcrv(s, e, 1, c->ftol, fB->srf, E, isoB, err) : nullptr;
+    NK_CURVE* PA = nk_sph_circ_pcrv(s, e, 0, c->fit, fA->srf, E, isoA, err);
+    NK_CURVE* PB = PA && !*err ? nk_sph_circ_pcrv(s, e, 1, c->fit, fB->srf, E, isoB, err) : nullptr;
     // A parameter line is exact; a whole circle is always fitted.
     const double tA = isoA && !full ? 0 : c->ftol, tB = isoB && !full ? 0 : c->ftol;
     if (*err) {
@@ -72,6 +74,25 @@ bool snap_coord(NK_SURFACE* srf, const double* P, int k, double line, double* ou
         return false;
     *out = uv[k];
     return true;
+}
+
+// The tolerance the parameter curves of the circle of radius rc, where
+// spheres a and b meet, are fitted to. Where the spheres cross at a small
+// angle the solids along the circle are wedges of that opening: a lens or
+// crescent between nearly equal balls is about r sin(angle) thick, and a
+// fit error e of the curves trimming its faces shifts its volume by about e
+// times the circle's length times the radius, parts in a million of it at
+// e = 1e-7 and an angle of 1e-3. The fit is tightened with the angle (to
+// a millionth of that thickness), down to 1e-10 of the radius, which the
+// conic fits still reach.
+double circ_fit_tol(double ftol, const NK_SRF_SPH& a, const NK_SRF_SPH& b, double rc)
+{
+    const double ra = std::fabs(a.r), rb = std::fabs(b.r), r = std::fmin(ra, rb);
+    const double L = nk_v_dist(a.C, b.C, 3), sina = L * rc / (ra * rb);
+    const double fit = std::fmin(ftol, kPcrvFitTol);
+    if (!(sina > 0) || !(r > 0))
+        return fit;
+    return std::fmin(fit, std::fmax(1e-6 * r * sina, 1e-10 * r));
 }
 
 }  // namespace
@@ -127,11 +148,12 @@ int nk_f_sph_sph(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
     if (!a || !b || *err)
         return 1;
-    SphSph c{pair, vid, ftol, {0, 0, 0}, 0, 0, 0, nullptr, ringA, ringB};
+    SphSph c{pair, vid, ftol, ftol, {0, 0, 0}, 0, 0, 0, nullptr, ringA, ringB};
     double N[3], measure;
     if (nk_sph_sph_rel(sA, sB, &a->sph, &b->sph, nk_tol.dist, &measure, c.C, N, &c.r, &c.typeA,
                        &c.typeB) != 5)
         return 1;
+    c.fit = circ_fit_tol(ftol, a->sph, b->sph, c.r);
     c.list = nk_ffx_circ_knots(sA, sB, c.C, N, c.r, err);
     if (!c.list)
         return 1;

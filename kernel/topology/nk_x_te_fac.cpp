@@ -1105,6 +1105,144 @@ int sph_cross_side(const SphCross& c, double t)
     return s > c.zero ? 1 : s < -c.zero ? -1 : 0;
 }
 
+// The piece between consecutive records r and n, the edge on side s of the
+// other sphere before r and after n, and within it or on the other side
+// in between by the records' codes: when the plane puts the edge on the
+// other side somewhere in between, r and n become the crossings where it
+// leaves side s and comes back (at the plane's roots). True when they did.
+bool two_crossings(const SphCross& c, NK_CSXD* r, NK_CSXD* n, NK_SURFACE* srf, double eps)
+{
+    const int s = r->from;
+    if ((r->to != 0 && r->to != -s) || (n->from != 0 && n->from != -s) ||
+        (r->to == -s && n->from == -s))
+        return false;
+    // The sample farthest on the other side, by the plane.
+    const int kSamples = 16;
+    double tm = 0, far = 0;
+    for (int i = 1; i < kSamples; ++i) {
+        const double t = r->t + (n->t - r->t) * i / kSamples;
+        double P[3], h = 0;
+        if (!sph_cross_h(c, t, P, &h))
+            return false;
+        const double off = -h * c.sense * s;  // positive on the other side
+        if (off > c.zero && off > far) {
+            far = off;
+            tm = t;
+        }
+    }
+    if (!(far > 0))
+        return false;
+    double t0, t1, P0[3], P1[3];
+    NK_CSXD a = *r, b = *n;
+    if (!sph_cross_root(c, r->t, tm, s, &t0, P0) || !sph_cross_root(c, tm, n->t, -s, &t1, P1) ||
+        !(t1 > t0) || !sph_cross_set(&a, t0, P0, srf, eps) || !sph_cross_set(&b, t1, P1, srf, eps))
+        return false;
+    *r = a;
+    *n = b;
+    r->to = n->from = -s;
+    return true;
+}
+
+// The side of the other sphere that the plane puts the piece between t0
+// and t1 on, at its interior samples: 1 or -1 when every one lies beyond
+// zero on that side, else 0.
+int sph_piece_side(const SphCross& c, double t0, double t1)
+{
+    const int kSamples = 16;
+    int side = 0;
+    for (int i = 1; i < kSamples; ++i) {
+        const int s = sph_cross_side(c, t0 + (t1 - t0) * i / kSamples);
+        if (s == 0 || (side != 0 && s != side))
+            return 0;
+        side = s;
+    }
+    return side;
+}
+
+// The side of the other sphere that the plane puts the edge on just
+// beyond t in direction dir (1 along the edge, -1 against it): at a step
+// of half the way to the neighbouring record (span along the edge, across
+// a closed edge's closing point), at most 1/4096 of the edge's domain. 1 or
+// -1, or 0 when the point there lies within the plane's zero.
+int side_beyond(const SphCross& c, const double* dom, bool closed, double t, int dir, double span)
+{
+    const double len = dom[1] - dom[0];
+    double u = t + dir * std::fmin(0.5 * span, len / 4096);
+    if (u < dom[0] || u > dom[1]) {
+        if (!closed)
+            return 0;
+        u += u < dom[0] ? len : -len;
+    }
+    return sph_cross_side(c, u);
+}
+
+// Records that the search gives a side code within the other sphere
+// toward a piece that the plane puts on one side (the edge within eps of
+// it there): all along up to the next record, or, where the next record
+// lies on another face's surface or none follows, just beyond the record.
+// The code becomes that side. A record left on one side both ways, whose
+// codes were within the sphere, marks no meeting and goes. True when the
+// result changed.
+bool settle_sides(const SphCross& c, const double* dom, bool closed, NK_XCS_HEADER* hdr)
+{
+    const auto plain = [](int s) { return s == 0 || s == 1 || s == -1; };
+    std::vector<NK_CSXD*> settled;
+    const auto settle = [&](NK_CSXD* x, int32_t* code, int side) {
+        *code = side;
+        settled.push_back(x);
+    };
+    // Pieces between consecutive records.
+    NK_CSXD* r = hdr->csxd0;
+    for (size_t g = 0; r && r->next != hdr->csxd0 && g < 100000; ++g, r = r->next) {
+        NK_CSXD* n = r->next;
+        if (!(n->t > r->t) || (r->to != 0 && n->from != 0) || !plain(r->to) || !plain(n->from))
+            continue;
+        const int side = sph_piece_side(c, r->t, n->t);
+        if (side == 0 || r->to == -side || n->from == -side)
+            continue;
+        if (r->to == 0)
+            settle(r, &r->to, side);
+        if (n->from == 0)
+            settle(n, &n->from, side);
+    }
+    // Codes still within the sphere: the side just beyond the record.
+    const double len = dom[1] - dom[0];
+    r = hdr->csxd0;
+    for (size_t g = 0; r && g < 100000; ++g) {
+        NK_CSXD* n = r->next;
+        NK_CSXD* p = r->prev;
+        const double ahead = n == r            ? len
+                             : n->t > r->t     ? n->t - r->t
+                             : closed          ? n->t - r->t + len
+                                               : dom[1] - r->t;
+        const double back = p == r            ? len
+                            : p->t < r->t     ? r->t - p->t
+                            : closed          ? r->t - p->t + len
+                                              : r->t - dom[0];
+        for (int k = 0; k < 2; ++k) {
+            int32_t* code = k == 0 ? &r->to : &r->from;
+            if (*code != 0 || !plain(k == 0 ? r->from : r->to))
+                continue;
+            const int side = side_beyond(c, dom, closed, r->t, k == 0 ? 1 : -1, k == 0 ? ahead : back);
+            if (side != 0)
+                settle(r, code, side);
+        }
+        r = r->next;
+        if (r == hdr->csxd0)
+            break;
+    }
+    std::sort(settled.begin(), settled.end());
+    settled.erase(std::unique(settled.begin(), settled.end()), settled.end());
+    for (NK_CSXD* x : settled) {
+        if (!side_code_ok(x->from) || x->to != x->from)
+            continue;
+        if (hdr->csxd0 == x)
+            hdr->csxd0 = x->next != x ? x->next : nullptr;
+        nk_del_csxd(&x);
+    }
+    return !settled.empty();
+}
+
 // Where the edge crosses the other sphere and the spheres meet there at a
 // small angle a, the edge stays within eps of it over a stretch of about
 // eps / sin a on each side of the crossing, and the curve-surface search
@@ -1236,9 +1374,12 @@ bool drop_touch_pieces(const SphCross& c, NK_XCS_HEADER* hdr)
 
 // The curve-surface result of an edge on a sphere against another sphere
 // with each grazing piece (within the other sphere from one side to the
-// other) replaced by its one crossing at the radical plane, and the
-// records left beside a crossing in its grazing stretch dropped. True when
-// the result changed.
+// other) replaced by its one crossing at the radical plane, a piece that
+// leaves the other sphere and comes back within it by its two crossings,
+// side codes within the sphere toward pieces the plane puts on one side
+// set to that side, and the records left beside a crossing in its grazing
+// stretch dropped. The plane tells the side of a point far closer to the
+// other sphere than the search's eps can. True when the result changed.
 bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hdr)
 {
     NK_FACE* own = te_face(te);
@@ -1283,6 +1424,27 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
         if (r == hdr->csxd0)
             break;
     }
+    // A piece that leaves side s and comes back to it while staying within
+    // eps of the other sphere (a seam crossing the circle twice at a
+    // shallow angle, at most eps outside in between), which the search
+    // gives as a touch or with a side code within the surface at one end:
+    // where the plane shows the edge on the other side, it leaves there
+    // and comes back, two crossings at the plane's roots. Balls whose
+    // centres lie within 50 times the distance tolerance lie within it of
+    // each other over much of their surfaces: there the search's verdicts
+    // stand, here and in the settling of the sides below (small balls a
+    // hair apart, which the commands answer as the exact position).
+    const bool apart = c.L > 50 * kDist;
+    r = apart ? hdr->csxd0 : nullptr;
+    for (size_t g = 0; r && g < 100000; ++g) {
+        NK_CSXD* n = r->next;
+        if (n != r && n->t > r->t && side_code_ok(r->from) && n->to == r->from &&
+            two_crossings(c, r, n, face->srf, hdr->eps))
+            changed = true;
+        r = r->next;
+        if (r == hdr->csxd0)
+            break;
+    }
     // A piece across a closed edge's closing point: the first record at
     // the start and the last at the end, one of them inside the piece.
     NK_CSXD* first = hdr->csxd0;
@@ -1304,7 +1466,12 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
             changed = true;
         }
     }
-    const bool dropped = drop_band_records(c, a->sph.r, b->sph.r, dom, hdr);
+    double E0[3], E1[3];
+    const bool closed = nk_eval_crv_pt(dom[0], crv, E0) >= 0 &&
+                        nk_eval_crv_pt(dom[1], crv, E1) >= 0 && nk_v_dist(E0, E1, 3) <= kDist;
+    if (apart && hdr->csxd0 && settle_sides(c, dom, closed, hdr))
+        changed = true;
+    const bool dropped = hdr->csxd0 && drop_band_records(c, a->sph.r, b->sph.r, dom, hdr);
     const bool touch = hdr->csxd0 && drop_touch_pieces(c, hdr);
     return changed || dropped || touch;
 }

@@ -434,19 +434,24 @@ TEST_P(NearLarge, RightSolidOrRefusal)
 // turned at every offset, at scales 0.01, 30 and 100 on a sample (a suite
 // each: short under the sanitizers; at 30 the volumes of the equal-solids
 // test once came out apart). Balls moved 1e-3 apart cross at a grazing
-// angle, and the crescent of their difference (3.1e-3) comes out within
-// 3e-8 rather than 1e-6 of it (its rim counts every 1e-8 of the edges'
-// placing): the balls skip those offsets, which the kernel's grazing test
-// covers.
+// angle and the crescent of their difference is 1e-3 thick: its volume
+// counts every 1e-9 of its rim's placing. At scales 30 and 100 the balls
+// 1e-3 apart cross at 3e-5 and 1e-5 and the crescent is that fraction of
+// the radius thick, while a ball's seam is carried in its faces' parameters
+// to 5e-8 of the radius (the ball alone measures 3e-10 of its volume off,
+// 1e-5 of the crescent at 100): the balls skip that offset there.
 void RunEqualTurned(int family, bool scaled)
 {
-    const bool balls = family == kTurnedBalls;
-    const std::vector<int> near = {0, 3, 4, 5, 6, 7, 8}, sampled = {0, 4, 5, 8};
-    const std::vector<Placing> placings =
-        scaled ? std::vector<Placing>{{0.01, true}, {30, false}, {100, true}}
-               : std::vector<Placing>{kAsBuilt, kTurned};
-    for (const Placing& at : placings)
-        RunFamily(kFamilies[family], balls ? scaled ? sampled : near : scaled ? kSampled : kSets[0], at);
+    const Family& f = kFamilies[family];
+    if (!scaled) {
+        for (const Placing& at : {kAsBuilt, kTurned})
+            RunFamily(f, kSets[0], at);
+        return;
+    }
+    const std::vector<int> large = family == kTurnedBalls ? std::vector<int>{0, 4, 5, 8} : kSampled;
+    RunFamily(f, kSampled, Placing{0.01, true});
+    RunFamily(f, large, Placing{30, false});
+    RunFamily(f, large, Placing{100, true});
 }
 
 TEST_P(NearEqualTurned, RightSolidOrRefusal)

@@ -814,10 +814,10 @@ TEST(nk_sh_bool, CylindersAndSpheres)
 // within the tolerance of it over a stretch 1e-3 long, and the search left
 // records there (a touch at a knot or at the closing point of the seam,
 // pieces within the surface of no length) that lost arcs of the circle.
-// Every operation completes with a shell that checks out: the union and
-// the intersection within 1e-6 of their volumes, the crescent left by the
-// difference (3.1e-3) within 3e-8 (its rim, where the balls meet at 1e-3,
-// counts every 1e-8 of the edges' placing).
+// Every operation completes with a shell that checks out, its volume
+// within 1e-6 of the answer: the crescent left by the difference (3.1e-3)
+// is 1e-3 thick, and the parameter curves of its rim, where the balls meet
+// at 1e-3, were fitted to 1e-7 (2e-6 of the crescent off).
 TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresSoThatTheSeamsPart)
 {
     NkStart();
@@ -842,7 +842,7 @@ TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresSoThatTheSeamsPart)
                 ASSERT_NE(S, nullptr) << tn.angle << " " << d << " " << op << ": err " << err;
                 EXPECT_EQ(Unpaired(S), 0);
                 EXPECT_EQ(nk_check(S), 0);
-                EXPECT_NEAR(VolumeOf(S), volume[op], op == 2 ? 3e-8 : 1e-6 * volume[op])
+                EXPECT_NEAR(VolumeOf(S), volume[op], 1e-6 * volume[op])
                     << tn.angle << " " << d << " " << op;
                 nk_free((void**)&S);
                 nk_free((void**)&A);
@@ -2079,6 +2079,97 @@ TEST(nk_sh_bool_balls_inside, ScaledOntoAnotherFromInside)
             nk_free((void**)&A);
             nk_free((void**)&B);
         }
+}
+
+// Unit balls each turned its own way about its centre, the second's centre
+// d from the first's along a slanted direction (positions a seeded sweep
+// of random turns and moves found): a seam crosses the circle where the
+// balls meet at a shallow angle, or twice a short way apart, and near the
+// crossings stays within the tolerance of the other ball, at most 8e-7
+// off it, over a stretch that may run on across the other ball's seam.
+// The curve-surface search gave such a stretch as one within the surface
+// at one end and on a side at the other, or as a touch; the crossings were
+// filed with the wrong faces (stage 7 failed). The radical plane of the
+// balls puts the seam on one side or crosses it: every operation answers
+// one shell that checks out, with the lens's volumes (each ball's own
+// volume is measured 1e-9 off).
+TEST(nk_sh_bool_grazing_balls_random, SeamsNearTheCircleOverAStretch)
+{
+    NkStart();
+    const struct {
+        double axisA[3], angleA, axisB[3], angleB, move[3], dir[3];
+        std::vector<double> ds;
+    } cases[] = {
+        {{-0.5644376721224611, -0.56579319459967359, -0.023799018511297398}, -0.72707139442350066,
+         {-0.66861106388279046, 0.37305677162892126, -0.63080452624350758}, 0.18950659026135691,
+         {0.13843889148874888, -0.95290058435579617, -0.75259153484490526},
+         {0.61665905132513754, 0.75682315316654303, 0.44415874478103268}, {8e-4}},
+        {{0.72636068039906521, -0.93314627961087027, -0.79015706520109263}, -1.7044787632353251,
+         {0.54064045369810976, -0.75857783084683106, -0.30558517659343831}, 1.3477500836002174,
+         {0.78805142977851173, -0.20923012316067768, -0.50539492408394726},
+         {0.64462588453127379, 0.75035485637695643, 0.33546861803245021}, {1e-4, 2e-4}},
+        {{-0.77234933504764947, 0.61226750043295208, -0.12840733296565776}, 1.7376210887622932,
+         {-0.17794251765551916, 0.56295487530677391, -0.4345239554492909}, -0.27809491884523613,
+         {0.48972961385530911, -0.16415949986085376, -0.45774561008257342},
+         {0.093148063420298577, -0.73842150511472249, -0.82358909651137513}, {3e-4, 4e-4}},
+        {{-0.38446207587149739, 0.80593379718694469, -0.14370237395327046}, 1.7011179028570469,
+         {-0.21149070579551754, -0.04797527421209824, 0.55533248625684362}, -0.93894757531238626,
+         {0.004197512310087248, -0.45249908551768103, 0.48896252681427943},
+         {-0.95295684379602574, 0.76301638416649609, -0.98474250370217742}, {1e-4, 3e-4}},
+        {{0.42743228937778666, 0.97249082396734465, -0.083527092531518021}, 1.4236758642728533,
+         {0.83220800188799382, -0.29136091804188213, -0.63582068646267209}, 1.2948754884821851,
+         {-0.99882380612409283, 0.93435392955296481, -0.44831885502420443},
+         {-0.94904803974910557, -0.59687358810091262, 0.23010303117894271}, {1e-4}},
+        {{0.74932661867694095, -0.8729651725836185, -0.83695210956991117}, 2.1742739596926208,
+         {0.78172698737131374, -0.82906264306788979, -0.60411778696369722}, 0.026424564060752033,
+         {-0.92594429955833002, 0.60684524093625214, -0.49050254265063886},
+         {-0.39796296005825404, -0.021688496499732035, 0.37836787119140025}, {1e-4}},
+        {{0.92785643981928612, -0.67670718515227857, 0.31928066419173962}, 0.95505021444925275,
+         {-0.4260697925854936, -0.18131267095797532, -0.80260300716017763}, -0.80851600491458997,
+         {0.59693088534035277, 0.078106337677617876, 0.68647946923623726},
+         {0.20416212739602879, 0.54642122613233179, -0.46155673851801748}, {5.7e-4}},
+    };
+    const double O[3] = {0, 0, 0}, ball = 4 * M_PI / 3;
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        const auto& c = cases[k];
+        const double len = std::hypot(c.dir[0], c.dir[1], c.dir[2]);
+        for (const double d : c.ds) {
+            double MA[16], MB[16];
+            booltable::TurnMatrix(c.axisA, c.angleA, O, MA);
+            booltable::TurnMatrix(c.axisB, c.angleB, O, MB);
+            for (int i = 0; i < 3; ++i) {
+                MA[4 * i + 3] = c.move[i];
+                MB[4 * i + 3] = c.move[i] + d * c.dir[i] / len;
+            }
+            const double h = 1 - d / 2, cap = M_PI * h * h * (3 - h) / 3;
+            const double volume[3] = {2 * ball - 2 * cap, 2 * cap, ball - 2 * cap};
+            for (int op = 0; op < 3; ++op) {
+                const std::string what = "case " + std::to_string(k) + ", d " + std::to_string(d) +
+                                         ", op " + std::to_string(op);
+                NK_SHELL* A = nk_sh_sphere(O, 1);
+                NK_SHELL* B = nk_sh_sphere(O, 1);
+                ASSERT_TRUE(A && B);
+                ASSERT_EQ(nk_xform4(A, MA), 0);
+                ASSERT_EQ(nk_xform4(B, MB), 0);
+                int err = 0;
+                NK_SHELL* S = RunOp(op, A, B, &err);
+                EXPECT_EQ(err, 0) << what;
+                ASSERT_NE(S, nullptr) << what;
+                EXPECT_EQ(nk_check(S), 0) << what;
+                EXPECT_EQ(Unpaired(S), 0) << what;
+                // A coarse measure first; a volume off by more is measured
+                // again finely (the crescents count to 1e-8).
+                const double tol = 1e-6 * volume[op] + 1e-8;
+                double v = booltable::ShellVolume(S, 1e-6);
+                if (!(std::fabs(v - volume[op]) <= tol))
+                    v = booltable::ShellVolume(S, 1e-8);
+                EXPECT_NEAR(v, volume[op], tol) << what;
+                nk_free((void**)&S);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+        }
+    }
 }
 
 }  // namespace nk_sh_bool_test
