@@ -122,7 +122,9 @@ int nk_conic_end_solve(const NK_CONIC_SPAN* rec, int end, const double* X, doubl
     return 0;
 }
 
-// nk_conic_span_pt, inlined into the loop over a section's spans.
+// nk_conic_span_pt, inlined into the loop over a section's spans: 1 with
+// X inside the control triangle, 2 with X a hair outside it (a weight in
+// (-bary, 0) taken as 0, which places X on the span's end), else 0.
 static inline int span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol)
 {
     const double det = rec->det;
@@ -155,6 +157,7 @@ static inline int span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, 
     // ga < 0).
     if (ga <= -bary || al <= -bary || be <= -bary)
         return 0;
+    const int clamped = al < 0 || be < 0 || ga < 0 ? 2 : 1;
     al = al < 0 ? 0.0 : al;
     be = be < 0 ? 0.0 : be;
     ga = ga < 0 ? 0.0 : ga;
@@ -182,20 +185,37 @@ static inline int span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, 
     else if (std::fabs(x - rec->t1) <= snap_t)
         x = rec->t1;
     *t = x;
-    return 1;
+    return clamped;
 }
 
 int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol)
 {
-    return span_pt(rec, X, t, tol);
+    return span_pt(rec, X, t, tol) != 0;
 }
 
+// A point just past a span's end lies inside the next span's triangle: the
+// span holding it answers before one that would clamp it onto its end (an
+// angle of up to the barycentric slack off, that slack times the radius
+// away). The first clamped answer stands only when no span holds X.
 int nk_conic_spans_pt(const NK_CONIC_SPAN* recs, int n, const double* X, double* t, double tol)
 {
-    for (int i = 0; i < n; ++i)
-        if (span_pt(&recs[i], X, t, tol))
+    bool clamped = false;
+    double tc = 0;
+    for (int i = 0; i < n; ++i) {
+        double ti = 0;
+        const int r = span_pt(&recs[i], X, &ti, tol);
+        if (r == 1) {
+            *t = ti;
             return 1;
-    return 0;
+        }
+        if (r == 2 && !clamped) {
+            clamped = true;
+            tc = ti;
+        }
+    }
+    if (clamped)
+        *t = tc;
+    return clamped ? 1 : 0;
 }
 
 static int pt_on_cyl(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, double* u, double* v,

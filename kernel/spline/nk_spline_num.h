@@ -484,7 +484,8 @@ int nk_pt_on_tor(NK_SURFACE* srf, const double* P, double* u, double* v, double 
 int nk_pt_on_rev(NK_SURFACE* srf, const double* P, double* u, double* v, NK_SRF_ANA_REC* rec,
                  double tol, int* err);
 // X on the first of n conic spans that accepts it (on the conic within tol,
-// inside its control triangle): 1 with t, else 0.
+// inside its control triangle; a span taking X only by the clamping of a
+// hair outside its triangle answers when no span holds X): 1 with t, else 0.
 int nk_conic_spans_pt(const NK_CONIC_SPAN* recs, int n, const double* X, double* t, double tol);
 int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol);
 // The span parameter of X near an end of a conic span: end 0 from P0, 1

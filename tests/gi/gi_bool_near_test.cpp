@@ -482,6 +482,17 @@ TEST_P(NearBallsScaled, RightSolidOrRefusal)
         RunFamily(kFamilies[family], family == kTurnedBalls ? sampled : kSampled, at);
 }
 
+// The box side a hair across the plane through the cylinder's axis at
+// scale 3, as built and turned: the crossings of the box's top and bottom
+// with the cylinder lie 1e-7 beyond the knots of its circles (an angle of
+// 3e-8), where the cylinder once placed them on the knots and the shell
+// failed the check.
+TEST(NearSeamScaled, RightSolidOrRefusal)
+{
+    for (const bool turned : {false, true})
+        RunFamily(kFamilies[7], std::vector<int>{6}, Placing{3, turned});
+}
+
 // Pairs of solids with every sample of each on or in the other: a ball of
 // one face (its seam and poles elsewhere) and one of two faces are equal;
 // a ball in the cube around it (touching its six faces) and a cube in the

@@ -78,6 +78,27 @@ TEST_F(PtOnSrf, Cylinder)
     nk_free_srf(&s);
 }
 
+// Points a hair past a knot of the circle, on either side of each of its
+// four: every one lies inside the triangle of the span holding it and just
+// outside that of its neighbour, which would take it by the barycentric
+// clamping onto its end (the knot's point, the angle times the radius
+// away). Each is placed where it lies.
+TEST_F(PtOnSrf, CylinderPointsBesideAKnotOnTheirOwnSpan)
+{
+    NK_SURFACE* s = Revolve(2, {2, 0, 1, 2, 5, 1}, 1, {0, 1}, true);
+    for (int k = 0; k < 4; ++k)
+        for (const double a : {-3e-8, 3e-8, -1e-9, 1e-9}) {
+            const double ang = k * M_PI / 2 + a;
+            const double P[] = {2 * std::cos(ang), 2 * std::sin(ang), 2};
+            double u = -1, v = -1, X[3];
+            int err = 0;
+            ASSERT_EQ(nk_pt_on_cyl(s, P, &u, &v, 1e-6, &err), 1) << k << " " << a;
+            ASSERT_GE(nk_eval_srf_pt(u, v, s, X), 0);
+            EXPECT_LT(std::hypot(X[0] - P[0], X[1] - P[1]), 1e-13) << k << " " << a;
+        }
+    nk_free_srf(&s);
+}
+
 // A point 5e-7 off the surface is on it at the tolerance 1e-6 and off it
 // at 1e-7, the cone judged like the cylinder.
 TEST_F(PtOnSrf, ConeAndCylinderTakeTheGivenTolerance)
