@@ -884,12 +884,32 @@ void nk_ffx_pln_edge(NK_CURVE* E, NK_CURVE* PA, double tA, NK_FFSEGD* s, NK_FFSE
         *err = 1;
 }
 
+// t moved onto a knot of crv lying within tol of it, or t.
+static double onto_knot(NK_CURVE* crv, double t, double tol)
+{
+    NK_SPLINE* bs = crv ? crv->bs0 : nullptr;
+    for (int i = 0; bs && i < crv->nbs; ++i, bs = bs->next)
+        for (NK_NODE* nd = bs->node0; nd && nd->t; nd = nd->next) {
+            if (std::fabs(*nd->t - t) <= tol)
+                return *nd->t;
+            if (nd == bs->noden)
+                break;
+        }
+    return t;
+}
+
 NK_CURVE* nk_ffx_circ_sub(const NK_FFSEGD* s, const NK_FFSEGD* e, int k, NK_CURVE* circle)
 {
     double ts = s->uvA[k], te = e->uvA[k];
     const bool rev = te < ts;
     if (rev)
         std::swap(ts, te);
+    // An end within the knot tolerance of the arc's length of a knot of the
+    // circle is cut there: a cut beside it would leave the arc a span too
+    // short to be one (an end a hair past a quarter of the circle).
+    const double near = nk_tol.knot * (te - ts);
+    ts = onto_knot(circle, ts, near);
+    te = onto_knot(circle, te, near);
     NK_CURVE* arc = nk_crv_sub(circle, ts, te);
     if (!arc || !arc->bs0) {
         nk_free_crv(&arc);

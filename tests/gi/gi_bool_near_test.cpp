@@ -483,14 +483,18 @@ TEST_P(NearBallsScaled, RightSolidOrRefusal)
 }
 
 // The box side a hair across the plane through the cylinder's axis at
-// scale 3, as built and turned: the crossings of the box's top and bottom
-// with the cylinder lie 1e-7 beyond the knots of its circles (an angle of
-// 3e-8), where the cylinder once placed them on the knots and the shell
-// failed the check.
+// scales 3 and 5, as built and turned. At 3, 1e-7 below it, the crossings
+// of the box's top and bottom with the cylinder lie an angle of 3e-8 past
+// the knots of its circles, where the cylinder once placed them on the
+// knots; at 5, 1e-9 above it, the arcs of the box's top and bottom on the
+// cylinder were cut 1.4e-10 of their parameter before a knot, leaving a
+// span too short for the arc. Either shell failed the check.
 TEST(NearSeamScaled, RightSolidOrRefusal)
 {
-    for (const bool turned : {false, true})
+    for (const bool turned : {false, true}) {
         RunFamily(kFamilies[7], std::vector<int>{6}, Placing{3, turned});
+        RunFamily(kFamilies[7], std::vector<int>{7}, Placing{5, turned});
+    }
 }
 
 // Pairs of solids with every sample of each on or in the other: a ball of

@@ -206,6 +206,58 @@ TEST_F(CylPln, ArcBetweenCrossingsHasTheExactCurveEitherWay)
     }
 }
 
+// An entry 1.4e-10 of the circle's parameter before its knot at the
+// quarter (more than 1e-10, less than the knot tolerance of the arc's
+// length): the arc is cut at the knot, not beside it, where it would keep
+// a span too short for it and fail the check.
+TEST_F(CylPln, ArcEndBesideAKnotIsCutOnIt)
+{
+    NK_FACE* C = CylFace();
+    NK_FACE* P = ObliquePlane();
+    // The first interior knot of the circles after the quarter of the
+    // domain's start (a knot between two of their spans).
+    double uk[2] = {0, 0};
+    int err = 0;
+    const double u0 = *C->srf->node0->u, u1 = *C->srf->noden->u;
+    for (const NK_SNODE* nd = C->srf->node0; nd && nd->u && !uk[0]; nd = nd->unext)
+        if (*nd->u > u0 + 0.2 * (u1 - u0) && *nd->u < u1)
+            uk[0] = *nd->u;
+    ASSERT_GT(uk[0], u0);
+    NK_FFSEGD* ring = nullptr;
+    double X[2][3];
+    for (int i = 0; i < 2; ++i) {
+        double* Q = X[i];
+        // The exit 0.45 of the domain further on.
+        const double u = i ? uk[0] + 0.45 * (u1 - u0) : uk[0] - 1.4e-10;
+        double uvA[2] = {u, 0.0};
+        ASSERT_GE(nk_eval_srf_pt(uvA[0], uvA[1], C->srf, Q), 0);
+        Q[2] = 0.5 * Q[0];
+        ASSERT_EQ(nk_pt_on_cyl(C->srf, Q, &uvA[0], &uvA[1], 1e-6, &err), 1);
+        uvA[0] = u;
+        double T[3] = {-Q[1], Q[0], -0.5 * Q[1]};
+        nk_v_scale(1.0 / nk_v_len(T, 3), T, T, 3);
+        const double uvB[2] = {Q[0], Q[1]};
+        NK_FFSEGD* r = nk_bld_ffsegd(ring, 3 + i, 3 + i, Q, T, i ? 1 : -1, 0, uvA, uvB, nullptr,
+                                     nullptr, 0, 0, nullptr, nullptr, 0, 0, 0, 0);
+        ring = ring ? ring : r;
+    }
+    NK_FFSEG_ENTRY* pair = nk_bld_ffseg_entry(nullptr, C, P, ring);
+    NK_TEDL *ra = nullptr, *rb = nullptr;
+    int vid = 5;
+    nk_f_cyl_pln(&vid, pair, 1e-5, &ra, &rb, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(RingLen(ra), 1);
+    NK_CURVE* E = ra->te->edge;
+    EXPECT_EQ(nk_check(E), 0);
+    double d[2], Q[3];
+    nk_crv_domain(E, d);
+    nk_eval_crv_pt(d[0], E, Q);
+    EXPECT_LT(nk_v_dist(Q, X[0], 3), 1e-9);
+    nk_eval_crv_pt(d[1], E, Q);
+    EXPECT_LT(nk_v_dist(Q, X[1], 3), 1e-9);
+    FreePair(ra, rb, pair, C, P);
+}
+
 TEST_F(CylPln, TangentPlaneGivesOneTouchingRuling)
 {
     NK_FACE* C = CylFace();
