@@ -941,9 +941,9 @@ int leaves_into(const Corner& b, const Sector3& s, NK_TEDGE* te, NK_TEFXD* q, in
 // Faces of A and B lying on each other at a vertex of A inside B's face
 // (b.in NULL) or at a point of both boundaries, an edge crossing or a
 // vertex, where the contact code is neither transversal nor tangent. Only
-// surfaces coincident with agreeing orientation (code 2) give records. There the faces' common part is
-// bounded by A's tedges where they run in B's face and by B's tedges where
-// they run in A's: A's copy of it stays, and B's face is cut along A's
+// surfaces coincident with agreeing orientation (code 2) give records.
+// There the faces' common part is bounded by A's tedges where they run in
+// B's face and by B's tedges where they run in A's: A's copy of it stays, and B's face is cut along A's
 // tedges. So each tedge of A at the point whose stretch in B's face starts
 // there (the tedge leaving the point, taken forwards) gives an entering
 // record, each whose stretch ends there (the arriving tedge, taken back) a

@@ -1105,6 +1105,15 @@ int sph_cross_side(const SphCross& c, double t)
     return s > c.zero ? 1 : s < -c.zero ? -1 : 0;
 }
 
+// Frees record x of hdr's ring, the ring's head moving on past it (none
+// left when x was the only one).
+void drop_record(NK_XCS_HEADER* hdr, NK_CSXD* x)
+{
+    if (hdr->csxd0 == x)
+        hdr->csxd0 = x->next != x ? x->next : nullptr;
+    nk_del_csxd(&x);
+}
+
 // The piece between consecutive records r and n, the edge on side s of the
 // other sphere before r and after n, and within it or on the other side
 // in between by the records' codes: when the plane puts the edge on the
@@ -1234,11 +1243,8 @@ bool settle_sides(const SphCross& c, const double* dom, bool closed, NK_XCS_HEAD
     std::sort(settled.begin(), settled.end());
     settled.erase(std::unique(settled.begin(), settled.end()), settled.end());
     for (NK_CSXD* x : settled) {
-        if (!side_code_ok(x->from) || x->to != x->from)
-            continue;
-        if (hdr->csxd0 == x)
-            hdr->csxd0 = x->next != x ? x->next : nullptr;
-        nk_del_csxd(&x);
+        if (side_code_ok(x->from) && x->to == x->from)
+            drop_record(hdr, x);
     }
     return !settled.empty();
 }
@@ -1287,9 +1293,7 @@ bool drop_band_records(const SphCross& c, double ra, double rb, const double* do
                     nk_v_dist(r->C, x->C, 3) > band || sph_cross_side(c, r->t) != want)
                     continue;
                 if (away != -2) {
-                    if (hdr->csxd0 == r)
-                        hdr->csxd0 = r->next;
-                    nk_del_csxd(&r);
+                    drop_record(hdr, r);
                     went = true;
                     continue;
                 }
@@ -1352,16 +1356,11 @@ bool drop_touch_pieces(const SphCross& c, NK_XCS_HEADER* hdr)
             n->to == r->from && sph_stays_side(c, r->t, n->t, r->from)) {
             NK_CSXD* after = n->next;
             const bool all = after == r;
-            const bool head = hdr->csxd0 == r || hdr->csxd0 == n;
-            nk_del_csxd(&r);
-            nk_del_csxd(&n);
+            drop_record(hdr, r);
+            drop_record(hdr, n);
             dropped = true;
-            if (all) {
-                hdr->csxd0 = nullptr;
+            if (all)
                 break;
-            }
-            if (head)
-                hdr->csxd0 = after;
             r = after;
             continue;
         }

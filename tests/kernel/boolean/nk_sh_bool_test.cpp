@@ -129,6 +129,17 @@ void ExpectGrid(NK_SHELL* R, int op, double x0, double h, FA inA, FB inB, const 
     ExpectGridOf(R, op, X0, h, 24, inA, inB, what);
 }
 
+// The union, intersection and difference of two unit balls whose centres
+// lie d apart: each holds the other but for a cap, and their common part
+// is the lens of two caps of height 1 - |d| / 2.
+void LensVolumes(double d, double volume[3])
+{
+    const double ball = 4 * booltable::kPi / 3, lens = 2 * booltable::Cap(1, 1 - std::fabs(d) / 2);
+    volume[0] = 2 * ball - lens;
+    volume[1] = lens;
+    volume[2] = ball - lens;
+}
+
 }  // namespace
 
 TEST(nk_sh_bool, NullAndFarApartShellsAreNotReported)
@@ -826,8 +837,8 @@ TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresSoThatTheSeamsPart)
     } turns[] = {{{0, 0, 1}, 0.7}, {{1, 0, 0}, 0.3}, {{1, 2, 3}, 2.0}};
     for (const auto& tn : turns)
         for (const double d : {1e-3, -1e-3}) {
-            const double o = 0.5 * std::fabs(d), h = 1 - o, cap = M_PI * h * h * (3 - h) / 3;
-            const double ball = 4 * M_PI / 3, volume[3] = {2 * ball - 2 * cap, 2 * cap, ball - 2 * cap};
+            double volume[3];
+            LensVolumes(d, volume);
             const double C[3] = {d, 0, 0};
             double M[16];
             booltable::TurnMatrix(tn.axis, tn.angle, C, M);
@@ -1942,7 +1953,6 @@ struct Turn {
 // allowance).
 void ExpectGrazingBalls(const Turn& tn)
 {
-    const double pi = std::acos(-1.0);
     const double s = tn.scale, s3 = s * s * s, O[3] = {0, 0, 0};
     double M[16];
     booltable::TurnMatrix(tn.axis, tn.angle, O, M);
@@ -1952,10 +1962,10 @@ void ExpectGrazingBalls(const Turn& tn)
         M[4 * i + 3] = tn.move[i];
     }
     for (const double d : {1e-3, -1e-3}) {
-        // Each unit ball holds the other but for a cap of height d / 2s.
-        const double h = 1 - std::fabs(d / s) / 2, cap = pi * h * h * (3 - h) / 3;
-        const double ball = 4 * pi / 3;
-        const double volume[3] = {(2 * ball - 2 * cap) * s3, 2 * cap * s3, (ball - 2 * cap) * s3};
+        double volume[3];
+        LensVolumes(d / s, volume);
+        for (double& v : volume)
+            v *= s3;
         for (int op = 0; op < 3; ++op) {
             const double C[3] = {0, 0, 0}, D[3] = {d / s, 0, 0};
             NK_SHELL* A = nk_sh_sphere(C, 1);
@@ -2129,7 +2139,7 @@ TEST(nk_sh_bool_grazing_balls_random, SeamsNearTheCircleOverAStretch)
          {0.59693088534035277, 0.078106337677617876, 0.68647946923623726},
          {0.20416212739602879, 0.54642122613233179, -0.46155673851801748}, {5.7e-4}},
     };
-    const double O[3] = {0, 0, 0}, ball = 4 * M_PI / 3;
+    const double O[3] = {0, 0, 0};
     for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
         const auto& c = cases[k];
         const double len = std::hypot(c.dir[0], c.dir[1], c.dir[2]);
@@ -2141,8 +2151,8 @@ TEST(nk_sh_bool_grazing_balls_random, SeamsNearTheCircleOverAStretch)
                 MA[4 * i + 3] = c.move[i];
                 MB[4 * i + 3] = c.move[i] + d * c.dir[i] / len;
             }
-            const double h = 1 - d / 2, cap = M_PI * h * h * (3 - h) / 3;
-            const double volume[3] = {2 * ball - 2 * cap, 2 * cap, ball - 2 * cap};
+            double volume[3];
+            LensVolumes(d, volume);
             for (int op = 0; op < 3; ++op) {
                 const std::string what = "case " + std::to_string(k) + ", d " + std::to_string(d) +
                                          ", op " + std::to_string(op);
