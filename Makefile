@@ -30,7 +30,7 @@ SANITIZE_FLAGS := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize
 # The test programs' own code compiles as in the release build, so the
 # compiler cache has it already (tests/CMakeLists.txt); the library and the
 # program under test are instrumented.
-SANITIZE_CONFIG := $(SANITIZE_FLAGS) -DZK_TESTS_BY_SUITE=ON -DZK_PLAIN_TEST_CODE=ON
+SANITIZE_CONFIG := $(SANITIZE_FLAGS) -DZK_TESTS_BY_SUITE=ON -DZK_PLAIN_TEST_CODE=ON -DZK_BATCH_QUICK_SUITES=ON
 # Freed memory waits in a quarantine of 32 MB (256 by default) before it is
 # used again: a use after free is caught within the last 32 MB freed, and a
 # test process no longer takes fresh pages for the whole default quarantine
@@ -50,7 +50,7 @@ FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow \
 # report the input that was running when FUZZ_SECONDS ran out.
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build run test test-sanitize fuzz clean
+.PHONY: deps configure build run test test-sanitize quick-suites fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -73,21 +73,26 @@ test: build
 # some two million relocations (mostly the sanitizers' descriptors) at every
 # start, which is half the start-up time of each of the thousands of test runs.
 # A build directory configured with other sanitizer flags is configured again.
-# Suites that ran quickly in the release build (its cost file, when it has
-# run) run several to a process (cmake/suite_tests.cmake): under the
-# sanitizers a process takes longer to start and end than most suites take.
+# The quick suites listed in tests/quick_suites.txt run several to a process
+# (cmake/suite_tests.cmake): under the sanitizers a process takes longer to
+# start and end than most suites take. The list is kept in the tree, so every
+# run makes the same tests; `make quick-suites` writes it afresh from the
+# release build's last test run (refresh it by hand on a quiet machine).
 test-sanitize: deps
 	@test -f $(SANITIZE_BUILD)/build.ninja && \
 		test "$$(cat $(SANITIZE_BUILD)/zk-sanitize-flags 2>/dev/null)" = "$(SANITIZE_CONFIG)" || \
 		{ cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BENCH=OFF -DZK_TESTS_BY_SUITE=ON -DZK_PLAIN_TEST_CODE=ON \
+		-DZK_BATCH_QUICK_SUITES=ON \
 		-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
 		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -no-pie" && \
 		echo "$(SANITIZE_CONFIG)" > $(SANITIZE_BUILD)/zk-sanitize-flags; }
 	$(BUILD_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	$(SANITIZE_ENV) ZK_SUITE_COSTS=$(abspath $(BUILD))/Testing/Temporary/CTestCostData.txt \
-		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+quick-suites:
+	python3 scripts/quick_suites.py $(BUILD)/Testing/Temporary/CTestCostData.txt tests/quick_suites.txt
 
 # Builds the fuzz targets (tests/fuzz/*_fuzz.cpp) into $(FUZZ_BUILD)/fuzz and
 # runs each for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus/; new

@@ -4,20 +4,22 @@
 # the sanitizers (mapping the shadow memory, registering globals, the leak
 # check at exit), which for one process per test was most of the run's time.
 # Call: zk_add_suite_tests(<program> <environment or ""> <timeout>), with
-# ZK_CMAKE set to the cmake program.
+# ZK_CMAKE set to the cmake program and ZK_QUICK_LIST to the quick list or
+# empty.
 #
-# Quick suites run several to a process: where the environment variable
-# ZK_SUITE_COSTS names a ctest cost file (Testing/Temporary/CTestCostData.txt
-# of a build that ran the same suites; the sanitized run takes the release
-# run's), suites that took under kQuickMs there are run together, a test
-# "<program>.quick<k>" per batch of at most kBatchMs and kBatchSuites. Most
-# suites take less time under the sanitizers than their process takes to
-# start and end. Suites without a cost, and slower ones, stay one to a test.
-set(ZK_QUICK_MS 200)
+# Quick suites run several to a process: where ZK_QUICK_LIST names the list
+# of quick suites kept in the tree (tests/quick_suites.txt: "<test name>
+# <milliseconds>" per line, the suites that took under 0.2 s in a release run,
+# written by scripts/quick_suites.py and refreshed by hand), the listed suites
+# are run together, a test "<program>.quick<k>" per batch of at most
+# kBatchMs (by the list's times) and kBatchSuites. Most suites take less time
+# under the sanitizers than their process takes to start and end. Suites not
+# on the list stay one to a test. The list is fixed, so every run makes the
+# same tests whatever the machine's load was.
 set(ZK_BATCH_MS 1500)
 set(ZK_BATCH_SUITES 25)
 
-# Reads the cost file once into global properties ZK_COST_<test name>
+# Reads the quick list once into global properties ZK_COST_<test name>
 # (milliseconds).
 function(zk_read_suite_costs)
   get_property(read GLOBAL PROPERTY ZK_SUITE_COSTS_READ)
@@ -25,19 +27,13 @@ function(zk_read_suite_costs)
     return()
   endif()
   set_property(GLOBAL PROPERTY ZK_SUITE_COSTS_READ 1)
-  if(NOT DEFINED ENV{ZK_SUITE_COSTS} OR NOT EXISTS "$ENV{ZK_SUITE_COSTS}")
+  if(NOT ZK_QUICK_LIST OR NOT EXISTS "${ZK_QUICK_LIST}")
     return()
   endif()
-  # "<name> <runs> <seconds>" per test; the failed tests' list after "---"
-  # has one field per line.
-  file(STRINGS "$ENV{ZK_SUITE_COSTS}" lines REGEX "^[^ ]+ [0-9]+ [0-9]+(\\.[0-9]*)?$")
+  file(STRINGS "${ZK_QUICK_LIST}" lines REGEX "^[^ #]+ [0-9]+$")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^([^ ]+) [0-9]+ ([0-9]+)(\\.([0-9]*))?$")
-      set(name "${CMAKE_MATCH_1}")
-      set(whole "${CMAKE_MATCH_2}")
-      string(SUBSTRING "${CMAKE_MATCH_4}000" 0 3 frac)
-      math(EXPR ms "${whole} * 1000 + 1${frac} - 1000")
-      set_property(GLOBAL PROPERTY "ZK_COST_${name}" ${ms})
+    if(line MATCHES "^([^ ]+) ([0-9]+)$")
+      set_property(GLOBAL PROPERTY "ZK_COST_${CMAKE_MATCH_1}" ${CMAKE_MATCH_2})
     endif()
   endforeach()
 endfunction()
@@ -84,7 +80,7 @@ function(zk_add_suite_tests exe env timeout)
       endif()
       set_property(GLOBAL APPEND PROPERTY ZK_SUITES_SEEN "${suite}")
       get_property(ms GLOBAL PROPERTY "ZK_COST_${name}")
-      if(NOT "${ms}" STREQUAL "" AND ms LESS ZK_QUICK_MS)
+      if(NOT "${ms}" STREQUAL "")
         list(APPEND batch "${suite}.*")
         math(EXPR batch_ms "${batch_ms} + ${ms}")
         list(LENGTH batch count)
