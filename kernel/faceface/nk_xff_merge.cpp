@@ -132,10 +132,12 @@ bool same_sheet(NK_SURFACE* srf, const NK_XSS_GRP& g, const NK_XSS_GRP& h)
 // itself: its place, tangent and parameters are P's, so that the piece
 // ends exactly where the pieces of the neighbouring faces end at the same
 // vertex (on a small model a point of a knot line a hair from the vertex
-// would leave the loops open by that hair). With the surfaces given, a
-// surface's parameters stay Q's where P's lie across a seam.
-void take_crossing(NK_XSS_PT* Q, const NK_XSS_PT* P, NK_SURFACE* SA = nullptr,
-                   NK_SURFACE* SB = nullptr)
+// would leave the loops open by that hair). Where P lies on a pole of a
+// surface its parameter along the pole side is arbitrary: Q keeps its own,
+// which with its direction says where the branch leaves the pole, and takes
+// only the pole's parameter. With seams, a surface's parameters stay Q's
+// where P's lie across a seam.
+void take_crossing(NK_XSS_PT* Q, const NK_XSS_PT* P, NK_SURFACE* SA, NK_SURFACE* SB, bool seams)
 {
     mark_as_crossing(Q, P);
     nk_v_copy(P->P, Q->P, 3);
@@ -144,8 +146,16 @@ void take_crossing(NK_XSS_PT* Q, const NK_XSS_PT* P, NK_SURFACE* SA = nullptr,
         NK_XSS_GRP& g = s ? Q->grpB : Q->grpA;
         const NK_XSS_GRP& h = s ? P->grpB : P->grpA;
         NK_SURFACE* srf = s ? SB : SA;
-        if (!srf || same_sheet(srf, g, h))
+        const double uv[2] = {h.u, h.v};
+        int pole[4];
+        if (srf && nk_xss_pole_sides(srf, uv, pole)) {
+            if (pole[0] || pole[2])
+                g.v = h.v;
+            if (pole[1] || pole[3])
+                g.u = h.u;
+        } else if (!seams || !srf || same_sheet(srf, g, h)) {
             g.u = h.u, g.v = h.v, g.du = h.du, g.dv = h.dv;
+        }
     }
 }
 
@@ -261,7 +271,7 @@ int insert_pt(MergeCtx& m, NK_XSS_PT* P)
         for (NK_XSS_PT* Q : branch_pts(b))
             if (std::abs(Q->code) <= 2 && nk_xss_pt_sense(Q) == sense && tdot(Q, P) > 0.99999 &&
                 nk_v_dist(Q->P, P->P, 3) <= dtol) {
-                take_crossing(Q, P, m.R->srfA, m.R->srfB);
+                take_crossing(Q, P, m.R->srfA, m.R->srfB, true);
                 nk_free_xss_pts(&P);
                 return 1;
             }
@@ -293,7 +303,7 @@ int insert_pt(MergeCtx& m, NK_XSS_PT* P)
         }
     if (!near)
         return 0;
-    take_crossing(near, P);
+    take_crossing(near, P, m.R->srfA, m.R->srfB, false);
     nk_free_xss_pts(&P);
     return 1;
 }
