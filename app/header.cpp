@@ -133,6 +133,7 @@ static void ForgetInRecord(UndoRecord* r, Header* h)
     for (List* l : lists)
         for (int j = 0; j < l->count; j++)
             if (((Header**)l->data)[j] == h) ((Header**)l->data)[j] = nullptr;
+    ForgetParkedHeader(r->layers, h);
 }
 
 static void ForgetInRecords(List* stack, Header* h)

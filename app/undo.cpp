@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 List UndoStack;
@@ -16,16 +17,27 @@ int NumUndo = 5;
 int NumRedo = 5;
 int NkObjectClassIndex = -1;
 
+// A pooled object whose layer row the table put back lacks: it waits on
+// row 0 and returns to `row` of the table kept for Redo.
+struct ParkedObject {
+    Header* header;
+    int row;
+};
+
 // A layer table to put back, and how the rows of the table it replaces are
 // numbered in it: row j (j < map_count) becomes map[j] (identity when map
 // is null; -1 for a row that it lacks, which holds no object). Rows from
-// map_count on were added later; those that objects still use are kept,
-// after the table's own rows, so that no object loses its layer.
+// map_count on were added later; those that scene objects still use are
+// kept, after the table's own rows, so that no object loses its layer.
+// Pooled objects on the rows that go (the ones the undone command put on a
+// layer it made) are parked: the state that makes the change again
+// remembers their rows.
 struct LayerTableState {
     List table;
     int current;
     int* map;
     int map_count;
+    std::vector<ParkedObject> parked;
 };
 
 static void FreeLayerState(LayerTableState* s)
@@ -33,7 +45,14 @@ static void FreeLayerState(LayerTableState* s)
     if (!s) return;
     FreeList(&s->table);
     free(s->map);
-    free(s);
+    delete s;
+}
+
+void ForgetParkedHeader(LayerTableState* s, const Header* h)
+{
+    if (!s) return;
+    for (ParkedObject& p : s->parked)
+        if (p.header == h) p.header = nullptr;
 }
 
 static Header* Entry(List* l, int i)
@@ -104,7 +123,7 @@ static bool LayerTableIsAsNow(const LayerTableState* s)
 
 static LayerTableState* CopyLayerTable(void)
 {
-    LayerTableState* s = (LayerTableState*)calloc(1, sizeof *s);
+    LayerTableState* s = new (std::nothrow) LayerTableState{};
     if (!s) return nullptr;
     InitList(&s->table, sizeof(LayerRecord), 10);
     for (int i = 0; i < Layers.count; i++)
@@ -184,15 +203,14 @@ static LayerTableState* SwapLayerTable(LayerTableState* s)
     int keep = 0;
     for (int j = 0; j < n; j++)
         to[(size_t)j] = j < s->map_count ? (s->map ? s->map[j] : j) : s->table.count + (j - s->map_count);
-    for (Header* list : {FirstHeader, UndoHeader})
-        for (Header* h = list; h; h = h->next)
-            if (h->layer >= s->map_count && h->layer < n && h->layer - s->map_count + 1 > keep)
-                keep = h->layer - s->map_count + 1;
+    for (Header* h = FirstHeader; h; h = h->next)
+        if (h->layer >= s->map_count && h->layer < n && h->layer - s->map_count + 1 > keep)
+            keep = h->layer - s->map_count + 1;
     List now = Layers;
     Layers = s->table;
     for (int k = 0; k < keep; k++)
         if (!AddToList(&Layers, LayerRow(&now, s->map_count + k))) break;
-    LayerTableState* twin = (LayerTableState*)calloc(1, sizeof *twin);
+    LayerTableState* twin = new (std::nothrow) LayerTableState{};
     int* map = (int*)malloc(sizeof(int) * (size_t)(Layers.count > 0 ? Layers.count : 1));
     if (twin && map) {
         for (int i = 0; i < Layers.count; i++) map[i] = -1;
@@ -202,21 +220,30 @@ static LayerTableState* SwapLayerTable(LayerTableState* s)
         twin->current = CurrentLayer;
         twin->map = map;
         twin->map_count = Layers.count;
+        // Pooled objects on rows that go wait on row 0 until Redo.
+        for (Header* h = UndoHeader; h; h = h->next)
+            if (h->layer >= 0 && h->layer < n && to[(size_t)h->layer] >= Layers.count)
+                twin->parked.push_back({h, h->layer});
     } else {
-        free(twin);
+        delete twin;
         free(map);
         twin = nullptr;
         FreeList(&now);
     }
-    // Rows past the restored table (not kept) hold no object; CheckLayers
-    // repairs any number still out of range.
+    // Rows past the restored table (not kept) hold no scene object;
+    // CheckLayers repairs any number still out of range.
     for (int j = 0; j < n; j++)
         if (to[(size_t)j] >= Layers.count) to[(size_t)j] = 0;
     Renumber(FirstHeader, to);
     Renumber(UndoHeader, to);
+    // Objects parked by the Undo this Redo takes back go to their rows.
+    for (const ParkedObject& p : s->parked)
+        if (p.header && p.row >= 0 && p.row < Layers.count) p.header->layer = p.row;
     CurrentLayer = s->current;
     free(s->map);
-    free(s);
+    s->map = nullptr;
+    s->table = List{};
+    FreeLayerState(s);
     return twin;
 }
 

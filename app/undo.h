@@ -43,6 +43,8 @@ void NoteLayerRenumber(const int* new_of_old, int count);
 // Drops the layer table kept by the running command (the undo lists were
 // cleared under it).
 void ForgetLayerTable(void);
+// A header freed for good: no kept layer table may move it later.
+void ForgetParkedHeader(LayerTableState* s, const Header* h);
 int Undo(void);
 int Redo(void);
 int NumUndoCommand(void);

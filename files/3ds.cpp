@@ -321,6 +321,7 @@ int walk_chunks(const uint8_t* data, size_t size, int depth)
 
 int Write3DSFile(const char* path, int selected_only)
 {
+    if (!CheckSomethingToWrite(path, selected_only, HasExportMesh, "3D Studio", kMeshKinds)) return 0;
     ChunkWriter meshes, nodes;
     int number = 0;
     for (Header* h = FirstHeader; h; h = h->next) {

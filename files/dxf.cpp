@@ -423,6 +423,7 @@ static void write_dxf_mesh(FILE* f, const RenderMesh& mesh, const char* layer)
 int WriteDXFFile(const char* path, int selected_only)
 {
     static const char kFailed[] = "Unable to write DXF file %s";
+    if (!CheckSomethingToWrite(path, selected_only, HasExportMesh, "DXF", kMeshKinds)) return 0;
     SafeFile sf;
     if (!BeginFileWrite(&sf, path, "wb", kFailed)) return 0;
     FILE* f = sf.file;

@@ -8,10 +8,39 @@
 #include "files/files.h"
 #include "platform/safefile.h"
 
+int IsExportCandidate(Header* h, int selected_only)
+{
+    return !selected_only || ((h->flags & HEADER_SELECTED) && !ArePointsOn(h));
+}
+
+int CheckSomethingToWrite(const char* path, int selected_only, bool (*writable)(Header*),
+                          const char* format, const char* kinds)
+{
+    for (Header* h = FirstHeader; h; h = h->next)
+        if (IsExportCandidate(h, selected_only) && writable(h)) return 1;
+    ConsolePrint("Nothing to write: %s files hold %s only, and %s has none. %s is not written.\n",
+                 format, kinds, selected_only ? "the selection" : "the model", path);
+    return 0;
+}
+
+const char kMeshKinds[] = "meshes, surfaces and solids";
+const char kNkKinds[] = "curves, surfaces and solids";
+
+bool HasExportMesh(Header* h)
+{
+    RenderMesh mesh;
+    return GetExportMesh(h, 0, &mesh) != 0;
+}
+
+bool HasNkObject(Header* h)
+{
+    return GetHeaderNkObject(h) != nullptr;
+}
+
 int GetExportMesh(Header* h, int selected_only, RenderMesh* mesh)
 {
     *mesh = RenderMesh{};
-    if (selected_only && (!(h->flags & HEADER_SELECTED) || ArePointsOn(h))) return 0;
+    if (!IsExportCandidate(h, selected_only)) return 0;
     if (h->class_index < 0 || h->class_index >= ClassCount) return 0;
     const ClassRecord& c = ClassTable[h->class_index];
     if (!c.get_render_mesh || !c.get_render_mesh(h, mesh)) return 0;

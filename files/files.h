@@ -195,6 +195,21 @@ struct RenderMesh;
 // selected without shown control points) and its class gives a render mesh
 // with points and faces, which *mesh then holds (the object keeps it).
 int GetExportMesh(Header* h, int selected_only, RenderMesh* mesh);
+// 1 when a writer takes the object: all, or with selected_only those
+// selected without shown control points.
+int IsExportCandidate(Header* h, int selected_only);
+// Before a writer whose file would hold nothing: 1 when some object it takes
+// passes `writable`; else it says so (the format's name and the kinds its
+// files hold, as "OBJ" and "trimmed surfaces and solids") and 0, and the
+// writer leaves no file.
+// The objects a mesh writer (raw, DXF, 3DS) takes: those with a render
+// mesh; and those a kernel-object writer (NK, IGES) takes.
+bool HasExportMesh(Header* h);
+bool HasNkObject(Header* h);
+extern const char kMeshKinds[];  // "meshes, surfaces and solids"
+extern const char kNkKinds[];    // "curves, surfaces and solids"
+int CheckSomethingToWrite(const char* path, int selected_only, bool (*writable)(Header*),
+                          const char* format, const char* kinds);
 // Links an object a reader made (undoable while merging), builds its
 // display lists and draws it.
 void LinkReadObject(Header* h);

@@ -377,7 +377,7 @@ static void FillWriterContext(HR_IGESWFile* f, const char* path)
 static int WriteSceneObjects(HR_IGESWFile* f, int selected_only)
 {
     for (Header* h = FirstHeader; h; h = h->next) {
-        if (selected_only && (!(h->flags & HEADER_SELECTED) || ArePointsOn(h)))
+        if (!IsExportCandidate(h, selected_only))
             continue;
         void* ob = GetHeaderNkObject(h);
         if (!ob)

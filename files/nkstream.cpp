@@ -46,11 +46,13 @@ int ReadNkStreamFile(const char* path)
 int WriteNkStreamFile(const char* path, int selected_only)
 {
     static const char kFailed[] = "Unable to write NK file %s";
+    if (!CheckSomethingToWrite(path, selected_only, HasNkObject, "NK", kNkKinds))
+        return 0;
     SafeFile sf;
     if (!BeginFileWrite(&sf, path, "wb", kFailed)) return 0;
     FILE* f = sf.file;
     for (Header* h = FirstHeader; h; h = h->next) {
-        if (selected_only && (!(h->flags & HEADER_SELECTED) || ArePointsOn(h))) continue;
+        if (!IsExportCandidate(h, selected_only)) continue;
         if (void* ob = GetHeaderNkObject(h)) nk_write(ob, f);
     }
     return FinishFileWrite(&sf, path, kFailed);

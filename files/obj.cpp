@@ -279,17 +279,31 @@ int WriteOBJObject(void* ob, int* curve_counter, FILE* f, double angle)
     }
 }
 
+namespace {
+
+// A face, or a shell with faces: what an OBJ file holds.
+bool HasOBJFaces(Header* h)
+{
+    void* ob = GetHeaderNkObject(h);
+    const int id = ob ? nk_ob_rec(ob) : -1;
+    return id == NK_FACE_ID || (id == NK_SHELL_ID && ((NK_SHELL*)ob)->face0);
+}
+
+}  // namespace
+
 int WriteOBJFile(const char* path, int selected_only)
 {
     if (!path)
         path = "";
+    if (!CheckSomethingToWrite(path, selected_only, HasOBJFaces, "OBJ", "trimmed surfaces and solids"))
+        return 0;
     SafeFile sf;
     if (!BeginFileWrite(&sf, path, "wb", "Cannot create file named %s - OBJ file not created."))
         return 0;
     int counter = 0;
     int failed = 0;
     for (Header* h = FirstHeader; h && !failed; h = h->next) {
-        if (selected_only && (!(h->flags & HEADER_SELECTED) || ArePointsOn(h)))
+        if (!IsExportCandidate(h, selected_only))
             continue;
         void* ob = GetHeaderNkObject(h);
         if (ob && WriteOBJObject(ob, &counter, sf.file, kOBJAngle) < 0)

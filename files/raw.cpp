@@ -99,6 +99,8 @@ int ReadRawFile(const char* path)
 int WriteRawFile(const char* path, int selected_only)
 {
     static const char kFailed[] = "Unable to write raw triangle file %s";
+    if (!CheckSomethingToWrite(path, selected_only, HasExportMesh, "raw triangle", kMeshKinds))
+        return 0;
     SafeFile sf;
     if (!BeginFileWrite(&sf, path, "w", kFailed)) return 0;
     FILE* f = sf.file;

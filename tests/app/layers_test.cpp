@@ -119,6 +119,63 @@ TEST_F(Layer, UndoAfterALayerCommandUndoesItAlone) {
     EXPECT_EQ(zktest::CountScene(), 1);
 }
 
+// What Undo and Redo must give back exactly: the layer table (names,
+// flags, colours, order, current layer) and every scene object with its
+// layer's name, its selection and its remembered layers.
+std::string LayerState()
+{
+    std::string s = "current " + std::to_string(CurrentLayer) + "\n";
+    for (int i = 0; i < Layers.count; i++) {
+        const LayerRecord* r = (LayerRecord*)GetListItem(&Layers, i);
+        char line[400];
+        snprintf(line, sizeof line, "%s %d%d%d%d %d,%d,%d\n", r->name, r->visible, r->selectable,
+                 r->flag3, r->flag4, r->red, r->green, r->blue);
+        s += line;
+    }
+    // Undo brings objects back at the head of the scene: their order is no part of it.
+    std::map<int, std::string> objects;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        const LayerRecord* r = (LayerRecord*)GetListItem(&Layers, h->layer);
+        std::string& o = objects[h->value];
+        o = std::string(" on ") + (r ? r->name : "?") + ((h->flags & HEADER_SELECTED) ? " selected" : "");
+        for (const char* key : {"ZkHidePrevLayer", "ZkFreezePrevLayer"})
+            if (UserString* u = FindUserString(h, key))
+                o += std::string(" ") + key + "=" +
+                     std::string((const char*)u->data, strnlen((const char*)u->data, (size_t)u->size));
+    }
+    for (const auto& [id, o] : objects) s += "object " + std::to_string(id) + o + "\n";
+    return s;
+}
+
+// Hide, Show, Freeze and Thaw, each undone and redone at once: Undo gives
+// back the layer table and the objects as they were before the command,
+// without the "Hidden" or "Frozen" layer it made, and Redo as they were
+// after it, the moved objects on that layer again.
+TEST_F(Layer, UndoAndRedoGiveBackTheLayerTable) {
+    RegisterCommand("Undo", Undo);
+    RegisterCommand("Redo", Redo);
+    const int a = AddId("A", true);
+    AddId("B", false);
+    // "+" selects every object first.
+    const char* const steps[] = {"Hide", "Show", "+Freeze", "Thaw", "+Hide", "Show"};
+    for (const char* step : steps) {
+        if (*step == '+') {
+            for (Header* h = FirstHeader; h; h = h->next) h->flags |= HEADER_SELECTED;
+            step++;
+        }
+        const std::string before = LayerState();
+        Type(step);
+        const std::string after = LayerState();
+        EXPECT_NE(before, after) << step;
+        Type("Undo");
+        EXPECT_EQ(LayerState(), before) << "Undo of " << step;
+        Type("Redo");
+        EXPECT_EQ(LayerState(), after) << "Redo of " << step;
+    }
+    EXPECT_STREQ(NameOf(a), "A");
+    EXPECT_EQ(zktest::CountScene(), 2);
+}
+
 TEST_F(Layer, HideWithNothingSelectedChangesNothing) {
     Add("A", false);
     int layers = Layers.count;

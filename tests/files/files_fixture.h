@@ -50,6 +50,18 @@ struct Session {
     }
 };
 
+// A mesh of the one triangle (0,0,0) (1,0,0) (0,1,0), linked into the scene.
+inline Header* AddTriangleMesh() {
+    MeshArrays a = {};
+    if (!InitMeshArrays(&a, 3)) return nullptr;
+    const double p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& q : p) AddMeshPoint(&a, q);
+    AddMeshFace(&a, 0, 1, 2);
+    Header* h = NewMeshObject(&a);
+    if (h) HookupHeader(h);
+    return h;
+}
+
 // Chunk writing by hand, for files the program would not write.
 inline void ShortChunk(FILE* f, uint32_t typecode, int32_t value) {
     HR_ChunkHeader h;

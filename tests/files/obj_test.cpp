@@ -281,21 +281,29 @@ TEST(OBJFiles, WriteOBJFileThroughTheProgram)
     s.Step([&] {
         FreeAllHeaders();
         ZkAutoTakeConsoleOutput();
+        // Nothing an OBJ file holds (a mesh, a curve): said, and no file.
+        const std::string path = s.Path("x.obj");
+        ASSERT_TRUE(zktest::AddTriangleMesh());
+        EXPECT_EQ(WriteOBJFile(path.c_str(), 0), 0);
+        EXPECT_EQ(ZkAutoTakeConsoleOutput(),
+                  "Nothing to write: OBJ files hold trimmed surfaces and solids only, and the model "
+                  "has none. " + path + " is not written.\n");
+        EXPECT_FALSE(std::ifstream(path).good());
+
+        ASSERT_EQ(AddToScene(BicubicFace()), 1);
+        ASSERT_EQ(AddToScene(BicubicFace(0.5)), 1);
         const std::string bad = s.Path("no/such/dir/x.obj");
         EXPECT_EQ(WriteOBJFile(bad.c_str(), 0), 0);
         EXPECT_EQ(ZkAutoTakeConsoleOutput(),
                   "Cannot create file named " + bad +
                       " - OBJ file not created. No such file or directory.\n");
-
-        ASSERT_EQ(AddToScene(BicubicFace()), 1);
-        ASSERT_EQ(AddToScene(BicubicFace(0.5)), 1);
         for (Header* h = FirstHeader; h; h = h->next)
             h->flags &= ~HEADER_SELECTED;
-        const std::string path = s.Path("x.obj");
-        EXPECT_EQ(WriteOBJFile(path.c_str(), 1), 1);  // nothing selected
-        std::ifstream in(path);
-        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(got, "");
+        EXPECT_EQ(WriteOBJFile(path.c_str(), 1), 0);  // nothing selected
+        EXPECT_EQ(ZkAutoTakeConsoleOutput(),
+                  "Nothing to write: OBJ files hold trimmed surfaces and solids only, and the "
+                  "selection has none. " + path + " is not written.\n");
+        EXPECT_FALSE(std::ifstream(path).good());
         EXPECT_EQ(WriteOBJFile(path.c_str(), 0), 1);
         std::ifstream in2(path);
         std::string all((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());

@@ -41,17 +41,12 @@ TEST(RawFiles, WritesAndReads) {
     std::vector<int> counts;
     std::vector<double> second;
     s.Step([&] {
-        MeshArrays a = {};
-        ASSERT_TRUE(InitMeshArrays(&a, 3));
-        const double p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-        for (const auto& q : p) AddMeshPoint(&a, q);
-        AddMeshFace(&a, 0, 1, 2);
-        Header* h = NewMeshObject(&a);
-        ASSERT_TRUE(h);
-        HookupHeader(h);
+        ASSERT_TRUE(zktest::AddTriangleMesh());
         EXPECT_EQ(WriteRawFile(out_path.c_str(), 0), 1);
-        EXPECT_EQ(WriteRawFile(out_path.c_str(), 1), 1);  // nothing selected
-        written = zktest::ReadFile(out_path);
+        // Nothing selected: said, and the file written before stays.
+        ZkAutoTakeConsoleOutput();
+        EXPECT_EQ(WriteRawFile(out_path.c_str(), 1), 0);
+        written = ZkAutoTakeConsoleOutput();
         EXPECT_EQ(WriteRawFile(out_path.c_str(), 0), 1);
         FreeAllHeaders();
         EXPECT_EQ(ReadRawFile(in_path.c_str()), 1);
@@ -64,7 +59,8 @@ TEST(RawFiles, WritesAndReads) {
         EXPECT_EQ(ReadRawFile(s.Path("missing.raw").c_str()), 0);
     });
     s.Run();
-    EXPECT_EQ(written, "");
+    EXPECT_EQ(written, "Nothing to write: raw triangle files hold meshes, surfaces and solids only, and "
+                       "the selection has none. " + out_path + " is not written.\n");
     EXPECT_EQ(zktest::ReadFile(out_path), " 0.000 0.000 0.000 1.000 0.000 0.000 0.000 1.000\t0.000 \n");
     EXPECT_EQ(counts, (std::vector<int>{3, 6}));  // newest first
     EXPECT_EQ(second, (std::vector<double>{5, 5, 5, 6, 5, 5, 5, 6, 5}));
