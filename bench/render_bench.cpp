@@ -2,12 +2,18 @@
 // the quick renderer and the full renderer on a sphere mesh of about
 // 100,000 triangles, the full renderer on a sphere of about 2,000
 // triangles, and that sphere over a ground square lit by a spotlight with
-// Normal shadows (aims 10, 150, 50 and 300 ms on one core).
+// Normal shadows (aims 10, 150, 50 and 300 ms on one core); and ten
+// renderings of the small sphere in a row, frame by frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/app.h"
 #include "display/display.h"
@@ -253,6 +259,63 @@ void BM_Render(benchmark::State& state)
     s.Clear();
 }
 BENCHMARK(BM_Render)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+long MinorFaults()
+{
+    rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+long ResidentKb()
+{
+    long size = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Ten renderings in a row of a scene as BM_Render's (state.range(0)), each
+// display window closed before the next, as a user renders, looks and
+// renders again. Each frame's time and page faults are kept apart: the
+// last frames must cost what the first do, and the memory in use must not
+// grow from one rendering to the next.
+void BM_RenderTenFrames(benchmark::State& state)
+{
+    constexpr int kFrames = 10;
+    Stage& s = TheStage();
+    if (!s.ok) {
+        state.SkipWithError("the viewport could not be made");
+        return;
+    }
+    SetScene(state);
+    double ms[kFrames] = {};
+    long faults[kFrames] = {}, resident[kFrames] = {};
+    for (auto _ : state) {
+        for (int f = 0; f < kFrames; f++) {
+            const long f0 = MinorFaults();
+            const auto t0 = std::chrono::steady_clock::now();
+            const int r = RenderScene(s.vp);
+            CloseRendering();
+            ms[f] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            faults[f] += MinorFaults() - f0;
+            resident[f] = ResidentKb();
+            if (r != 1)
+                state.SkipWithError("RenderScene failed");
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["first_ms"] = ms[0] / n;
+    state.counters["last_ms"] = ms[kFrames - 1] / n;
+    state.counters["first_faults"] = double(faults[0]) / n;
+    state.counters["last_faults"] = double(faults[kFrames - 1]) / n;
+    state.counters["resident_growth_kb"] = double(resident[kFrames - 1] - resident[0]);
+    s.Clear();
+}
+BENCHMARK(BM_RenderTenFrames)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

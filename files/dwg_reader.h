@@ -666,7 +666,15 @@ struct DwgTextState {
     double stack[8][2];
     int32_t stacked;
     int32_t depth;  // nesting of shape byte 7
+    int32_t work;   // commands run so far for the shape drawn at depth 0
 };
+
+// The commands one shape's drawing may run, those of the shapes it draws
+// through byte 7 included: more than any one shape holds (its byte count
+// is 16 bits), so only a shape that draws other shapes over and over (a
+// shape drawing itself four times at each of 16 levels is 4^16 drawings)
+// reaches it, and is drawn as far as it goes.
+enum { DWG_MAX_SHAPE_WORK = 32768 };
 
 // TEXT (its text), ATTRIB (its value; nothing when invisible) and ATTDEF
 // (its tag) in the shape font of their STYLE: 0, DWG_SEGMENT_FAILED, or
@@ -688,7 +696,8 @@ void FreeDwgShapeFonts(void);
 // shape result.
 int DrawDwgTextString(DwgTextState* state, const DwgString* string);
 // Draws shape `code` ("?" for one the font lacks): 0, -1 (no "?" either),
-// DWG_SEGMENT_FAILED.
+// DWG_SEGMENT_FAILED. At depth 0 it starts the count of DWG_MAX_SHAPE_WORK
+// commands, and it stops, as at its end, where the count runs out.
 int DrawDwgShape(DwgTextState* state);
 // A shape arc from start to end (shape units, relative to the pen).
 int DrawDwgShapeArc(DwgTextState* state, const double* start, const double* end, double bulge);

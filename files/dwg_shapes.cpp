@@ -273,10 +273,14 @@ int DrawDwgShape(DwgTextState* s)
     }
     const unsigned char* b = font->shapes[code];
     const int n = font->counts[code];
+    if (s->depth == 0)
+        s->work = 0;
     int r = 0;
     // Every operand is read within the shape's count: a command cut short
     // ends the shape.
     for (int i = 0; i < n && r == 0;) {
+        if (++s->work > DWG_MAX_SHAPE_WORK)
+            return r;
         const int op = b[i++];
         const int left = n - i;
         switch (op) {
@@ -316,6 +320,7 @@ int DrawDwgShape(DwgTextState* s)
             sub.depth = s->depth + 1;
             if (sub.depth <= MAX_SHAPE_NESTING)
                 r = DrawDwgShape(&sub);
+            s->work = sub.work;
             break;
         }
         case 8:
@@ -326,7 +331,7 @@ int DrawDwgShape(DwgTextState* s)
             break;
         case 9:
             while (r == 0) {
-                if (n - i < 2)
+                if (n - i < 2 || ++s->work > DWG_MAX_SHAPE_WORK)
                     return r;
                 const int dx = Signed(b[i]), dy = Signed(b[i + 1]);
                 i += 2;
@@ -346,7 +351,7 @@ int DrawDwgShape(DwgTextState* s)
         case 12:
         case 13:
             while (r == 0) {
-                if (n - i < 2)
+                if (n - i < 2 || ++s->work > DWG_MAX_SHAPE_WORK)
                     return r;
                 const int dx = Signed(b[i]), dy = Signed(b[i + 1]);
                 if (op == 13 && dx == 0 && dy == 0) {

@@ -25,8 +25,10 @@ struct ZkSurface {
 // is megabytes: a closed window's memory goes back at once, freeing it
 // writes nothing (a forked copy of the program copies none of it), and a
 // drawing that strays past its end faults at once (before its start,
-// within a page) instead of writing over what lies next to it.
-// (Implemented by the window part.)
+// within a page) instead of writing over what lies next to it. The last
+// few mappings freed are kept (not inherited by a forked copy) and reused
+// for a picture of the same size, whose pages are then in memory already.
+// (Implemented in pixel_pages.cpp.)
 class ZkPixelPages {
 public:
     ZkPixelPages() = default;

@@ -10,9 +10,6 @@
 #include <memory>
 #include <unordered_set>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "platform/gdi.h"
 #include "platform/winpriv.h"
 
@@ -471,41 +468,6 @@ void ZkMakePendingCopies(HWND hwnd, const RECT* r)
         make_copy(top, list[i]);
         list.erase(list.begin() + (ptrdiff_t)i);
     }
-}
-
-bool ZkPixelPages::allocate(size_t count, uint32_t fill)
-{
-    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    if (count == 0 || count > (SIZE_MAX - 3 * page) / sizeof(uint32_t)) return false;
-    const size_t bytes = count * sizeof(uint32_t);
-    const size_t inner = (bytes + page - 1) / page * page;
-    void* map = mmap(nullptr, inner + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) return false;
-    if (mprotect((char*)map + page, inner, PROT_READ | PROT_WRITE) != 0) {
-        munmap(map, inner + 2 * page);
-        return false;
-    }
-    release();
-    map_ = map;
-    map_bytes_ = inner + 2 * page;
-    data_ = (uint32_t*)((char*)map + page + (inner - bytes));
-    if (fill != 0) std::fill(data_, data_ + count, fill);  // new pages read as zero
-    return true;
-}
-
-void ZkPixelPages::release()
-{
-    if (map_) munmap(map_, map_bytes_);
-    map_ = nullptr;
-    map_bytes_ = 0;
-    data_ = nullptr;
-}
-
-void ZkPixelPages::swap(ZkPixelPages& o)
-{
-    std::swap(map_, o.map_);
-    std::swap(map_bytes_, o.map_bytes_);
-    std::swap(data_, o.data_);
 }
 
 static void size_surface(ZkWindow* w)

@@ -169,6 +169,50 @@ TEST(DwgShapes, ShapeBytes)
     EXPECT_EQ(t.segs.size(), 17u);
 }
 
+// A shape that draws itself k times at each of 16 levels is k^16 drawings
+// (4^16 took minutes for one letter): the commands of one shape's drawing,
+// its subshapes' included, are bounded, and the shape is drawn as far as
+// the bound goes. Each letter of a text has a bound of its own.
+TEST(DwgShapes, SelfDrawingShapesStopAtTheBound)
+{
+    struct Case {
+        int calls;
+        bool stroke;  // a stroke before the calls
+    };
+    const Case cases[] = {{2, true}, {3, true}, {4, true}, {8, true}, {4, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes;
+        if (c.stroke)
+            bytes = {1, 0x10};
+        for (int k = 0; k < c.calls; k++) {
+            bytes.push_back(7);
+            bytes.push_back('A');
+        }
+        shxw::Font f;
+        f.Info(10, 2);
+        f.Shape('?', {1, 8, 0, 10, 0});
+        f.Shape('A', bytes);
+        TextDrawing t;
+        t.Font("self.shx", f);
+        t.Render("self", {Text("A")});
+        EXPECT_EQ(t.result, 0) << c.calls;
+        const size_t one = t.segs.size();
+        if (c.stroke) {
+            // A stroke takes two commands (pen down and the vector); a
+            // drawing of 'A' takes 2 + calls commands, so at least the bound
+            // over that many drawings are made, each with its stroke.
+            EXPECT_LE(one, size_t(DWG_MAX_SHAPE_WORK / 2)) << c.calls;
+            EXPECT_GE(one, size_t(DWG_MAX_SHAPE_WORK / (2 + c.calls))) << c.calls;
+            ASSERT_FALSE(t.segs.empty());
+            ExpectSeg(t.segs[0], 0, 0, 1, 0);
+        } else {
+            EXPECT_EQ(one, 0u);
+        }
+        t.Render("self", {Text("AA")});
+        EXPECT_EQ(t.segs.size(), 2 * one) << c.calls;
+    }
+}
+
 TEST(DwgShapes, VerticalTextRunsTheCommandAfter14)
 {
     shxw::Font f;

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace gdi_blit_test {
 
@@ -344,6 +349,52 @@ TEST(GdiBlit, SetDIBitsToDeviceBand) {
     // Bottom-up: scan line 1 is the third row from the top, scan line 2 the second.
     const uint32_t want[4] = {0x777777, 0x00FF00, 0xFF0000, 0x777777};
     for (int y = 0; y < 4; y++) EXPECT_EQ(dst.At(0, y), want[y]) << y;
+}
+
+static long MinorFaults()
+{
+    rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// A large bitmap made again at the size of one just freed reuses its pages:
+// it starts cleared like a new one, without a page fault on each of its
+// pages. A forked copy of the program does not inherit the freed pages and
+// makes its own.
+TEST(GdiBlit, LargeBitmapMadeAgainReusesPages) {
+    constexpr int kSide = 512;  // 1 MB: 256 pages
+    const size_t bytes = size_t(kSide) * kSide * 4;
+    { TestPic warm(kSide, kSide, 32); }  // the picture's size freed once before measuring
+    long faults = 0;
+    {
+        TestPic first(kSide, kSide, 32);
+        ASSERT_NE(first.bits, nullptr);
+        std::memset(first.bits, 0xAB, bytes);
+    }
+    {
+        const long before = MinorFaults();
+        TestPic again(kSide, kSide, 32);
+        ASSERT_NE(again.bits, nullptr);
+        size_t nonzero = 0;
+        for (size_t i = 0; i < bytes; i++) nonzero += again.bits[i] != 0;
+        std::memset(again.bits, 0xCD, bytes);
+        faults = MinorFaults() - before;
+        EXPECT_EQ(nonzero, 0u);
+    }
+    EXPECT_LT(faults, 32) << "a fresh mapping faults on each of its 256 pages";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TestPic child(kSide, kSide, 32);
+        bool clear = child.bits != nullptr;
+        for (size_t i = 0; clear && i < bytes; i++) clear = child.bits[i] == 0;
+        if (clear) std::memset(child.bits, 0x11, bytes);
+        _exit(clear ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace gdi_blit_test
