@@ -255,6 +255,16 @@ struct Touch {
 // pole.
 bool normal_turn(NK_FACE* face, const double* uv, const double* D, double* dN);
 
+// Whether te's 3-D edge runs along D (either way) at p.
+bool runs_along(NK_TEDGE* te, const NK_TEFXD* p, const double* D)
+{
+    NK_CURVE* c = te && p ? nk_te_edge(te) : nullptr;
+    double P[3], T[3], X[3];
+    if (!c || nk_eval_crv_d1(p->t, c, P, T) < 0 || !nk_v_unit(T, 3))
+        return false;
+    return nk_v_len(nk_v_cross(T, D, X), 3) <= nk_tol.sin_ang;
+}
+
 bool one_sided(const Touch& k, const double* D, double shift = 0, const double* duv0 = nullptr)
 {
     FaceAt own = {}, other = {};
@@ -337,16 +347,31 @@ bool one_sided(const Touch& k, const double* D, double shift = 0, const double* 
         *h = n + 0.5 * nk_v_dot(dN, w, 3) * t * t;
         return true;
     };
+    // A branch along an edge of the own face at the point: the step across
+    // it on the far side leaves the face (onto no face beyond that goes on
+    // along the surface), and only the side within the face tells whether
+    // the faces cross there (a ball on a tube's end circle).
+    const bool alongEdge =
+        shift == 0 && (runs_along(k.in, k.pin, D) || runs_along(k.out, k.pout, D));
     double side[2] = {0, 0};
+    bool off[2] = {false, false};
     for (int j = 0; j < 2; ++j) {
         const double s = j ? -1 : 1;
         double M[3];
         for (int i = 0; i < 3; ++i)
             M[i] = own.P[i] + s * step * W[i];
         FaceAt q = {}, x = {};
-        if (!place(k.face, own.uv, own, M, s, &q) &&
-            !(beyond && place(beyond, uvNext, next, M, s, &q)))
+        const bool placed = place(k.face, own.uv, own, M, s, &q) ||
+                            (beyond && place(beyond, uvNext, next, M, s, &q));
+        if (!placed && !alongEdge)
             return false;
+        // Off the face across its edge a face beyond that turns away
+        // (a tube's end cap) takes the step back to the point itself.
+        const bool back = alongEdge && nk_v_dist(q.P, own.P, 3) < 0.5 * nk_v_dist(M, own.P, 3);
+        if (!placed || back) {
+            off[j] = true;
+            continue;
+        }
         if (!place(k.other, other.uv, other, q.P, s, &x)) {
             // At the other face's edge its surface may end there (a
             // plane's rectangle): the height over it from its tangent
@@ -360,6 +385,10 @@ bool one_sided(const Touch& k, const double* D, double shift = 0, const double* 
         side[j] = nk_v_dot(G, x.N, 3);
     }
     const double least = 1e-3 * nk_tol.dist;
+    if (off[0] || off[1]) {
+        const double h = off[0] ? side[1] : side[0];
+        return !(off[0] && off[1]) && std::fabs(h) > least;
+    }
     return (side[0] > least && side[1] > least) || (side[0] < -least && side[1] < -least);
 }
 
@@ -849,33 +878,95 @@ bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
     return across_lean(te, q, T, N, &lean) && lean > nk_tol.sin_ang;
 }
 
+// Tedge i of corner a (0 the arriving one, 1 the leaving one) when its
+// edge runs along T (either way) at its point: the tedge, its point and
+// the face across it evaluated there (ga).
+bool corner_te_along(const Corner& a, int i, const double* T, NK_TEDGE** t, NK_TEFXD** q,
+                     FaceAt* ga)
+{
+    *t = i ? a.out : a.in;
+    *q = i ? a.pout : a.pin;
+    NK_CURVE* E = nk_te_edge(*t);
+    NK_TEDGE* tw = twin_of(*t);
+    NK_FACE* g = te_face(tw);
+    double P[3], D[3];
+    if (!E || !*q || !g || nk_eval_crv_d1((*q)->t, E, P, D) < 0)
+        return false;
+    const double l = nk_v_len(D, 3);
+    return l > kEps10 && std::fabs(nk_v_dot(D, T, 3)) >= (1 - 1e-9) * l &&
+           eval_face(g, uv_on(tw, *q), ga);
+}
+
 // The tedge of corner a (arriving or leaving) that runs along T from the
 // point, when the face across it lies on a face with normal NB (agreeing
 // normals at the point): its end data, true.
 bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData* out)
 {
-    NK_TEDGE* tes[2] = {a.in, a.out};
-    NK_TEFXD* pts[2] = {a.pin, a.pout};
     for (int i = 0; i < 2; ++i) {
-        NK_TEDGE* t = tes[i];
-        NK_TEFXD* q = pts[i];
-        NK_CURVE* E = nk_te_edge(t);
-        NK_TEDGE* tw = twin_of(t);
-        NK_FACE* g = te_face(tw);
-        double P[3], D[3];
-        if (!E || !q || !g || nk_eval_crv_d1(q->t, E, P, D) < 0)
-            continue;
-        const double l = nk_v_len(D, 3);
-        if (!(l > kEps10) || std::fabs(nk_v_dot(D, T, 3)) < (1 - 1e-9) * l)
-            continue;
+        NK_TEDGE* t = nullptr;
+        NK_TEFXD* q = nullptr;
         FaceAt ga = {};
-        if (!eval_face(g, uv_on(tw, q), &ga) || nk_v_dot(ga.N, NB, 3) < 1 - 1e-9)
+        if (!corner_te_along(a, i, T, &t, &q, &ga) || nk_v_dot(ga.N, NB, 3) < 1 - 1e-9)
             continue;
         // Not where A's solid goes on beyond the edge (the face turning
         // up over B's face, a concave edge): B's face lies inside A on
         // that side too and is not cut.
+        NK_TEDGE* tw = twin_of(t);
         double Tg[3], lean = 0;
         if (te_dir(tw, q, Tg) && across_lean(tw, q, Tg, ga.N, &lean) && lean < -nk_tol.sin_ang)
+            continue;
+        *out = {t, q->t, 0};
+        return true;
+    }
+    return false;
+}
+
+// The tedge of corner a (arriving or leaving) that runs along T from the
+// point, when the face across it (g) touches the other solid's face (fb,
+// at the point) along the edge from the side that a's face turns to
+// there: that face then passes from a's solid out of it across the edge
+// (a ball on a tube's end circle, the ball's equator along the rim),
+// however either solid is turned, and is cut there. A face touching g
+// from the other side stays on one side of a's solid and is not cut. Its
+// end data, true.
+bool along_touching(const Corner& a, const double* T, const FaceAt& fb, EndData* out)
+{
+    FaceAt fa = {};
+    if (!a.face || !fb.face || !fb.face->srf || !eval_face(a.face, a.uv, &fa))
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        NK_TEDGE* t = nullptr;
+        NK_TEFXD* q = nullptr;
+        FaceAt ga = {};
+        double Ta[3], Tg[3], X[3];
+        if (!corner_te_along(a, i, T, &t, &q, &ga) || !te_dir(t, q, Ta) ||
+            !te_dir(twin_of(t), q, Tg) || nk_v_len(nk_v_cross(ga.N, fb.N, X), 3) > nk_tol.sin_ang)
+            continue;
+        // a's face turns off g's tangent plane at the edge: towards g's
+        // normal or away from it.
+        double inA[3], inG[3];
+        nk_v_cross(fa.N, Ta, inA);
+        nk_v_cross(ga.N, Tg, inG);
+        const double turn = nk_v_dot(inA, ga.N, 3);
+        NK_FACE* g = ga.face;
+        const NK_MMBOX* box = nk_ob_box(g);
+        if (std::fabs(turn) <= nk_tol.sin_ang || !box || !g->srf)
+            continue;
+        // fb's surface beside g a step into g, off g along its normal: no
+        // more than the distance tolerance where the faces lie on each
+        // other (coincident planes), which this does not settle.
+        const double h = 0.01 * nk_v_dist(box->min, box->max, 3);
+        double M[3], ug[2] = {ga.uv[0], ga.uv[1]}, ub[2] = {fb.uv[0], fb.uv[1]};
+        for (int j = 0; j < 3; ++j)
+            M[j] = ga.P[j] + h * inG[j];
+        FaceAt gq = {}, bq = {};
+        if (!nk_srf_pt_proj(M, ug, g->srf) || !eval_face(g, ug, &gq) ||
+            !nk_srf_pt_proj(gq.P, ub, fb.face->srf) || !eval_face(fb.face, ub, &bq))
+            continue;
+        double G[3];
+        nk_v_sub(bq.P, gq.P, G, 3);
+        const double off = nk_v_dot(G, ga.N, 3);
+        if (std::fabs(off) <= nk_tol.dist || (off > 0) != (turn > 0))
             continue;
         *out = {t, q->t, 0};
         return true;
@@ -1096,21 +1187,32 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     // Where A's face meets B's along an edge of A whose other face lies on
     // B's face with agreeing normals, A's copy of the shared region stays:
     // B's face is cut there, though the curve only runs along A's edge.
+    // Where the face across an edge of either solid touches the other
+    // solid's face along the edge, that face is cut there the same way.
     Corner& a = side > 0 ? own : other;
+    Corner& b = side > 0 ? other : own;
+    const FaceAt& fa = side > 0 ? fo : fx;
     const FaceAt& fb = side > 0 ? fx : fo;
     const int bAns[2] = {side > 0 ? obwd[0] : fwd[0], side > 0 ? ofwd[0] : bwd[0]};
     const int aAns[2] = {side > 0 ? fwd[0] : obwd[0], side > 0 ? bwd[0] : ofwd[0]};
     const bool unionOfSolids = a.face && a.face->owner && a.face->owner->outer > 0;
-    for (int k = 0; k < 2 && a.in && unionOfSolids; ++k) {
-        if (go[k].emit || !bAns[k] || aAns[k])
+    for (int k = 0; k < 2; ++k) {
+        if (go[k].emit)
             continue;
         double T[3];
         nk_v_scale(k == 0 ? 1 : -1, Tc, T, 3);
         EndData along = none;
-        if (!along_agreeing(a, T, fb.N, &along))
+        bool onA = true;  // the curve runs along A's edge, else B's
+        if (a.in && bAns[k] && !aAns[k] &&
+            ((unionOfSolids && along_agreeing(a, T, fb.N, &along)) ||
+             along_touching(a, T, fb, &along)))
+            onA = true;
+        else if (b.in && aAns[k] && !bAns[k] && along_touching(b, T, fa, &along))
+            onA = false;
+        else
             continue;
         go[k].emit = 1;
-        if (side > 0)
+        if ((side > 0) == onA)
             go[k].own = along;
         else
             go[k].other = along;

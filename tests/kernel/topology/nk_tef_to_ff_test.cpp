@@ -627,5 +627,51 @@ TEST_F(NkTefToFf, BoxUnderAWallOnTheSlabsTop)
     }
 }
 
+// The capsule: a ball of the tube's radius centred on its end cap (tube of
+// radius 1 from z = 0 to 2, ball at (0, 0, 2)). The ball's equator lies on
+// the tube's end circle, tangent to its side along it and crossing the cap
+// there. The side only touches the ball (no record); the cap crosses it
+// along its own edge, which cuts the ball in every boolean, however the
+// solids are turned inside out, in both orders, as built and turned.
+TEST_F(NkTefToFf, BallOnATubesEndCircle)
+{
+    const double pi = booltable::kPi;
+    // Union, intersection, the tube less the ball, the ball less the tube.
+    const double want[4] = {8 * pi / 3, 2 * pi / 3, 4 * pi / 3, 2 * pi / 3};
+    const double axes[3][3] = {{0, 0, 1}, {1, 2, 3}, {-0.6, 0.3, 0.8}};
+    const double C[3] = {0, 0, 2}, O[3] = {0.3, -0.2, 0.1};
+    for (int turn = 0; turn < 3; ++turn)
+        for (int order = 0; order < 2; ++order)
+            for (int op = 0; op < 3; ++op) {
+                NK_SHELL* t = booltable::CylinderZ(0, 0, 0, 2, 1);
+                NK_SHELL* b = nk_sh_sphere(C, 1);
+                ASSERT_TRUE(t && b);
+                double M[16];
+                booltable::TurnMatrix(axes[turn], 1.3 * turn, O, M);
+                ASSERT_EQ(nk_xform4(t, M), 0);
+                ASSERT_EQ(nk_xform4(b, M), 0);
+                NK_SHELL* x = order ? b : t;
+                NK_SHELL* y = order ? t : b;
+                if (op == 0) {
+                    Staged s(x, y);
+                    EXPECT_EQ(s.rc, 0) << turn << " " << order;
+                    EXPECT_EQ(s.segs->nfail, 0) << turn << " " << order;
+                }
+                int err = 0;
+                NK_SHELL* R = op == 0   ? nk_sh_union(x, y, 1e-6, &err)
+                              : op == 1 ? nk_sh_isect(x, y, 1e-6, &err)
+                                        : nk_sh_diff(x, y, 1e-6, &err);
+                EXPECT_EQ(err, 0) << turn << " " << order << " " << op;
+                EXPECT_NE(R, nullptr) << turn << " " << order << " " << op;
+                if (R) {
+                    EXPECT_EQ(nk_check(R), 0) << turn << " " << order << " " << op;
+                    const double v = op < 2 ? want[op] : want[2 + order];
+                    EXPECT_NEAR(ShellVolume(R), v, 1e-6) << turn << " " << order << " " << op;
+                }
+                nk_free((void**)&R);
+                nk_free((void**)&t);
+                nk_free((void**)&b);
+            }
+}
 
 }  // namespace nk_tef_to_ff_test

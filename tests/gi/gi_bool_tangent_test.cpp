@@ -1,0 +1,131 @@
+// The boolean commands' shell operations on solids whose surfaces touch
+// along a circle where one closed solid is still the answer: the capsule,
+// a ball of a tube's radius centred on its end cap (the ball's equator on
+// the tube's end circle, tangent to its side and crossing its cap there),
+// picked either way round. Each family runs at the exact position and with
+// the ball's radius moved by +-1e-3 .. +-1e-9 through union, intersection
+// and difference (the touching table's runner, which checks every result),
+// as built and turned by fixed rotations, at scale 1 on every offset and
+// at scales 0.03 and 30 on a sample of them.
+#include "gi/gi.h"
+#include "src/nk/nkapi.h"
+#include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_table.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace gi_bool_tangent_test {
+
+using namespace booltable;
+
+namespace {
+
+// The tube of radius 1 from z = 0 to 2 and the ball of radius R = 1 + d at
+// (0, 0, 2), the tube first: below its centre the ball lies in the tube
+// when R <= 1; bigger, its zone below the centre is clipped to the tube's
+// radius down to the depth h where it narrows to it.
+Want Capsule(double d)
+{
+    const double R = 1 + d, tube = 2 * kPi, ball = 4 * kPi * R * R * R / 3;
+    double i = ball / 2;
+    if (d > 0) {
+        const double h = std::sqrt(R * R - 1);
+        i = kPi * h + kPi * (R * R * (R - h) - (R * R * R - h * h * h) / 3);
+    }
+    return Want{{tube + ball - i, i, tube - i}, false};
+}
+
+// The ball first: the difference is the ball less the tube.
+Want CapsuleBallFirst(double d)
+{
+    const double R = 1 + d;
+    Want w = Capsule(d);
+    w.v[2] = 4 * kPi * R * R * R / 3 - w.v[1];
+    return w;
+}
+
+void Tube(NK_SHELL** s)
+{
+    *s = CylinderZ(0, 0, 0, 2, 1);
+}
+
+void Ball(double d, NK_SHELL** s)
+{
+    const double C[3] = {0, 0, 2};
+    *s = nk_sh_sphere(C, 1 + d);
+}
+
+const Family kFamilies[] = {
+    {"capsule, the tube first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         Tube(a);
+         Ball(d, b);
+     },
+     Capsule, 0.01, nullptr},
+    {"capsule, the ball first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         Ball(d, a);
+         Tube(b);
+     },
+     CapsuleBallFirst, 0.01, nullptr},
+};
+
+// Turns about axes through the origin, applied to both solids before the
+// runner scales them: the end circle then crosses the ball's seam and the
+// tube's seam at other places each time.
+struct Turn {
+    double axis[3];
+    double angle;
+};
+const Turn kTurns[] = {{{0, 0, 1}, 0}, {{1, 2, 3}, 0.7}, {{-0.6, 0.3, 0.8}, 2.1}};
+const int kNumTurns = sizeof kTurns / sizeof kTurns[0];
+
+Family Turned(const Family& f, const Turn& t)
+{
+    Family g = f;
+    const auto make = f.make;
+    const Turn turn = t;
+    g.make = [make, turn](double d, NK_SHELL** a, NK_SHELL** b) {
+        make(d, a, b);
+        const double O[3] = {0, 0, 0};
+        double M[16];
+        TurnMatrix(turn.axis, turn.angle, O, M);
+        if (*a && nk_xform4(*a, M) != 0)
+            nk_free((void**)a);
+        if (*b && nk_xform4(*b, M) != 0)
+            nk_free((void**)b);
+    };
+    return g;
+}
+
+// The offsets run at scales 0.03 and 30: the exact position, +-1e-5 and
+// +-1e-9.
+const std::vector<int> kSampled = {0, 3, 4, 7, 8};
+
+class TouchingCircle : public testing::TestWithParam<int> {};
+
+TEST_P(TouchingCircle, RightSolid)
+{
+    const int p = GetParam();
+    const Family f = Turned(kFamilies[p / kNumTurns], kTurns[p % kNumTurns]);
+    RunFamily(f, 0, 9, kAsBuilt);
+    RunFamily(f, kSampled, Placing{0.03, false});
+    RunFamily(f, kSampled, Placing{30, false});
+}
+
+std::string Name(const testing::TestParamInfo<int>& info)
+{
+    std::string s = kFamilies[info.param / kNumTurns].name;
+    for (char& c : s)
+        if (!std::isalnum((unsigned char)c))
+            c = '_';
+    return s + "_turn" + std::to_string(info.param % kNumTurns);
+}
+
+INSTANTIATE_TEST_SUITE_P(TubeFirst, TouchingCircle, testing::Range(0, kNumTurns), Name);
+INSTANTIATE_TEST_SUITE_P(BallFirst, TouchingCircle, testing::Range(kNumTurns, 2 * kNumTurns), Name);
+
+}  // namespace
+}  // namespace gi_bool_tangent_test
