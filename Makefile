@@ -1,7 +1,9 @@
 # Entry points: `make run` builds and starts the program, `make test` builds
 # it and runs every test, `make test-sanitize` runs the same tests built with
-# AddressSanitizer (leak checking on) and UBSan, and `make fuzz` runs the
-# fuzz targets for a while each. All install what is missing first.
+# AddressSanitizer (leak checking on) and UBSan, `make fuzz` runs the fuzz
+# targets for a while each, and `make sweep` runs the boolean operations over
+# the tables' solids placed at random (below). All install what is missing
+# first.
 BUILD ?= build
 SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -50,7 +52,7 @@ FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow \
 # report the input that was running when FUZZ_SECONDS ran out.
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps configure build run test test-sanitize quick-suites fuzz clean
+.PHONY: deps configure build run test test-sanitize quick-suites fuzz sweep clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -116,6 +118,20 @@ fuzz:
 			-artifact_prefix=$(abspath $(FUZZ_BUILD))/crash-$$n- \
 			$(abspath $(FUZZ_BUILD))/corpus/$$n $(CURDIR)/tests/fuzz/corpus/$$n; \
 	done
+
+# Runs the boolean commands' union, intersection and difference over the
+# tables' families, each turned and moved at random from a seed, at scales
+# 0.03, 1 and 30 and at offsets 0, +-1e-3, +-1e-6, +-1e-9 of the size from
+# the exact contact, in SWEEP_JOBS processes, and prints a table by family
+# and every case that was not right by a name that runs it again alone:
+# `make sweep SWEEP_ARGS="--case g0:30:7:+1e-6:bd"`. SWEEP_ARGS takes the
+# program's options (--seed, --placements, --families, --scales, --offsets,
+# --ops, --by-scale, --list; build/tools/bool_sweep --help).
+SWEEP_JOBS ?= 4
+SWEEP_ARGS ?=
+sweep: configure
+	$(BUILD_ENV) cmake --build $(BUILD) -j $(JOBS) --target bool_sweep
+	./$(BUILD)/tools/bool_sweep --jobs $(SWEEP_JOBS) $(SWEEP_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -97,6 +97,9 @@ option(ZK_TESTS "Build the tests" ON)
 if(ZK_TESTS)
   enable_testing()
   add_subdirectory(tests)
+  # The sweep of the boolean operations (`make sweep`) runs the tests'
+  # tables of solids.
+  add_subdirectory(tools)
 endif()
 
 option(ZK_BENCH "Build the benchmarks" ON)

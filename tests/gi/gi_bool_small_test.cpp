@@ -11,9 +11,8 @@
 // and scaled; so do equal tori stacked along their axis and a thin ring
 // inside a thick one touching its tube from inside.
 #include "gi/gi.h"
-#include "tests/gi/gi_bool_touch_families.h"
 #include "tests/kernel/nk_o_fixture.h"
-#include "tests/support/bool_table.h"
+#include "tests/support/bool_families.h"
 
 #include <cmath>
 #include <string>
@@ -41,11 +40,9 @@ std::vector<int> SampledOffsets(int family)
 }
 
 // Family p of the touching table.
-Family Touching(int p)
+const Family& Touching(int p)
 {
-    int n = 0;
-    const Family* f = gi_bool_touch_test::TouchingFamilies(&n);
-    return f[p % n];
+    return TouchingFamily(p % kTouchingCount);
 }
 
 // The offsets of family p at the given scale: the sample, but at scale
@@ -121,7 +118,7 @@ TEST(SphereThroughSmallCone, EveryOperation)
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
-    const Family f = Touching(20);
+    const Family& f = Touching(20);
     const double d = 0.1, s3 = 1e-6;
     const Want w = f.want(d);
     const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
@@ -151,50 +148,11 @@ TEST(SphereThroughSmallCone, EveryOperation)
         nk_check_off();
 }
 
-// A box 0.02 x 0.02 x 0.01 standing on the top of a 0.02 cube at height
-// 0.02 + d: the difference is the cube whenever they do not overlap (a
-// step inside the box's faces must stay inside its 0.01).
-const Family kPlateOnCube = {
-    "thin box standing on a small cube",
-    [](double d, NK_SHELL** a, NK_SHELL** b) {
-        *a = Box(0, 0, 0, 0.02, 0.02, 0.02);
-        *b = Box(0, 0, 0.02 + d, 0.02, 0.02, 0.01);
-    },
-    [](double d) {
-        const double cube = 8e-6, plate = 4e-6, o = d < 0 ? 4e-4 * -d : 0;
-        return Want{{d > 0 ? kNone : cube + plate - o, d >= 0 ? kNone : o, cube - o}, false};
-    },
-    4e-4, nullptr};
-
 TEST(PlateOnCube, EveryOffset)
 {
-    RunFamily(kPlateOnCube, 0, 9, kAsBuilt);
-    RunFamily(kPlateOnCube, {0, 2, 5}, kTurned);
+    RunFamily(RingFamily(0), 0, 9, kAsBuilt);
+    RunFamily(RingFamily(0), {0, 2, 5}, kTurned);
 }
-
-// The one-face torus about the z axis through the origin, spine radius q
-// and tube radius 0.3.
-NK_SHELL* Ring(double q)
-{
-    return Torus(0, 0, 0, q, 0.3);
-}
-
-// Tori of spine radii 1 and 1.6 - d: their tubes overlap by d (a ring
-// whose section is the lens of the two tube circles; by symmetry its
-// centroid lies midway between their centres), touch along a circle at
-// d = 0, where the union holds both as they are, and lie apart below.
-const Family kCoaxialTori = {
-    "coaxial tori",
-    [](double d, NK_SHELL** a, NK_SHELL** b) {
-        *a = Ring(1);
-        *b = Ring(1.6 - d);
-    },
-    [](double d) {
-        const double va = 2 * kPi * kPi * 0.09, vb = 2 * kPi * kPi * (1.6 - d) * 0.09;
-        const double i = d > 0 ? 2 * kPi * (1 + 1.6 - d) / 2 * Lens(0.3, 0.3, 0.6 - d) : 0;
-        return Want{{d >= 0 ? va + vb - i : kNone, d > 0 ? i : kNone, va - i}, false};
-    },
-    0.01, nullptr};
 
 // The tori at every offset as built (in three suites, each short under
 // the sanitizers), turned and moved at a sample of them, and scaled by
@@ -203,97 +161,61 @@ const Family kCoaxialTori = {
 // piece of the circle.
 TEST(CoaxialTori, ExactAnd1e3)
 {
-    RunFamily(kCoaxialTori, 0, 3, kAsBuilt);
+    RunFamily(RingFamily(1), 0, 3, kAsBuilt);
 }
 
 TEST(CoaxialToriNear, Offsets1e5And1e7)
 {
-    RunFamily(kCoaxialTori, 3, 7, kAsBuilt);
+    RunFamily(RingFamily(1), 3, 7, kAsBuilt);
 }
 
 TEST(CoaxialToriNearer, Offsets1e9)
 {
-    RunFamily(kCoaxialTori, 7, 9, kAsBuilt);
+    RunFamily(RingFamily(1), 7, 9, kAsBuilt);
 }
 
 TEST(CoaxialToriTurned, SampledOffsets)
 {
-    RunFamily(kCoaxialTori, {0, 2, 3, 6, 7}, kTurned);
+    RunFamily(RingFamily(1), {0, 2, 3, 6, 7}, kTurned);
 }
 
 TEST(CoaxialToriSmall, ExactAnd1e3)
 {
-    RunFamily(kCoaxialTori, {0, 1, 2}, kSmallTurned);
+    RunFamily(RingFamily(1), {0, 1, 2}, kSmallTurned);
 }
 
 TEST(CoaxialToriSmallNear, SampledOffsets)
 {
-    RunFamily(kCoaxialTori, {3, 4, 5, 6, 7, 8}, kSmallTurned);
+    RunFamily(RingFamily(1), {3, 4, 5, 6, 7, 8}, kSmallTurned);
 }
 
 TEST(CoaxialToriLarge, SampledOffsets)
 {
-    RunFamily(kCoaxialTori, {0, 2, 5, 8}, kLargeTurned);
+    RunFamily(RingFamily(1), {0, 2, 5, 8}, kLargeTurned);
 }
-
-// Equal tori about one axis, the second 0.6 - d above the first: their
-// tubes overlap by d in a ring whose section is the lens of the two tube
-// circles, centred on the spine radius; they touch along a circle at
-// d = 0. Pressed together by 1e-7 (as built, turned and small) the union
-// needs the second moved along the axis onto the exact contact: scaled
-// onto it instead, its spine radius a hair off the other's, the tangent
-// events at the seams could not be placed.
-const Family kStackedTori = {
-    "stacked tori",
-    [](double d, NK_SHELL** a, NK_SHELL** b) {
-        *a = Ring(1);
-        *b = Torus(0, 0, 0.6 - d, 1, 0.3);
-    },
-    [](double d) {
-        const double v = 2 * kPi * kPi * 0.09;
-        const double i = d > 0 ? 2 * kPi * Lens(0.3, 0.3, 0.6 - d) : 0;
-        return Want{{d >= 0 ? 2 * v - i : kNone, d > 0 ? i : kNone, v - i}, false};
-    },
-    0.01, nullptr};
 
 TEST(StackedTori, AsBuilt)
 {
-    RunFamily(kStackedTori, {0, 1, 2, 5, 8}, kAsBuilt);
+    RunFamily(RingFamily(2), {0, 1, 2, 5, 8}, kAsBuilt);
 }
 
 TEST(StackedToriTurned, SampledOffsets)
 {
-    RunFamily(kStackedTori, {0, 2, 3, 5, 7}, kTurned);
+    RunFamily(RingFamily(2), {0, 2, 3, 5, 7}, kTurned);
 }
 
 TEST(StackedToriSmallAndLarge, Turned)
 {
-    RunFamily(kStackedTori, {0, 1, 2, 4, 5, 7}, kSmallTurned);
-    RunFamily(kStackedTori, {0, 1, 6}, kLargeTurned);
+    RunFamily(RingFamily(2), {0, 1, 2, 4, 5, 7}, kSmallTurned);
+    RunFamily(RingFamily(2), {0, 1, 6}, kLargeTurned);
 }
-
-// A ring of tube 0.1 and spine radius 1.2 - d inside the ring of tube 0.3
-// and spine radius 1 (the offsets d >= 0 only): the tubes touch along the
-// outer circle from inside at d = 0, where the difference would leave a
-// cavity touching the outer wall, no solid, and lie d apart above.
-const Family kTubeInTube = {
-    "ring in a ring",
-    [](double d, NK_SHELL** a, NK_SHELL** b) {
-        *a = Ring(1);
-        *b = Torus(0, 0, 0, 1.2 - d, 0.1);
-    },
-    [](double d) {
-        const double va = 2 * kPi * kPi * 0.09, vb = 2 * kPi * kPi * (1.2 - d) * 0.01;
-        return Want{{va, vb, d > 0 ? va - vb : kNone}, true};
-    },
-    0.01, nullptr};
 
 TEST(TubeInTube, Placed)
 {
-    RunFamily(kTubeInTube, {0, 1, 3, 5, 7}, kAsBuilt);
-    RunFamily(kTubeInTube, {0, 1, 7}, kTurned);
-    RunFamily(kTubeInTube, {0, 1, 5}, kSmallTurned);
-    RunFamily(kTubeInTube, {0, 1, 7}, kLargeTurned);
+    RunFamily(RingFamily(3), {0, 1, 3, 5, 7}, kAsBuilt);
+    RunFamily(RingFamily(3), {0, 1, 7}, kTurned);
+    RunFamily(RingFamily(3), {0, 1, 5}, kSmallTurned);
+    RunFamily(RingFamily(3), {0, 1, 7}, kLargeTurned);
 }
 
 }  // namespace

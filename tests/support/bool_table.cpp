@@ -169,72 +169,214 @@ bool Matches(const Want& w, int op, void* r, double v, int check, double tol)
 
 namespace {
 
-// The answer of one operation of f at offset d (where the solids are
-// placed), placed as at.
-void RunOne(const Family& f, int k, int op, const Placing& at)
+// Whether every trimmed edge of the face has its twin on a face of sh.
+bool FacePaired(NK_FACE* face, NK_SHELL* sh)
+{
+    NK_BOUNDARY* b = face->bnd0;
+    if (!b)
+        return false;
+    do {
+        NK_TEDGE* te = b->te0;
+        if (!te)
+            return false;
+        do {
+            NK_TEDGE* t = te->twin;
+            if (t) {
+                if (t == te || t->twin != te || !t->owner || !t->owner->owner ||
+                    t->owner->owner->owner != sh)
+                    return false;
+            } else if (te->edge) {
+                return false;
+            }
+            te = te->next;
+        } while (te && te != b->te0);
+        if (!te)
+            return false;
+        b = b->next;
+    } while (b && b != face->bnd0);
+    return b != nullptr;
+}
+
+bool ShellClosed(NK_SHELL* sh)
+{
+    NK_FACE* f = sh->face0;
+    if (!f)
+        return false;
+    do {
+        if (!FacePaired(f, sh))
+            return false;
+        f = f->next;
+    } while (f && f != sh->face0);
+    return f != nullptr;
+}
+
+}  // namespace
+
+bool Closed(void* ob)
+{
+    if (!ob)
+        return false;
+    if (nk_ob_rec(ob) == NK_SHELL_ID)
+        return ShellClosed((NK_SHELL*)ob);
+    if (nk_ob_rec(ob) != NK_PART_ID)
+        return false;
+    NK_SHELL* s = ((NK_PART*)ob)->oshell;
+    if (!s)
+        return false;
+    do {
+        if (!ShellClosed(s))
+            return false;
+        s = s->next;
+    } while (s && s != ((NK_PART*)ob)->oshell);
+    return s != nullptr;
+}
+
+namespace {
+
+// The area of a shell or of every shell of a part to 1e-4 of it (kNone
+// when the integration fails).
+double Area(void* ob)
+{
+    NK_SHELL* first = nk_ob_rec(ob) == NK_SHELL_ID ? (NK_SHELL*)ob : ((NK_PART*)ob)->oshell;
+    double sum = 0;
+    NK_SHELL* sh = first;
+    do {
+        double a = 0, err = 0;
+        if (GI_ShellArea(sh, 0, 1e-4, &a, &err) == 2)
+            return kNone;
+        sum += a;
+        sh = nk_ob_rec(ob) == NK_SHELL_ID ? first : sh->next;
+    } while (sh != first);
+    return sum;
+}
+
+// The volume integrand about the point data: (S - R) . (Su x Sv) / 3, whose
+// integral over a closed shell is the volume its normals enclose.
+void VolumeIntegrand(const double* S, const double* Su, const double* Sv, void* data, double* out)
+{
+    const double* R = (const double*)data;
+    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
+                         Su[0] * Sv[1] - Su[1] * Sv[0]};
+    *out = ((S[0] - R[0]) * n[0] + (S[1] - R[1]) * n[1] + (S[2] - R[2]) * n[2]) / 3;
+}
+
+// The volume that the faces of ob (a shell, or a part with its cavities)
+// enclose along their normals, with the integration's error estimate: a
+// shell turned inside out, or a cavity turned outwards, counts negative.
+// Each shell is integrated about its box's centre. False on failure.
+bool SignedVolume(void* ob, double abs_tol, double rel_tol, double* v, double* err)
+{
+    *v = *err = 0;
+    NK_SHELL* first = nk_ob_rec(ob) == NK_SHELL_ID ? (NK_SHELL*)ob : ((NK_PART*)ob)->oshell;
+    NK_SHELL* sh = first;
+    do {
+        const NK_MMBOX* box = sh->box ? sh->box : nk_ob_box(sh);
+        if (!box || !box->min || !box->max)
+            return false;
+        double R[3], a = 0, e = 0;
+        for (int i = 0; i < 3; ++i)
+            R[i] = 0.5 * (box->min[i] + box->max[i]);
+        if (GI_IntegrateShell(sh, VolumeIntegrand, R, abs_tol, rel_tol, 1, &a, &e) == 2)
+            return false;
+        *v += a;
+        *err += e;
+        sh = nk_ob_rec(ob) == NK_SHELL_ID ? first : sh->next;
+    } while (sh != first);
+    return true;
+}
+
+}  // namespace
+
+Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int op, double s,
+                const double* M)
 {
     const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
-    const double s = at.scale, s2 = s * s, s3 = s2 * s;
-    const double d = kOffsets[k];
-    const Want exact = f.want(0);
-    const Want w = f.want(d / s);
-    const double want = w.v[op] * s3;
-    const bool moved = s != 1 || at.turned;
-    double M[16];
-    PlacingMatrix(at, M);
+    const double s2 = s * s, s3 = s2 * s;
+    // The offset as a length where the solids are placed.
+    const double d = e * s;
+    Outcome o = {kNotBuilt, 0, false, kNone, w.v[op] * s3, -1, false};
     NK_SHELL* A = nullptr;
     NK_SHELL* B = nullptr;
-    f.make(d / s, &A, &B);
-    ASSERT_TRUE(A && B) << f.name;
-    if (moved) {
-        ASSERT_EQ(nk_xform4(A, M), 0) << f.name;
-        ASSERT_EQ(nk_xform4(B, M), 0) << f.name;
+    f.make(e, &A, &B);
+    if (!A || !B || (M && (nk_xform4(A, M) != 0 || nk_xform4(B, M) != 0))) {
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+        return o;
     }
     void* r = nullptr;
-    const int code = ops[op](A, B, &r);
+    o.code = ops[op](A, B, &r);
     Want ws = w, es = exact;
     for (int i = 0; i < 3; ++i) {
         ws.v[i] *= s3;
         es.v[i] *= s3;
     }
-    const int check = r ? nk_check(r) : -1;
+    if (r) {
+        o.part = nk_ob_rec(r) == NK_PART_ID;
+        o.check = nk_check(r);
+        o.closed = Closed(r);
+    }
+    // A result that fails the check or is not closed matches nothing.
+    const int sound = o.check == 0 && o.closed ? 0 : 1;
     // Whether volume v is the answer: w's within 1e-6; closer than the
     // model tolerance, w's or the exact position's within the tolerance
     // times the contact area.
-    const auto right = [&](double v) {
-        if (Matches(ws, op, r, v, check, 1e-6 * std::fabs(want) + 1e-9 * s3))
+    const auto right = [&](double v, double more = 0) {
+        if (Matches(ws, op, r, v, sound, 1e-6 * std::fabs(o.want) + 1e-9 * s3 + more))
             return true;
-        const double slack = 1e-3 * f.contact * s2 + 1e-9 * s3;
+        const double slack = 1e-3 * f.contact * s2 + 1e-9 * s3 + more;
         return std::fabs(d) < 1e-3 &&
-               (Matches(ws, op, r, v, check, slack) || Matches(es, op, r, v, check, slack));
+               (Matches(ws, op, r, v, sound, slack) || Matches(es, op, r, v, sound, slack));
     };
-    // The mass integration's accuracy is a length (the centroid's), and the
-    // relative accuracy of its first pass grows with the square of the
-    // model's size: the same relative accuracy at every scale asks for the
-    // accuracy divided by the scale squared. Where the volume need only be
-    // within the tolerance times a large contact area, or where the answer
-    // is a sliver whose volume counts to 1e-9, a coarser integration is
-    // tried first (slivers along a curved seam take the fine one seconds);
-    // its error estimate can miss a thin face, so a volume that is not the
-    // answer is measured again more finely before it counts as wrong.
-    const bool coarse =
-        (d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1) || std::fabs(w.v[op]) < 1e-4;
-    double v = kNone;
-    bool ok = right(v);
-    for (double accuracy = coarse ? 1e-5 : 1e-7; r && !ok && accuracy >= 1e-9; accuracy *= 0.01) {
-        v = Volume(r, accuracy / s2);
-        ok = right(v);
+    // The volume the result's faces enclose along their normals (a result
+    // turned inside out comes out negative), measured to a fiftieth of the
+    // allowance first and more finely while the answer is not clearly right:
+    // an error estimate can miss a thin face, so a volume that is not the
+    // answer is measured again before it counts as wrong.
+    const double ref = std::isfinite(o.want) ? std::fabs(o.want)
+                       : std::isfinite(es.v[op]) ? std::fabs(es.v[op])
+                                                 : s3;
+    const double allowed = 1e-6 * ref + 1e-9 * s3;
+    bool ok = right(kNone);
+    for (double part = 0.02; r && sound == 0 && part >= 2e-4; part *= 0.01) {
+        double err = 0;
+        if (!SignedVolume(r, part * allowed, part * 1e-6, &o.volume, &err)) {
+            o.volume = kNone;
+            break;
+        }
+        ok = right(o.volume);
+        if (ok && err <= 0.1 * allowed)
+            break;
     }
-    if (!ok && !r && f.known && f.known[4 * k + op] == 'r')
-        ok = true;
-    EXPECT_TRUE(ok) << f.name << (moved ? ", " + PlacingName(at) : std::string()) << ", offset "
-                    << d << ", " << OpName(op) << ": code " << code
-                    << (r ? nk_ob_rec(r) == NK_PART_ID ? ", a part" : ", a shell" : "")
-                    << ", volume " << v << " for " << want << ", check " << check;
+    o.verdict = ok ? (r ? kRightSolid : kRightRefusal) : r ? kWrongSolid : o.code == -99 ? kFailedCheck : kRefused;
+    if (o.verdict == kWrongSolid && std::isfinite(o.volume) && right(o.volume, 1e-6 * Area(r)))
+        o.verdict = kInaccurate;
     if (r)
         nk_free(&r);
     nk_free((void**)&A);
     nk_free((void**)&B);
+    return o;
+}
+
+namespace {
+
+// The answer of one operation of f at offset d (where the solids are
+// placed), placed as at.
+void RunOne(const Family& f, int k, int op, const Placing& at)
+{
+    const double s = at.scale, d = kOffsets[k];
+    const bool moved = s != 1 || at.turned;
+    double M[16];
+    PlacingMatrix(at, M);
+    const Outcome o = RunCase(f, f.want(d / s), f.want(0), d / s, op, s, moved ? M : nullptr);
+    ASSERT_NE(o.verdict, kNotBuilt) << f.name;
+    const bool known = f.known && f.known[4 * k + op] == 'r';
+    const bool ok = o.verdict == kRightSolid || o.verdict == kRightRefusal ||
+                    (known && (o.verdict == kRefused || o.verdict == kFailedCheck));
+    EXPECT_TRUE(ok) << f.name << (moved ? ", " + PlacingName(at) : std::string()) << ", offset "
+                    << d << ", " << OpName(op) << ": code " << o.code
+                    << (o.check >= 0 ? o.part ? ", a part" : ", a shell" : "") << ", volume "
+                    << o.volume << " for " << o.want << ", check " << o.check
+                    << (o.check >= 0 && !o.closed ? ", not closed" : "");
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ struct Family {
     // (the tangent and coincidence cases that the face intersection does
     // not yet build), '-' the answer must be right. Null: all '-'.
     const char* known;
+    // The volumes hold for offsets d >= 0 only.
+    bool nonnegative = false;
 };
 
 // Where a family's solids are placed: scaled by scale about the origin,
@@ -96,6 +98,53 @@ std::string PlacingName(const Placing& at);
 // Whether the answer of one operation (its result and the result's volume
 // and check) is w's answer for op, its volume within tol.
 bool Matches(const Want& w, int op, void* r, double v, int check, double tol);
+
+// What one operation answered: the right solid; a refusal where no single
+// closed shell is the answer (or, closer than the model tolerance to the
+// exact contact, where the exact position has none); a wrong solid (a
+// volume off, a result where none is the answer, a part where no cavity is,
+// or a result that fails the kernel's check or is not closed), told apart
+// from a volume off by more than 1e-6 of it but by no more than the
+// kernel's distance tolerance (1e-6, to which faces and edges are placed)
+// times the result's area; a refusal where one shell is the answer, with
+// the result failing the check inside the operation (-99) or for another
+// reason; or operands not built.
+enum Verdict {
+    kRightSolid,
+    kRightRefusal,
+    kInaccurate,
+    kWrongSolid,
+    kRefused,
+    kFailedCheck,
+    kNotBuilt
+};
+
+struct Outcome {
+    int verdict;    // a Verdict
+    int code;       // the operation's code
+    bool part;      // the result is a part (a solid with a cavity)
+    double volume;  // the result's volume, kNone without one
+    double want;    // the volume wanted, kNone where no solid is the answer
+    int check;      // nk_check of the result, -1 without one
+    bool closed;    // every edge of every piece of the result used by two faces
+};
+
+// Operation op (0 union, 1 intersection, 2 difference) of the boolean
+// commands on f's solids built at offset e, scaled by s and placed by M
+// (null: as built; s is then 1), judged by means that share nothing with
+// the operation: the volume measured by the mass integration against w's
+// (within 1e-6 of it; closer than the model tolerance, w's or exact's, f
+// at e = 0, within the tolerance times the contact area), the kernel's
+// check and whether every edge of the result has its twin on a face of the
+// same shell. w and exact are f's volumes at e and at 0, unscaled.
+Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int op, double s,
+                const double* M);
+
+// Whether every edge of every shell of ob (a shell or a part) is used by
+// two faces of that shell: each trimmed edge has a twin on a face of the
+// same shell whose twin it is, or is a pole (no curve of its own and none
+// to share).
+bool Closed(void* ob);
 
 // The family at the offsets kOffsets[k0 .. k1 - 1], or at the offsets of
 // the given indices, placed as at. GoogleTest failures name the family,

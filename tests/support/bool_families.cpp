@@ -1,0 +1,15 @@
+// bool_families.cpp: the groups of the boolean tables' families.
+#include "tests/support/bool_families.h"
+
+namespace booltable {
+
+const FamilyGroup kFamilyGroups[kGroupCount] = {
+    {'t', "touching", kTouchingCount, TouchingFamily},
+    {'n', "near", kNearCount, NearFamily},
+    {'h', "holes and ends", kHoleCount, HoleFamily},
+    {'e', "edges in faces", kEdgeCount, EdgeFamily},
+    {'r', "rings", kRingCount, RingFamily},
+    {'g', "tangent", kTangentCount, TangentFamily},
+};
+
+}  // namespace booltable

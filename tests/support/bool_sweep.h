@@ -1,0 +1,45 @@
+// bool_sweep.h: the seeded sweep of the boolean commands' shell operations
+// over the tables' families (bool_families.h): each family turned and moved
+// at random from a seed, at several scales and offsets from the exact
+// contact, each operation judged by RunCase (bool_table.h). A case is named
+// so that it can be run again alone: "g0:30:7:+1e-6:bd" is family 0 of the
+// group lettered g, scale 30, placement 7, offset 1e-6 of the size, the
+// difference.
+#pragma once
+#include "tests/support/bool_table.h"
+
+#include <cstdint>
+#include <string>
+
+namespace booltable {
+
+extern const double kSweepScales[3];   // 0.03, 1, 30
+extern const double kSweepOffsets[7];  // 0, +-1e-3, +-1e-6, +-1e-9
+extern const char* const kSweepOps[3]; // "bu", "bi", "bd"
+
+struct SweepCase {
+    int group;      // index into kFamilyGroups
+    int family;     // index in the group
+    double scale;
+    int placement;  // 0, 1, ...: the random turn and move drawn for it
+    double offset;  // the offset from the exact contact as a part of the size
+    int op;         // 0 union, 1 intersection, 2 difference
+};
+
+const Family& SweepFamily(const SweepCase& c);
+std::string SweepCaseName(const SweepCase& c);
+// False when the name is not a case of the sweep's groups.
+bool ParseSweepCase(const std::string& name, SweepCase* c);
+
+// The 4 x 4 row-major matrix of placement k of f at scale s for the seed:
+// scaled by s about the origin, turned by a rotation drawn uniformly, moved
+// by up to 3 s along each axis. The draw depends on the seed, the family's
+// name and k alone: the same placement at every scale, offset and
+// operation, whatever else the sweep runs.
+void SweepMatrix(uint64_t seed, const Family& f, int k, double s, double M[16]);
+
+// Runs case c: f built at the offset, placed, the operation judged. w and
+// exact are the family's volumes at the offset and at 0 (unscaled).
+Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Want& exact);
+
+}  // namespace booltable

@@ -1,0 +1,452 @@
+// bool_sweep: runs the boolean commands' union, intersection and difference
+// over the tables' families, each turned and moved at random from a seed,
+// at several scales and at offsets from the exact contact, and prints by
+// family the right solids, the right refusals, the wrong solids, the
+// refusals where one shell is the answer (the result failing the check
+// inside the operation apart) and the crashes, then every case that was
+// not right by its name, which --case runs again alone. Each family and
+// scale runs in a process of its own, several at once; a case that crashes
+// or runs past the time limit is counted and its process started again
+// after it. The same seed gives the same table.
+#include "tests/support/bool_families.h"
+#include "tests/support/bool_sweep.h"
+
+#include "kernel/nk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace booltable;
+
+const int kCrashed = kNotBuilt + 1;  // a verdict beyond bool_table.h's: crashed or out of time
+const int kVerdicts = kCrashed + 1;
+
+struct Options {
+    uint64_t seed = 125;
+    int placements = 20;
+    std::vector<double> scales{kSweepScales, kSweepScales + 3};
+    std::vector<double> offsets{kSweepOffsets, kSweepOffsets + 7};
+    std::vector<int> ops{0, 1, 2};
+    std::vector<std::pair<int, int>> families;  // (group, index)
+    int jobs = 4;
+    int seconds = 300;  // the time limit of one case
+    bool by_scale = false;
+    std::string one;    // a case to run alone
+};
+
+// One case's line as a worker writes it and the parent reads it.
+struct Result {
+    SweepCase c;
+    Outcome o;
+};
+
+int Quiet(const char*)
+{
+    return 0;
+}
+
+void StartKernel()
+{
+    nk_init();
+    nk_set_print_fn(Quiet);
+    nk_check_on();
+}
+
+std::vector<double> Numbers(const char* list)
+{
+    std::vector<double> v;
+    for (const char* p = list; *p;) {
+        char* end = nullptr;
+        const double x = std::strtod(p, &end);
+        if (end == p)
+            break;
+        v.push_back(x);
+        p = *end == ',' ? end + 1 : end;
+    }
+    return v;
+}
+
+bool FamilyList(const char* list, std::vector<std::pair<int, int>>* out)
+{
+    std::string s = list;
+    size_t at = 0;
+    while (at <= s.size()) {
+        const size_t comma = std::min(s.find(',', at), s.size());
+        const std::string tok = s.substr(at, comma - at);
+        at = comma + 1;
+        if (tok.empty())
+            continue;
+        int g = -1;
+        for (int k = 0; k < kGroupCount; ++k)
+            if (kFamilyGroups[k].letter == tok[0])
+                g = k;
+        if (g < 0)
+            return false;
+        if (tok.size() == 1) {
+            for (int i = 0; i < kFamilyGroups[g].count; ++i)
+                out->push_back({g, i});
+            continue;
+        }
+        char* end = nullptr;
+        const long i = std::strtol(tok.c_str() + 1, &end, 10);
+        if (*end || i < 0 || i >= kFamilyGroups[g].count)
+            return false;
+        out->push_back({g, (int)i});
+    }
+    return !out->empty();
+}
+
+void Usage()
+{
+    std::printf(
+        "bool_sweep [--seed N] [--placements N] [--families LIST] [--scales LIST]\n"
+        "           [--offsets LIST] [--ops bu,bi,bd] [--jobs N] [--seconds N] [--by-scale]\n"
+        "           [--case NAME] [--list]\n"
+        "  LIST of families: group letters (all of a group) or a letter and an index: t,g0,n3\n"
+        "  --case runs one case alone, as the failures list names it, with the same seed\n");
+}
+
+void ListFamilies()
+{
+    for (int g = 0; g < kGroupCount; ++g)
+        for (int i = 0; i < kFamilyGroups[g].count; ++i)
+            std::printf("%c%-3d %s\n", kFamilyGroups[g].letter, i, kFamilyGroups[g].family(i).name);
+}
+
+const char* VerdictName(int v)
+{
+    static const char* const names[] = {"right",   "refusal right", "off < tol", "WRONG SOLID",
+                                        "refused", "-99",           "not built", "crashed"};
+    return v >= 0 && v <= kCrashed ? names[v] : "?";
+}
+
+// Runs the cases of one family at one scale from case number first on,
+// writing a line "start i" before case i and its result after it.
+void Worker(const Options& opt, int group, int family, double scale, size_t first, FILE* out)
+{
+    StartKernel();
+    const Family& f = kFamilyGroups[group].family(family);
+    const Want exact = f.want(0);
+    size_t i = 0;
+    for (const double e : opt.offsets) {
+        if (f.nonnegative && e < 0)
+            continue;
+        const size_t n = opt.placements * opt.ops.size();
+        if (i + n <= first) {
+            i += n;
+            continue;
+        }
+        const Want w = f.want(e);
+        for (int k = 0; k < opt.placements; ++k)
+            for (const int op : opt.ops) {
+                if (i++ < first)
+                    continue;
+                std::fprintf(out, "start %zu\n", i - 1);
+                std::fflush(out);
+                alarm(opt.seconds);
+                const SweepCase c{group, family, scale, k, e, op};
+                const Outcome o = RunSweepCase(opt.seed, c, w, exact);
+                alarm(0);
+                std::fprintf(out, "case %s %d %d %d %.17g %.17g %d %d\n", SweepCaseName(c).c_str(),
+                             o.verdict, o.code, o.part, o.volume, o.want, o.check, o.closed);
+                std::fflush(out);
+            }
+    }
+}
+
+// A unit of work: a family at a scale, the results read so far.
+struct Unit {
+    int group, family;
+    double scale;
+    std::vector<Result> results;
+    size_t next = 0;  // the case its process starts from
+    bool done = false;
+};
+
+// Reads the lines a worker wrote; the case it started and did not finish
+// crashed. True when the unit is done.
+bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
+{
+    std::rewind(in);
+    char line[512];
+    long started = -1;
+    while (std::fgets(line, sizeof line, in)) {
+        long k = 0;
+        char name[128];
+        Result r = {};
+        int part = 0, closed = 0;
+        if (std::sscanf(line, "start %ld", &k) == 1) {
+            started = k;
+        } else if (std::sscanf(line, "case %127s %d %d %d %lf %lf %d %d", name, &r.o.verdict, &r.o.code,
+                               &part, &r.o.volume, &r.o.want, &r.o.check, &closed) == 8 &&
+                   ParseSweepCase(name, &r.c)) {
+            r.o.part = part;
+            r.o.closed = closed;
+            u->results.push_back(r);
+            started = -1;
+            ++u->next;
+        }
+    }
+    if (started >= 0 && !clean_exit) {
+        // The case in progress is lost with its process: rebuild its name
+        // from its number.
+        const Family& f = kFamilyGroups[u->group].family(u->family);
+        long i = 0;
+        for (const double e : opt.offsets) {
+            if (f.nonnegative && e < 0)
+                continue;
+            for (int k = 0; k < opt.placements; ++k)
+                for (const int op : opt.ops)
+                    if (i++ == started) {
+                        Result r = {};
+                        r.c = SweepCase{u->group, u->family, u->scale, k, e, op};
+                        r.o.verdict = kCrashed;
+                        r.o.volume = r.o.want = kNone;
+                        r.o.check = -1;
+                        u->results.push_back(r);
+                    }
+        }
+        u->next = started + 1;
+        return false;
+    }
+    return true;
+}
+
+void RunAll(const Options& opt, std::vector<Unit>& units)
+{
+    struct Running {
+        pid_t pid;
+        size_t unit;
+        FILE* file;
+    };
+    std::vector<Running> running;
+    size_t next = 0;
+    std::vector<size_t> again;
+    std::fflush(stdout);
+    for (;;) {
+        while ((int)running.size() < opt.jobs && (!again.empty() || next < units.size())) {
+            size_t u = next;
+            if (!again.empty()) {
+                u = again.back();
+                again.pop_back();
+            } else {
+                ++next;
+            }
+            FILE* file = std::tmpfile();
+            if (!file) {
+                std::perror("tmpfile");
+                std::exit(2);
+            }
+            const pid_t pid = fork();
+            if (pid == 0) {
+                Worker(opt, units[u].group, units[u].family, units[u].scale, units[u].next, file);
+                std::fclose(file);
+                _exit(0);
+            }
+            if (pid < 0) {
+                std::perror("fork");
+                std::exit(2);
+            }
+            running.push_back({pid, u, file});
+        }
+        if (running.empty())
+            break;
+        int status = 0;
+        const pid_t pid = wait(&status);
+        if (pid < 0)
+            break;
+        for (size_t i = 0; i < running.size(); ++i)
+            if (running[i].pid == pid) {
+                Unit& u = units[running[i].unit];
+                const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                if (ReadWorker(running[i].file, &u, clean, opt))
+                    u.done = true;
+                else
+                    again.push_back(running[i].unit);
+                std::fclose(running[i].file);
+                running.erase(running.begin() + i);
+                break;
+            }
+    }
+}
+
+void PrintRow(const char* id, const char* name, const int n[kVerdicts])
+{
+    int total = 0;
+    for (int k = 0; k < kVerdicts; ++k)
+        total += n[k];
+    std::printf("%-9s %-40.40s %6d %6d %6d %6d %6d %6d %6d %6d\n", id, name, total, n[kRightSolid],
+                n[kRightRefusal], n[kWrongSolid], n[kInaccurate], n[kRefused], n[kFailedCheck],
+                n[kNotBuilt] + n[kCrashed]);
+}
+
+void Report(const Options& opt, const std::vector<Unit>& units)
+{
+    std::printf("seed %llu, %d placements, scales", (unsigned long long)opt.seed, opt.placements);
+    for (const double s : opt.scales)
+        std::printf(" %g", s);
+    std::printf(", offsets");
+    for (const double e : opt.offsets)
+        std::printf(" %g", e);
+    std::printf("\n%-9s %-40s %6s %6s %6s %6s %6s %6s %6s %6s\n", "family", "", "ops", "right", "refuse",
+                "WRONG", "<tol", "refused", "-99", "crash");
+    int all[kVerdicts] = {}, by_scale[8][kVerdicts] = {};
+    for (size_t i = 0; i < units.size();) {
+        // The units of one family lie together, one per scale.
+        size_t j = i;
+        int n[kVerdicts] = {};
+        while (j < units.size() && units[j].group == units[i].group && units[j].family == units[i].family) {
+            int m[kVerdicts] = {};
+            for (const Result& r : units[j].results) {
+                ++m[r.o.verdict];
+                ++all[r.o.verdict];
+                const size_t s = std::find(opt.scales.begin(), opt.scales.end(), units[j].scale) - opt.scales.begin();
+                ++by_scale[std::min<size_t>(s, 7)][r.o.verdict];
+            }
+            if (opt.by_scale) {
+                char id[32];
+                std::snprintf(id, sizeof id, "%c%d@%g", kFamilyGroups[units[j].group].letter, units[j].family,
+                              units[j].scale);
+                PrintRow(id, kFamilyGroups[units[j].group].family(units[j].family).name, m);
+            }
+            for (int k = 0; k < kVerdicts; ++k)
+                n[k] += m[k];
+            ++j;
+        }
+        if (!opt.by_scale) {
+            char id[16];
+            std::snprintf(id, sizeof id, "%c%d", kFamilyGroups[units[i].group].letter, units[i].family);
+            PrintRow(id, kFamilyGroups[units[i].group].family(units[i].family).name, n);
+        }
+        i = j;
+    }
+    for (size_t s = 0; s < opt.scales.size() && s < 8; ++s) {
+        char id[32];
+        std::snprintf(id, sizeof id, "scale %g", opt.scales[s]);
+        PrintRow("", id, by_scale[s]);
+    }
+    PrintRow("", "all", all);
+    // Every case that was not right, the wrong solids first.
+    const int order[] = {kWrongSolid, kCrashed, kNotBuilt, kInaccurate, kFailedCheck, kRefused};
+    bool any = false;
+    for (const int v : order)
+        for (const Unit& u : units)
+            for (const Result& r : u.results)
+                if (r.o.verdict == v) {
+                    if (!any)
+                        std::printf("not right (run one again: bool_sweep --seed %llu --case NAME):\n",
+                                    (unsigned long long)opt.seed);
+                    any = true;
+                    std::printf("%-13s %-22s code %4d%s volume %.10g for %.10g, check %d%s\n", VerdictName(v),
+                                SweepCaseName(r.c).c_str(), r.o.code, r.o.part ? ", a part," : "", r.o.volume,
+                                r.o.want, r.o.check, r.o.check >= 0 && !r.o.closed ? ", not closed" : "");
+                }
+}
+
+int RunOneCase(const Options& opt)
+{
+    SweepCase c;
+    if (!ParseSweepCase(opt.one, &c)) {
+        std::fprintf(stderr, "bool_sweep: no such case: %s\n", opt.one.c_str());
+        return 2;
+    }
+    StartKernel();
+    const Family& f = SweepFamily(c);
+    double M[16];
+    SweepMatrix(opt.seed, f, c.placement, c.scale, M);
+    std::printf("%s: %s, seed %llu\nplaced by\n", SweepCaseName(c).c_str(), f.name,
+                (unsigned long long)opt.seed);
+    for (int i = 0; i < 3; ++i)
+        std::printf("  %.17g %.17g %.17g %.17g\n", M[4 * i], M[4 * i + 1], M[4 * i + 2], M[4 * i + 3]);
+    const Outcome o = RunSweepCase(opt.seed, c, f.want(c.offset), f.want(0));
+    std::printf("%s: code %d%s, volume %.12g for %.12g, check %d%s\n", VerdictName(o.verdict), o.code,
+                o.part ? ", a part" : "", o.volume, o.want, o.check,
+                o.check >= 0 && !o.closed ? ", not closed" : "");
+    return o.verdict == kRightSolid || o.verdict == kRightRefusal ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        const bool takes = a == "--seed" || a == "--placements" || a == "--families" || a == "--scales" ||
+                           a == "--offsets" || a == "--ops" || a == "--jobs" || a == "--seconds" || a == "--case";
+        if (takes && !v) {
+            Usage();
+            return 2;
+        }
+        if (takes)
+            ++i;
+        if (a == "--seed") {
+            opt.seed = std::strtoull(v, nullptr, 10);
+        } else if (a == "--placements") {
+            opt.placements = std::max(1, std::atoi(v));
+        } else if (a == "--families") {
+            if (!FamilyList(v, &opt.families)) {
+                std::fprintf(stderr, "bool_sweep: bad family list: %s (see --list)\n", v);
+                return 2;
+            }
+        } else if (a == "--scales") {
+            opt.scales = Numbers(v);
+        } else if (a == "--offsets") {
+            opt.offsets = Numbers(v);
+        } else if (a == "--ops") {
+            opt.ops.clear();
+            for (int k = 0; k < 3; ++k)
+                if (std::strstr(v, kSweepOps[k]))
+                    opt.ops.push_back(k);
+        } else if (a == "--jobs") {
+            opt.jobs = std::max(1, std::atoi(v));
+        } else if (a == "--seconds") {
+            opt.seconds = std::max(1, std::atoi(v));
+        } else if (a == "--case") {
+            opt.one = v;
+        } else if (a == "--by-scale") {
+            opt.by_scale = true;
+        } else if (a == "--list") {
+            ListFamilies();
+            return 0;
+        } else {
+            Usage();
+            return a == "--help" ? 0 : 2;
+        }
+    }
+    if (!opt.one.empty())
+        return RunOneCase(opt);
+    bool sane = !opt.scales.empty() && !opt.offsets.empty() && !opt.ops.empty();
+    for (const double s : opt.scales)
+        sane = sane && s > 0;
+    for (const double e : opt.offsets)
+        sane = sane && std::fabs(e) <= 0.01;
+    if (!sane) {
+        std::fprintf(stderr, "bool_sweep: scales must be positive, offsets at most 0.01, some operation asked\n");
+        return 2;
+    }
+    if (opt.families.empty())
+        FamilyList("t,n,h,e,r,g", &opt.families);
+    std::vector<Unit> units;
+    for (const auto& [g, i] : opt.families)
+        for (const double s : opt.scales)
+            units.push_back(Unit{g, i, s, {}, 0, false});
+    RunAll(opt, units);
+    Report(opt, units);
+    for (const Unit& u : units)
+        for (const Result& r : u.results)
+            if (r.o.verdict == kWrongSolid || r.o.verdict == kCrashed)
+                return 1;
+    return 0;
+}
