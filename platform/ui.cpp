@@ -29,6 +29,11 @@ static void toggle_maximized(HWND hwnd, LPARAM lp)
     SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lp);
 }
 
+// The window a drag of its frame moves or sizes (track_frame).
+static HWND frame_tracking;
+
+HWND ZkFrameTrackingWindow(void) { return ZkWin(frame_tracking) ? frame_tracking : nullptr; }
+
 // Moves (edges 0) or sizes a child window as a person dragging its caption
 // or border with the left button, from screen point start; edges is the
 // sizing code of SC_SIZE (1 left, 2 right, 3 top, 4 top left, 5 top right,
@@ -36,9 +41,6 @@ static void toggle_maximized(HWND hwnd, LPARAM lp)
 // SetWindowPos, so the window's WM_WINDOWPOSCHANGING sees it, and a size
 // stays within the tracking limits of its WM_GETMINMAXINFO. The button's
 // release or a key ends the drag where it is; Esc puts the window back.
-// The drag follows the pointer's position in every mouse message, whichever
-// window is under it (a display keeps sending the pointer's events to the
-// window pressed until the release).
 static void track_frame(HWND hwnd, int edges, POINT start)
 {
     HWND parent = GetParent(hwnd);
@@ -57,10 +59,12 @@ static void track_frame(HWND hwnd, int edges, POINT start)
         SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     };
     bool moved = false;
+    POINT last = start;
     auto follow = [&](POINT p) {
-        const int dx = p.x - start.x, dy = p.y - start.y;
-        if (!moved && dx == 0 && dy == 0) return;  // a click moves nothing
+        if (p.x == last.x && p.y == last.y) return;  // a click moves nothing
+        last = p;
         moved = true;
+        const int dx = p.x - start.x, dy = p.y - start.y;
         RECT r = r0;
         if (!edges) {
             r = RECT{r0.left + dx, r0.top + dy, r0.right + dx, r0.bottom + dy};
@@ -72,7 +76,12 @@ static void track_frame(HWND hwnd, int edges, POINT start)
         }
         place(r);
     };
-    while (IsWindow(hwnd)) {
+    // The mouse is the window's until the button's release, wherever the
+    // pointer goes.
+    const HWND outer = frame_tracking;
+    frame_tracking = hwnd;
+    SetCapture(hwnd);
+    while (IsWindow(hwnd) && GetCapture() == hwnd) {
         MSG m;
         if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) break;
@@ -103,6 +112,8 @@ static void track_frame(HWND hwnd, int edges, POINT start)
         DispatchMessage(&m);
         if (key) break;
     }
+    if (GetCapture() == hwnd) ReleaseCapture();
+    frame_tracking = outer;
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)

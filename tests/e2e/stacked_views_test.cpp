@@ -100,6 +100,16 @@ void LookMaximised(void*)
     Expect(front->width == c.right && front->height == c.bottom - 2,
            "Front's client area is " + std::to_string(front->width) + " x " + std::to_string(front->height));
     Expect(Off(front) == 0, "the container shows " + std::to_string(Off(front)) + " pixels not Front's");
+    // Its window covers the container, and no other window there shows.
+    RECT fr, cs = c;
+    GetWindowRect(front->hwnd, &fr);
+    MapWindowPoints(ViewportContainer, nullptr, (POINT*)&cs, 2);
+    Expect(fr.left <= cs.left && fr.top <= cs.top && fr.right >= cs.right && fr.bottom >= cs.bottom,
+           "Front does not cover the container");
+    int shown = 0;
+    for (HWND h = GetWindow(ViewportContainer, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        shown += IsWindowVisible(h) && h != front->hwnd;
+    Expect(shown == 0, std::to_string(shown) + " other windows shown in the container");
     // The new line is in Front's picture.
     Expect(zktest::BackBufferPicture(front) != seen.front_before, "Front's picture did not change");
 }
