@@ -1872,8 +1872,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     if (!dc) return nullptr;
     IntersectClipRect(dc, ps->rcPaint.left, ps->rcPaint.top, ps->rcPaint.right, ps->rcPaint.bottom);
     if (erase) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) ? FALSE : TRUE;
-    // A DC clips to one rectangle, so a parent paints over its children
-    // (even with WS_CLIPCHILDREN): those it touches are drawn again after it.
+    // A parent without WS_CLIPCHILDREN paints over its children: those it
+    // touches are drawn again after it (those of a parent that clips them
+    // too, as the program has always seen).
     if (!rect_empty(ps->rcPaint)) {
         POINT po = ZkClientOrigin(w);
         for (HWND h : w->children) {

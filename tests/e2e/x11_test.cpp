@@ -2279,7 +2279,9 @@ TEST_F(ManagedDisplay, ViewportsStackedMaximisedMovedAndSized)
 
     const POINT caption = OnScreen(front, front->width / 2, -10);
     ASSERT_EQ(Run("xdotool" + MoveTo(caption) + " click --repeat 2 --delay 80 1"), 0);
-    RunProgramFor(300);
+    // Each check of what the pointer did waits until it is seen (or 10 s).
+    auto seen = [](auto done) { return WaitFor([&] { RunProgramFor(20); return done(); }, 10000); };
+    seen([&] { return MaximizedViewport == front; });
     EXPECT_EQ(MaximizedViewport, front);
     EXPECT_FALSE(IsWindowVisible(top->hwnd));
     EXPECT_FALSE(IsWindowVisible(persp->hwnd));
@@ -2301,7 +2303,7 @@ TEST_F(ManagedDisplay, ViewportsStackedMaximisedMovedAndSized)
     Viewport* added = ViewNamed("Viewport");
     ASSERT_TRUE(added);
     ASSERT_EQ(Run("xdotool" + MoveTo(OnScreen(added, added->width / 5, added->height / 5)) + " click 1"), 0);
-    RunProgramFor(200);
+    seen([&] { return ActiveViewport == added; });
     EXPECT_EQ(ActiveViewport, added);
     TypeCommand("Front");
     TypeCommand("zea");
@@ -2316,8 +2318,9 @@ TEST_F(ManagedDisplay, ViewportsStackedMaximisedMovedAndSized)
     const POINT from = OnScreen(added, added->width / 2, -10);
     const POINT to = {from.x + W / 5, from.y + 6};
     const POINT mid = {(from.x + to.x) / 2, (from.y + to.y) / 2};
+    const double left_before = added->left;
     ASSERT_EQ(Run("xdotool" + MoveTo(from) + " mousedown 1" + MoveTo(mid) + MoveTo(to) + " mouseup 1"), 0);
-    RunProgramFor(300);
+    seen([&] { return added->left != left_before && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
     const double want_left = SnapTo2Percent(double(r.left - co.x + W / 5) / W);
     EXPECT_NEAR(added->left, want_left, 1e-9);
     EXPECT_EQ(added->top, 0.0);
@@ -2335,7 +2338,7 @@ TEST_F(ManagedDisplay, ViewportsStackedMaximisedMovedAndSized)
     ASSERT_EQ(Run("xdotool" + MoveTo(edge) + " mousedown 1" + MoveTo(POINT{edge.x - W / 20, edge.y}) + MoveTo(in) +
                   " mouseup 1"),
               0);
-    RunProgramFor(300);
+    seen([&] { return added->right != right && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
     EXPECT_EQ(added->left, left);
     EXPECT_NEAR(added->right, SnapTo2Percent(double(edge.x + 2 - W / 10 - co.x) / W), 1e-9) << right;
     GetWindowRect(added->hwnd, &r);
