@@ -156,7 +156,9 @@ TEST_F(Input, ChildFramesMoveAndSize)
     ZkAutoPump();
     changing = 0;
     sys_commands.clear();
-    auto same = [](RECT p, RECT q) { return p.left == q.left && p.top == q.top && p.right == q.right && p.bottom == q.bottom; };
+    auto same = [](RECT p, RECT q) {
+        return p.left == q.left && p.top == q.top && p.right == q.right && p.bottom == q.bottom;
+    };
     const RECT r0 = InParent(f);
     ZkAutoDrag(f, 20, -10, 50, 5, ZK_LEFT, 3, 0);
     ZkAutoPump();
