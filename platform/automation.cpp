@@ -229,12 +229,23 @@ static POINT to_screen(HWND hwnd, int x, int y)
     return p;
 }
 
+// The window that takes the mouse whatever is under it: the capture, except
+// that a window dragged by its frame holds it only while the left button
+// is down (the drag ends with the button's release, and what comes after
+// goes where the pointer is).
+static HWND capture_now(void)
+{
+    HWND cap = GetCapture();
+    if (cap && cap == ZkFrameTrackingWindow() && !(buttons_down & MK_LBUTTON)) return nullptr;
+    return cap;
+}
+
 // Posts a mouse message of kind (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...) at a
-// screen point, to the capture window or the window under the point.
-static void post_mouse(UINT client_msg, POINT s)
+// screen point, to the window cap or, without one, the window under the
+// point.
+static void post_mouse(UINT client_msg, POINT s, HWND cap)
 {
     ZkSetCursorPosInternal(s);
-    HWND cap = GetCapture();
     HWND target = cap ? cap : WindowFromPoint(s);
     if (!target) return;
     int hit = cap ? HTCLIENT : (int)SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(s.x, s.y));
@@ -259,10 +270,21 @@ static UINT down_msg(int button)
     return button == ZK_RIGHT ? WM_RBUTTONDOWN : button == ZK_MIDDLE ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
 }
 
+// The button as the device has it, whether or not a window is under the
+// pointer to hear of it.
+static void set_button(int button, bool down)
+{
+    if (down)
+        buttons_down |= button_bit(button);
+    else
+        buttons_down &= ~button_bit(button);
+    ZkSetAsyncKey(button == ZK_RIGHT ? VK_RBUTTON : button == ZK_MIDDLE ? VK_MBUTTON : VK_LBUTTON, down);
+}
+
 void ZkAutoMouseMove(HWND hwnd, int x, int y, UINT mods)
 {
     mods_down(mods);
-    post_mouse(WM_MOUSEMOVE, to_screen(hwnd, x, y));
+    post_mouse(WM_MOUSEMOVE, to_screen(hwnd, x, y), capture_now());
     mods_up(mods);
 }
 
@@ -270,11 +292,15 @@ void ZkAutoMouseDown(HWND hwnd, int x, int y, int button, UINT mods)
 {
     POINT s = to_screen(hwnd, x, y);
     mods_down(mods);
-    HWND under = GetCapture() ? GetCapture() : WindowFromPoint(s);
+    HWND cap = capture_now();
+    HWND under = cap ? cap : WindowFromPoint(s);
     UINT msg = down_msg(button);
     ZkWindow* w = ZkWin(under);
     DWORD now = (DWORD)ZkNow();
-    if (w && (w->cls->wc.style & CS_DBLCLKS) && last_click.valid && last_click.hwnd == under &&
+    // Double clicks on a frame come whether or not the class asks for them.
+    const bool doubles = w && ((w->cls->wc.style & CS_DBLCLKS) ||
+                               (!cap && SendMessage(under, WM_NCHITTEST, 0, MAKELPARAM(s.x, s.y)) != HTCLIENT));
+    if (doubles && last_click.valid && last_click.hwnd == under &&
         last_click.button == button && now - last_click.time <= GetDoubleClickTime() &&
         std::abs(last_click.pt.x - s.x) <= 4 && std::abs(last_click.pt.y - s.y) <= 4) {
         msg += 2;  // the DBLCLK message of that button
@@ -282,16 +308,17 @@ void ZkAutoMouseDown(HWND hwnd, int x, int y, int button, UINT mods)
     } else {
         last_click = LastClick{under, button, s, now, true};
     }
-    buttons_down |= button_bit(button);
-    post_mouse(msg, s);
+    set_button(button, true);
+    post_mouse(msg, s, cap);
     mods_up(mods);
 }
 
 void ZkAutoMouseUp(HWND hwnd, int x, int y, int button, UINT mods)
 {
     mods_down(mods);
-    buttons_down &= ~button_bit(button);
-    post_mouse(down_msg(button) + 1, to_screen(hwnd, x, y));
+    HWND cap = capture_now();
+    set_button(button, false);
+    post_mouse(down_msg(button) + 1, to_screen(hwnd, x, y), cap);
     mods_up(mods);
 }
 
@@ -314,13 +341,13 @@ void ZkAutoDrag(HWND hwnd, int x0, int y0, int x1, int y1, int button, int steps
     // Screen points are fixed first: the window may move while dragged.
     POINT a = to_screen(hwnd, x0, y0), b = to_screen(hwnd, x1, y1);
     mods_down(mods);
-    post_mouse(WM_MOUSEMOVE, a);
+    post_mouse(WM_MOUSEMOVE, a, capture_now());
     last_click.valid = false;
     ZkAutoMouseDown(nullptr, a.x, a.y, button, 0);
     int n = std::max(1, steps_count);
     for (int i = 1; i <= n; ++i) {
         POINT p = {a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n};
-        post_mouse(WM_MOUSEMOVE, p);
+        post_mouse(WM_MOUSEMOVE, p, capture_now());
     }
     ZkAutoMouseUp(nullptr, b.x, b.y, button, 0);
     mods_up(mods);

@@ -855,6 +855,59 @@ static RECT ClipToDC(const ZkDC* dc, int ox, int oy, RECT r)
     return r;
 }
 
+// Keeps the holes of a window canvas that meet its clip, cut to it; a hole
+// across the whole width or height of the clip narrows the clip instead,
+// so a window covered along one side draws through the plain clip.
+static void CutHoles(ZkCanvas* cv)
+{
+    std::vector<RECT>& h = cv->holes;
+    for (bool again = true; again && !h.empty();) {
+        again = false;
+        RECT& c = cv->clip;
+        for (size_t i = 0; i < h.size();) {
+            RECT r = h[i];
+            r.left = std::max(r.left, c.left);
+            r.top = std::max(r.top, c.top);
+            r.right = std::min(r.right, c.right);
+            r.bottom = std::min(r.bottom, c.bottom);
+            if (r.right <= r.left || r.bottom <= r.top) {
+                h.erase(h.begin() + (ptrdiff_t)i);
+                continue;
+            }
+            h[i] = r;
+            const bool across = r.left == c.left && r.right == c.right;
+            const bool down = r.top == c.top && r.bottom == c.bottom;
+            if ((across && (r.top == c.top || r.bottom == c.bottom)) ||
+                (down && (r.left == c.left || r.right == c.right))) {
+                if (across && down)
+                    c.right = c.left, c.bottom = c.top;
+                else if (across && r.top == c.top)
+                    c.top = r.bottom;
+                else if (across)
+                    c.bottom = r.top;
+                else if (r.left == c.left)
+                    c.left = r.right;
+                else
+                    c.right = r.left;
+                h.erase(h.begin() + (ptrdiff_t)i);
+                again = true;
+                continue;
+            }
+            ++i;
+        }
+    }
+    if (cv->clip.right <= cv->clip.left || cv->clip.bottom <= cv->clip.top)
+        h.clear();
+}
+
+static bool InHole(const ZkCanvas* cv, int x, int y)
+{
+    for (const RECT& r : cv->holes)
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return true;
+    return false;
+}
+
 bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose, const RECT* bounds)
 {
     *cv = ZkCanvas{};
@@ -889,6 +942,7 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose, const RECT* bounds)
         }
         ZkMakePendingPaints(dc->hwnd, &reach);
         if (compose) ZkMakePendingCopies(dc->hwnd, &reach);
+        cv->holes.swap(t.holes);
     } else if (!ZkOpenScreenCanvas(cv)) {
         return false;
     }
@@ -898,6 +952,7 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose, const RECT* bounds)
         cv->clip.right = cv->clip.left;
     if (cv->clip.bottom < cv->clip.top)
         cv->clip.bottom = cv->clip.top;
+    CutHoles(cv);
     cv->dirty = RECT{0, 0, 0, 0};
     return true;
 }
@@ -953,6 +1008,8 @@ uint32_t ZkGetPix(const ZkCanvas* cv, int x, int y)
 
 void ZkPutPix(ZkCanvas* cv, int x, int y, uint32_t v)
 {
+    if (!cv->holes.empty() && InHole(cv, x, y))
+        return;
     uint8_t* row = cv->row0 + (ptrdiff_t)y * cv->step;
     switch (cv->bpp) {
     case 32: {
@@ -1120,6 +1177,13 @@ void ZkFillSpan(ZkCanvas* cv, int x0, int x1, int y, uint32_t v, int rop2)
 {
     if (x1 <= x0)
         return;
+    if (!cv->holes.empty()) {
+        std::vector<RECT> holes;
+        holes.swap(cv->holes);
+        ZkVisibleRuns(holes, y, x0, x1, [&](int a, int b) { ZkFillSpan(cv, a, b, y, v, rop2); });
+        holes.swap(cv->holes);
+        return;
+    }
     if (rop2 == R2_COPYPEN && cv->bpp == 8) {
         std::memset(cv->row0 + (ptrdiff_t)y * cv->step + x0, (int)v, x1 - x0);
         ZkMarkDirty(cv, RECT{x0, y, x1, y + 1});

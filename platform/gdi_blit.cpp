@@ -219,33 +219,39 @@ static void CopyRows(ZkCanvas* dst, RECT r, const ZkCanvas* src, int ox, int oy,
 {
     if (!ClipToSource(&r, src, ox, oy))
         return;
-    for (int y = r.top; y < r.bottom; y++) {
+    // Pixels x0 .. x1 - 1 of row y.
+    auto copy = [&](int y, int x0, int x1) {
         const uint8_t* srow = src->row0 + (ptrdiff_t)(y + oy) * src->step;
         uint8_t* drow = dst->row0 + (ptrdiff_t)y * dst->step;
         if (dst->bpp == 32 && src->bpp == 8 && cv->lut_ready) {
             uint32_t* d = (uint32_t*)drow;
-            for (int x = r.left; x < r.right; x++)
+            for (int x = x0; x < x1; x++)
                 d[x] = cv->lut[srow[x + ox]];
         } else if (cv->raw && dst->bpp == 32 && src->bpp == 32) {
             // Keep the unused top byte clear whatever the source holds there.
             const uint32_t* sp = (const uint32_t*)srow;
             uint32_t* d = (uint32_t*)drow;
-            for (int x = r.left; x < r.right; x++)
+            for (int x = x0; x < x1; x++)
                 d[x] = sp[x + ox] & 0xFFFFFF;
         } else if (cv->raw && dst->bpp == 32 && src->bpp == 24) {
             // A 24-bit picture shown in a window: blue, green, red bytes.
-            const uint8_t* sp = srow + 3 * (ptrdiff_t)(r.left + ox);
+            const uint8_t* sp = srow + 3 * (ptrdiff_t)(x0 + ox);
             uint32_t* d = (uint32_t*)drow;
-            for (int x = r.left; x < r.right; x++, sp += 3)
+            for (int x = x0; x < x1; x++, sp += 3)
                 d[x] = (uint32_t)sp[0] | ((uint32_t)sp[1] << 8) | ((uint32_t)sp[2] << 16);
         } else if (cv->raw && dst->bpp == src->bpp && (dst->bpp == 8 || dst->bpp == 24)) {
             int b = dst->bpp / 8;
-            std::memcpy(drow + (ptrdiff_t)r.left * b, srow + (ptrdiff_t)(r.left + ox) * b,
-                        (size_t)(r.right - r.left) * b);
+            std::memcpy(drow + (ptrdiff_t)x0 * b, srow + (ptrdiff_t)(x0 + ox) * b, (size_t)(x1 - x0) * b);
         } else {
-            for (int x = r.left; x < r.right; x++)
+            for (int x = x0; x < x1; x++)
                 ZkPutPix(dst, x, y, Conv(cv, ZkGetPix(src, x + ox, y + oy)));
         }
+    };
+    for (int y = r.top; y < r.bottom; y++) {
+        if (dst->holes.empty())
+            copy(y, r.left, r.right);
+        else
+            ZkVisibleRuns(dst->holes, y, r.left, r.right, [&](int x0, int x1) { copy(y, x0, x1); });
     }
     ZkMarkDirty(dst, r);
 }
@@ -624,7 +630,8 @@ BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
         ZkCloseCanvas(&dst);
         return TRUE;
     }
-    if (may_wait && have_src && src.bpp == 8 && dst.bpp == 32 && src.row0 != dst.row0) {
+    // A copy into a window partly covered by others is made at once, around them.
+    if (may_wait && have_src && src.bpp == 8 && dst.bpp == 32 && src.row0 != dst.row0 && dst.holes.empty()) {
         DeferCopy(&dst, x + dst.ox, y + dst.oy, w, h, &src, xs + src.ox, ys + src.oy);
         ZkCloseCanvas(&src);
         return TRUE;

@@ -83,6 +83,9 @@ struct ZkCanvas {
     int ncolors;
     RECT clip;          // canvas pixels, inside the canvas
     RECT dirty;         // changed pixels, canvas coordinates
+    // Window canvases: parts of clip left alone (windows above this one,
+    // its clipped children); the pixel writers below skip them.
+    std::vector<RECT> holes;
 };
 
 ZkGdiObj* ZkNewObj(int kind);            // zero-filled, registered as live
@@ -102,7 +105,7 @@ void ZkBitmapCanvas(ZkGdiObj* bmp, ZkCanvas* cv);
 
 uint32_t ZkPixelMask(const ZkCanvas* cv);
 uint32_t ZkGetPix(const ZkCanvas* cv, int x, int y);         // canvas coordinates, unchecked
-void ZkPutPix(ZkCanvas* cv, int x, int y, uint32_t v);       // unchecked, marks dirty
+void ZkPutPix(ZkCanvas* cv, int x, int y, uint32_t v);       // unchecked but for holes, marks dirty
 void ZkMarkDirty(ZkCanvas* cv, const RECT& r);               // r changed by direct writes
 // A colour as a pixel value of the canvas (nearest table entry when indexed);
 // PALETTEINDEX colours go through the DC's palette.

@@ -31,14 +31,18 @@ uint32_t track_colour(void)
 struct Painter {
     ZkSurface* s;
     RECT clip;
+    std::vector<RECT> holes;  // windows above this one
     void fill(RECT r, uint32_t px)
     {
         r.left = std::max(r.left, clip.left);
         r.top = std::max(r.top, clip.top);
         r.right = std::min(r.right, clip.right);
         r.bottom = std::min(r.bottom, clip.bottom);
+        uint32_t* p = s->pixels;
+        const size_t W = (size_t)s->width;
         for (int y = r.top; y < r.bottom; ++y)
-            std::fill(s->pixels + (size_t)y * s->width + r.left, s->pixels + (size_t)y * s->width + r.right, px);
+            ZkVisibleRuns(holes, y, r.left, r.right,
+                          [&](int a, int b) { std::fill(p + y * W + a, p + y * W + b, px); });
     }
     void button(RECT r)
     {
@@ -91,11 +95,12 @@ void ZkDrawScrollBars(HWND hwnd)
     POINT co = ZkClientOrigin(w), to = ZkClientOrigin(top);
     RECT tc = ZkClientInWindow(top), wc = ZkClientInWindow(w);
     int ox = co.x - to.x + tc.left - wc.left, oy = co.y - to.y + tc.top - wc.top;
-    Painter p = {&top->surface, RECT{0, 0, top->surface.width, top->surface.height}};
+    Painter p = {&top->surface, RECT{0, 0, top->surface.width, top->surface.height}, {}};
     if (w != top) {
         ZkTarget t;
-        if (!ZkGetWindowTarget(w->parent, &t)) return;
+        if (!ZkGetWindowFrameTarget(hwnd, &t)) return;
         p.clip = t.clip;
+        p.holes.swap(t.holes);
     }
     ZkMakePendingCopies((HWND)top, &p.clip);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;

@@ -53,7 +53,35 @@ struct ZkTarget {
     ZkSurface* surface;  // the top-level window's picture; null when none
     POINT origin;        // client (0,0) in surface pixels
     RECT clip;           // visible part of the client area, surface pixels
+    // Parts of clip the window must leave alone, surface pixels: siblings
+    // above it (WS_CLIPSIBLINGS, at each level up to its top-level window)
+    // and its own children (WS_CLIPCHILDREN). Each meets clip.
+    std::vector<RECT> holes;
 };
+
+// Calls f(a, b) for each run [a, b) of row y between x0 and x1 that no
+// hole covers, from left to right.
+template <typename F>
+void ZkVisibleRuns(const std::vector<RECT>& holes, int y, int x0, int x1, F f)
+{
+    int x = x0;
+    while (x < x1) {
+        int end = x1;
+        bool covered = false;
+        for (const RECT& h : holes) {
+            if (y < h.top || y >= h.bottom || h.right <= x) continue;
+            if (h.left <= x) {
+                x = (int)h.right;
+                covered = true;
+                break;
+            }
+            if (h.left < end) end = (int)h.left;
+        }
+        if (covered) continue;
+        f(x, end);
+        x = end;
+    }
+}
 
 // Fills *t for hwnd's client area; returns FALSE for an unknown window.
 // (Implemented by the window part.)

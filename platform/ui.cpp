@@ -22,9 +22,98 @@ static bool focus_within(HWND hwnd)
     return false;
 }
 
-static void toggle_maximized(HWND hwnd)
+// The caption's double click and the maximise button ask the window to
+// maximise or restore itself (its WM_SYSCOMMAND may do that its own way).
+static void toggle_maximized(HWND hwnd, LPARAM lp)
 {
-    ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_MAXIMIZE);
+    SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lp);
+}
+
+// The window a drag of its frame moves or sizes (track_frame).
+static HWND frame_tracking;
+
+HWND ZkFrameTrackingWindow(void) { return ZkWin(frame_tracking) ? frame_tracking : nullptr; }
+
+// Moves (edges 0) or sizes a child window as a person dragging its caption
+// or border with the left button, from screen point start; edges is the
+// sizing code of SC_SIZE (1 left, 2 right, 3 top, 4 top left, 5 top right,
+// 6 bottom, 7 bottom left, 8 bottom right). Every step goes through
+// SetWindowPos, so the window's WM_WINDOWPOSCHANGING sees it, and a size
+// stays within the tracking limits of its WM_GETMINMAXINFO. The button's
+// release or a key ends the drag where it is; Esc puts the window back.
+static void track_frame(HWND hwnd, int edges, POINT start)
+{
+    HWND parent = GetParent(hwnd);
+    RECT r0;
+    if (!parent || !GetWindowRect(hwnd, &r0)) return;
+    MapWindowPoints(nullptr, parent, (POINT*)&r0, 2);
+    MINMAXINFO mmi = {};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{32767, 32767};
+    if (edges) SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    const int min_w = mmi.ptMinTrackSize.x, min_h = mmi.ptMinTrackSize.y;
+    const int max_w = std::max(min_w, (int)mmi.ptMaxTrackSize.x), max_h = std::max(min_h, (int)mmi.ptMaxTrackSize.y);
+    const bool left = edges == 1 || edges == 4 || edges == 7, right = edges == 2 || edges == 5 || edges == 8;
+    const bool top = edges >= 3 && edges <= 5, bottom = edges >= 6 && edges <= 8;
+    auto place = [&](const RECT& r) {
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    bool moved = false;
+    POINT last = start;
+    auto follow = [&](POINT p) {
+        if (p.x == last.x && p.y == last.y) return;  // a click moves nothing
+        last = p;
+        moved = true;
+        const int dx = p.x - start.x, dy = p.y - start.y;
+        RECT r = r0;
+        if (!edges) {
+            r = RECT{r0.left + dx, r0.top + dy, r0.right + dx, r0.bottom + dy};
+        } else {
+            if (left) r.left = std::clamp((int)r0.left + dx, (int)r0.right - max_w, (int)r0.right - min_w);
+            if (right) r.right = std::clamp((int)r0.right + dx, (int)r0.left + min_w, (int)r0.left + max_w);
+            if (top) r.top = std::clamp((int)r0.top + dy, (int)r0.bottom - max_h, (int)r0.bottom - min_h);
+            if (bottom) r.bottom = std::clamp((int)r0.bottom + dy, (int)r0.top + min_h, (int)r0.top + max_h);
+        }
+        place(r);
+    };
+    // The mouse is the window's until the button's release, wherever the
+    // pointer goes.
+    const HWND outer = frame_tracking;
+    frame_tracking = hwnd;
+    SetCapture(hwnd);
+    while (IsWindow(hwnd) && GetCapture() == hwnd) {
+        MSG m;
+        if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) break;
+            WaitMessage();
+            continue;
+        }
+        if (m.message == WM_QUIT) {
+            PostQuitMessage((int)m.wParam);
+            break;
+        }
+        if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+            follow(m.pt);
+            continue;
+        }
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+            follow(m.pt);
+            break;
+        }
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+            if (moved) place(r0);
+            break;
+        }
+        const bool key = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+        const bool mouse = (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+                           (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCRBUTTONDBLCLK);
+        if (mouse) continue;  // the other buttons do nothing meanwhile
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+        if (key) break;
+    }
+    if (GetCapture() == hwnd) ReleaseCapture();
+    frame_tracking = outer;
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -91,6 +180,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_MOVE:
+        case SC_SIZE:
+            if (w->style & WS_CHILD)
+                track_frame(hwnd, (wp & 0xFFF0) == SC_SIZE ? (int)(wp & 0xF) : 0,
+                            POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+            break;
         }
         return 0;
     case WM_ACTIVATE:
@@ -104,12 +199,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_NCLBUTTONDOWN:
         if (wp == HTCLOSE) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
-        else if (wp == HTMAXBUTTON) toggle_maximized(hwnd);
+        else if (wp == HTMAXBUTTON) toggle_maximized(hwnd, lp);
         else if (wp == HTMINBUTTON) SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lp);
         else if (wp == HTVSCROLL || wp == HTHSCROLL) ZkScrollBarClick(hwnd, (int)wp, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        // A child's caption moves it and its sizing border sizes it (a
+        // manager does that for top-level windows on a display).
+        else if ((w->style & WS_CHILD) && wp == HTCAPTION && !IsZoomed(hwnd))
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
+        else if ((w->style & WS_CHILD) && (w->style & WS_THICKFRAME) && wp >= HTLEFT && wp <= HTBOTTOMRIGHT &&
+                 !IsZoomed(hwnd))
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | (wp - HTLEFT + 1), lp);
         return 0;
     case WM_NCLBUTTONDBLCLK:
-        if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) toggle_maximized(hwnd);
+        if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) toggle_maximized(hwnd, lp);
         return 0;
     case WM_SYSKEYDOWN:
         if (wp == VK_F4 && !(w->style & WS_CHILD)) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);

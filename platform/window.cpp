@@ -507,6 +507,37 @@ static RECT clip_to_clients(const ZkWindow* a, POINT to, RECT clip)
     return clip;
 }
 
+static RECT screen_rect_of(const ZkWindow* w);
+
+// The parts of clip (picture pixels of a top-level window whose origin is
+// at screen point to) that w leaves alone: its visible children when it
+// clips them, and, at w and at each of its ancestors below the top-level
+// window that clips its siblings, the visible siblings above it.
+static void clip_holes(const ZkWindow* w, POINT to, const RECT& clip, std::vector<RECT>* holes)
+{
+    holes->clear();
+    if (rect_empty(clip)) return;
+    auto add = [&](const ZkWindow* k) {
+        if (!(k->style & WS_VISIBLE)) return;
+        RECT ks = screen_rect_of(k);
+        RECT r = intersect(make_rect(ks.left - to.x, ks.top - to.y, ks.right - to.x, ks.bottom - to.y), clip);
+        if (!rect_empty(r)) holes->push_back(r);
+    };
+    if (w->style & WS_CLIPCHILDREN)
+        for (HWND h : w->children)
+            if (const ZkWindow* k = ZkWin(h)) add(k);
+    for (const ZkWindow* a = w; a->style & WS_CHILD;) {
+        const ZkWindow* p = ZkWin(a->parent);
+        if (!p) break;
+        if (a->style & WS_CLIPSIBLINGS)
+            for (HWND h : p->children) {
+                if (h == (HWND)a) break;
+                if (const ZkWindow* k = ZkWin(h)) add(k);
+            }
+        a = p;
+    }
+}
+
 // The picture of w's top-level window and whether w shows in it.
 static ZkSurface* picture_of(ZkWindow* w, ZkWindow** top)
 {
@@ -526,6 +557,7 @@ static void window_target(ZkWindow* w, bool frame, ZkTarget* t)
     t->origin.x = o.x - to.x;
     t->origin.y = o.y - to.y;
     t->clip = make_rect(0, 0, 0, 0);
+    t->holes.clear();
     if (!shown) return;
     RECT clip = make_rect(0, 0, shown->width, shown->height);
     if (!frame)
@@ -535,13 +567,14 @@ static void window_target(ZkWindow* w, bool frame, ZkTarget* t)
                                intersect(clip, make_rect(t->origin.x, t->origin.y, t->origin.x + rw(w->rect),
                                                          t->origin.y + rh(w->rect))));
     t->clip = clip;
+    clip_holes(w, to, clip, &t->holes);
 }
 
 BOOL ZkGetWindowTarget(HWND hwnd, ZkTarget* t)
 {
     if (t && hwnd == (HWND)&desktop_record) {
         // The desktop has no picture of its own: its DC draws nowhere.
-        *t = ZkTarget{nullptr, POINT{0, 0}, RECT{0, 0, 0, 0}};
+        *t = ZkTarget{nullptr, POINT{0, 0}, RECT{0, 0, 0, 0}, {}};
         return TRUE;
     }
     ZkWindow* w = ZkWin(hwnd);
@@ -1002,16 +1035,37 @@ BOOL SetForegroundWindow(HWND hwnd)
     return TRUE;
 }
 
+// Puts a child window just below sibling `after` in its parent's z-order:
+// at the top for HWND_TOP (or a window that is no sibling), at the bottom
+// for HWND_BOTTOM. When its place changes, it and the visible siblings it
+// overlaps are drawn again, each showing what the new stack leaves of it.
+static void restack_child(ZkWindow* w, HWND after)
+{
+    ZkWindow* p = ZkWin(w->parent);
+    if (!p) return;
+    std::vector<HWND>& k = p->children;
+    const std::vector<HWND> before = k;
+    k.erase(std::remove(k.begin(), k.end(), (HWND)w), k.end());
+    auto pos = k.begin();
+    if (after == HWND_BOTTOM)
+        pos = k.end();
+    else if (after != HWND_TOP && after != (HWND)w)
+        if (auto it = std::find(k.begin(), k.end(), after); it != k.end()) pos = it + 1;
+    k.insert(pos, (HWND)w);
+    if (k == before || !(w->style & WS_VISIBLE)) return;
+    const RECT wr = w->rect;
+    for (HWND h : before)
+        if (ZkWindow* o = ZkWin(h); o && o != w && (o->style & WS_VISIBLE) && meets(o->rect, wr))
+            invalidate_tree(o, true);
+    invalidate_tree(w, true);
+}
+
 BOOL BringWindowToTop(HWND hwnd)
 {
     ZkWindow* w = ZkWin(hwnd);
     if (!w) return FALSE;
     if (w->style & WS_CHILD) {
-        ZkWindow* p = ZkWin(w->parent);
-        if (p) {
-            p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd), p->children.end());
-            p->children.insert(p->children.begin(), hwnd);
-        }
+        restack_child(w, HWND_TOP);
         return TRUE;
     }
     // Activation raises only a window that was not active already.
@@ -1518,8 +1572,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
             } else {
                 raise_top(hwnd);
             }
-        } else if (insert_after == HWND_TOP) {
-            BringWindowToTop(hwnd);
+        } else if (insert_after != HWND_TOPMOST && insert_after != HWND_NOTOPMOST) {
+            restack_child(w, insert_after);
         }
     }
     RECT r = w->rect;
@@ -1780,8 +1834,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     if (!dc) return nullptr;
     IntersectClipRect(dc, ps->rcPaint.left, ps->rcPaint.top, ps->rcPaint.right, ps->rcPaint.bottom);
     if (erase) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) ? FALSE : TRUE;
-    // A DC clips to one rectangle, so a parent paints over its children
-    // (even with WS_CLIPCHILDREN): those it touches are drawn again after it.
+    // A parent without WS_CLIPCHILDREN paints over its children: those it
+    // touches are drawn again after it (those of a parent that clips them
+    // too, as the program has always seen).
     if (!rect_empty(ps->rcPaint)) {
         POINT po = ZkClientOrigin(w);
         for (HWND h : w->children) {
@@ -1811,8 +1866,13 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip)
     GetClientRect(hwnd, &c);
     RECT area = rc ? intersect(*rc, c) : c;
     RECT lim = clip ? intersect(*clip, c) : c;
-    ZkTarget t;
-    if (ZkGetWindowTarget(hwnd, &t) && t.surface && !rect_empty(t.clip)) {
+    ZkTarget t = {};
+    const bool shown = ZkGetWindowTarget(hwnd, &t) && t.surface && !rect_empty(t.clip);
+    // Under windows above it the window's pixels are theirs: a window
+    // partly covered draws the scrolled area again instead of moving it.
+    if (shown && !t.holes.empty()) {
+        InvalidateRect(hwnd, &area, TRUE);
+    } else if (shown) {
         ZkMakePendingPaints(hwnd, &t.clip);
         ZkMakePendingCopies(hwnd, &t.clip);
         // Source pixels that land inside lim move; rows are walked so that

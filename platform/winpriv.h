@@ -167,6 +167,8 @@ void ZkPaintFrame(HWND hwnd);
 const char* ZkCursorResourceName(HCURSOR cursor);
 
 void ZkScrollBarClick(HWND hwnd, int hit, POINT screen);
+// The window being moved or sized by a drag of its frame (ui.cpp), or null.
+HWND ZkFrameTrackingWindow(void);
 // Forgets every dialog and frees every control's record, without messages
 // (part of a platform reset, which drops the windows themselves).
 void ZkResetDialogs(void);

@@ -423,6 +423,8 @@ TEST_F(RegenTest, FeedbackAndErase)
     Viewport* a = MakeViewport(200, 100);
     Viewport* b = MakeViewport(120, 80);
     ASSERT_TRUE(a && b);
+    // a lies over b, where its feedback is drawn.
+    BringWindowToTop(a->hwnd);
     RegenAllViewports();
     const std::vector<COLORREF> clean = Window(a);
     FeedbackCalls = 0;

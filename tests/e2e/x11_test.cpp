@@ -36,6 +36,9 @@
 #include "platform/win.h"
 #include "support/support.h"
 #include "app/app.h"
+#include "app/command.h"
+#include "app/startup.h"
+#include "app/vector.h"
 #include "display/display.h"
 #include "toolbox/toolbox.h"
 
@@ -2154,6 +2157,198 @@ TEST_F(DialogsInSight, NewToolboxAboveTheToolboxesDialog)
     EXPECT_TRUE(tr.left < dr.right && dr.left < tr.right && tr.top < dr.bottom && dr.top < tr.bottom)
         << tr << " " << dr;
     StopToolboxes();
+    StopX();
+}
+
+namespace {
+
+// Runs the program as its main loop does (X events, messages, commands
+// typed) until a few rounds in a row bring nothing and at least min_ms
+// have passed.
+void RunProgramFor(int min_ms)
+{
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    int quiet = 0;
+    while (elapsed() < 30000 && !(quiet >= 3 && elapsed() >= min_ms)) {
+        bool busy = ZkX11Sync();
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            busy = true;
+            if (m.message == WM_QUIT) return;
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        if (PendingCommandText()[0]) {
+            busy = true;
+            DispatchTypedCommand();
+            ShowCommandPrompt();
+        }
+        quiet = busy ? 0 : quiet + 1;
+        if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void TypeCommand(const char* line)
+{
+    ZkAutoTypeText(line);
+    ZkAutoKey(VK_RETURN, 0);
+    RunProgramFor(100);
+}
+
+Viewport* ViewNamed(const char* title)
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char t[64];
+        GetWindowText(vp->hwnd, t, sizeof t);
+        if (std::strcmp(t, title) == 0) return vp;
+    }
+    return nullptr;
+}
+
+// A client point of a viewport on the screen.
+POINT OnScreen(Viewport* vp, int x, int y)
+{
+    POINT p = {x, y};
+    ClientToScreen(vp->hwnd, &p);
+    return p;
+}
+
+std::string MoveTo(POINT p) { return " mousemove " + std::to_string(p.x) + " " + std::to_string(p.y); }
+
+// Client pixels of vp on the X screen (outside `skip`, a screen rectangle)
+// that are not what its back buffer holds, read from the root window until
+// none are (the program presenting its picture on the way) or 10 s passed;
+// -1 without a picture.
+int OffOnScreen(Look& look, Viewport* vp, const RECT* skip = nullptr)
+{
+    int off = -1;
+    WaitFor([&] {
+        RunProgramFor(20);
+        const std::vector<uint32_t> want = zktest::BackBufferPicture(vp);
+        if (want.empty()) return false;
+        const POINT o = OnScreen(vp, 0, 0);
+        XImage* img = XGetImage(look.d, look.Root(), o.x, o.y, (unsigned)vp->width, (unsigned)vp->height, AllPlanes,
+                                ZPixmap);
+        if (!img) return false;
+        off = 0;
+        for (int y = 0; y < vp->height; y++)
+            for (int x = 0; x < vp->width; x++) {
+                const int sx = o.x + x, sy = o.y + y;
+                if (skip && sx >= skip->left && sx < skip->right && sy >= skip->top && sy < skip->bottom) continue;
+                off += (XGetPixel(img, x, y) & 0xFFFFFF) != want[(size_t)y * vp->width + x];
+            }
+        XDestroyImage(img);
+        return off == 0;
+    }, 10000);
+    return off;
+}
+
+double SnapTo2Percent(double f) { return std::floor(f / 0.02 + 0.5) * 0.02; }
+
+}  // namespace
+
+// The program's viewports in real windows under openbox, with the pointer
+// as a person uses it: a double click on Front's caption maximises Front,
+// which alone then shows in the container, a new line included; restored,
+// the three views show their own pictures; a new viewport over Top shows
+// its own view; dragged by its caption and by its border it takes snapped
+// places, and it and Top each show their own pictures.
+TEST_F(ManagedDisplay, ViewportsStackedMaximisedMovedAndSized)
+{
+    ASSERT_TRUE(StartX());
+    ZkSetProgramFolder(dir.path.c_str());
+    static int tag;
+    ASSERT_EQ(StartUp((HINSTANCE)&tag), 1);
+    ShowCommandPrompt();
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    ASSERT_TRUE(WaitFor([&] {
+        RunProgramFor(50);
+        Window w = Find("^Zelkora");
+        return w && !look.Longs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty();
+    }, 30000));
+    RunProgramFor(300);
+    TypeCommand("Sphere 0,0,0 3");
+    Viewport* front = ViewNamed("Front");
+    Viewport* top = ViewNamed("Top");
+    Viewport* persp = ViewNamed("Perspective");
+    ASSERT_TRUE(front && top && persp);
+
+    const POINT caption = OnScreen(front, front->width / 2, -10);
+    ASSERT_EQ(Run("xdotool" + MoveTo(caption) + " click --repeat 2 --delay 80 1"), 0);
+    // Each check of what the pointer did waits until it is seen (or 10 s).
+    auto seen = [](auto done) { return WaitFor([&] { RunProgramFor(20); return done(); }, 10000); };
+    seen([&] { return MaximizedViewport == front; });
+    EXPECT_EQ(MaximizedViewport, front);
+    EXPECT_FALSE(IsWindowVisible(top->hwnd));
+    EXPECT_FALSE(IsWindowVisible(persp->hwnd));
+    const std::vector<uint32_t> before = zktest::BackBufferPicture(front);
+    TypeCommand("Line 0,0,0 5,5,5");
+    EXPECT_NE(zktest::BackBufferPicture(front), before);
+    RECT c;
+    GetClientRect(ViewportContainer, &c);
+    EXPECT_EQ(front->width, c.right);
+    EXPECT_EQ(front->height, c.bottom - 2);
+    EXPECT_EQ(OffOnScreen(look, front), 0) << "the container shows what is not Front's";
+
+    PostMessage(MainWindow, WM_COMMAND, 999, 0);
+    RunProgramFor(300);
+    EXPECT_EQ(MaximizedViewport, nullptr);
+    for (Viewport* vp : {top, front, persp}) EXPECT_EQ(OffOnScreen(look, vp), 0) << vp->width;
+
+    TypeCommand("NewViewport");
+    Viewport* added = ViewNamed("Viewport");
+    ASSERT_TRUE(added);
+    ASSERT_EQ(Run("xdotool" + MoveTo(OnScreen(added, added->width / 5, added->height / 5)) + " click 1"), 0);
+    seen([&] { return ActiveViewport == added; });
+    EXPECT_EQ(ActiveViewport, added);
+    TypeCommand("Front");
+    TypeCommand("zea");
+    EXPECT_EQ(OffOnScreen(look, added), 0);
+
+    // Its caption dragged a fifth of the container to the right.
+    const int W = c.right;
+    POINT co = {0, 0};
+    ClientToScreen(ViewportContainer, &co);
+    RECT r;
+    GetWindowRect(added->hwnd, &r);
+    const POINT from = OnScreen(added, added->width / 2, -10);
+    const POINT to = {from.x + W / 5, from.y + 6};
+    const POINT mid = {(from.x + to.x) / 2, (from.y + to.y) / 2};
+    const double left_before = added->left;
+    ASSERT_EQ(Run("xdotool" + MoveTo(from) + " mousedown 1" + MoveTo(mid) + MoveTo(to) + " mouseup 1"), 0);
+    seen([&] { return added->left != left_before && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+    const double want_left = SnapTo2Percent(double(r.left - co.x + W / 5) / W);
+    EXPECT_NEAR(added->left, want_left, 1e-9);
+    EXPECT_EQ(added->top, 0.0);
+    GetWindowRect(added->hwnd, &r);
+    EXPECT_EQ(r.left - co.x, RoundToInt(added->left * W) - 1);
+    EXPECT_EQ(OffOnScreen(look, added), 0);
+    EXPECT_EQ(OffOnScreen(look, top, &r), 0);
+
+    // Its right border dragged a tenth of the container to the left.
+    RECT cl;
+    GetClientRect(added->hwnd, &cl);
+    const double left = added->left, right = added->right;
+    const POINT edge = OnScreen(added, cl.right + 2, cl.bottom / 2);
+    const POINT in = {edge.x - W / 10, edge.y};
+    ASSERT_EQ(Run("xdotool" + MoveTo(edge) + " mousedown 1" + MoveTo(POINT{edge.x - W / 20, edge.y}) + MoveTo(in) +
+                  " mouseup 1"),
+              0);
+    seen([&] { return added->right != right && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+    EXPECT_EQ(added->left, left);
+    EXPECT_NEAR(added->right, SnapTo2Percent(double(edge.x + 2 - W / 10 - co.x) / W), 1e-9) << right;
+    GetWindowRect(added->hwnd, &r);
+    EXPECT_EQ(r.right - co.x, RoundToInt(added->right * W));
+    EXPECT_EQ(OffOnScreen(look, added), 0);
+    EXPECT_EQ(OffOnScreen(look, top, &r), 0);
+
+    DocumentModified = 0;
+    ShutDown();
+    ZkSetProgramFolder(nullptr);
     StopX();
 }
 

@@ -137,6 +137,93 @@ TEST(GdiWindow, CopiesFromBackBuffersShowTheBufferAsItWas) {
     UnregisterClass("GdiCopyTest", nullptr);
 }
 
+// Overlapping windows draw as they are stacked, whatever the order of
+// their drawing: a clip-siblings window leaves the siblings above it alone,
+// a clip-children window its children; the mouse goes to the window on top
+// at a point, and a window hidden or disabled takes none.
+TEST(GdiWindow, StackedWindowsLeaveTheOnesAboveAlone) {
+    ZkAutoReset();
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "GdiStackTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND top = CreateWindowEx(0, "GdiStackTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowEx(0, "GdiStackTest", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200,
+                                 100, top, nullptr, nullptr, nullptr);
+    // b is made after a: it lies above a.
+    HWND a = CreateWindowEx(0, "GdiStackTest", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10, 100, 50,
+                            parent, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowEx(0, "GdiStackTest", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 60, 30, 100, 60,
+                            parent, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent && a && b);
+    auto fill = [](HWND h, COLORREF c) {
+        HDC dc = GetDC(h);
+        RECT all = {-500, -500, 500, 500};
+        HBRUSH br = CreateSolidBrush(c);
+        FillRect(dc, &all, br);
+        DeleteObject(br);
+        ReleaseDC(h, dc);
+    };
+    auto pixel = [&](int x, int y) {
+        ZkSurface* s = ZkAutoCapture(top, FALSE);
+        uint32_t v = ZkAutoPixel(s, x, y);
+        ZkAutoFreeSurface(s);
+        return v;
+    };
+    fill(b, RGB(0, 0, 255));
+    fill(a, RGB(255, 0, 0));
+    fill(parent, RGB(0, 255, 0));
+    EXPECT_EQ(pixel(20, 20), 0xFF0000u);  // a alone
+    EXPECT_EQ(pixel(80, 40), 0x0000FFu);  // under b
+    EXPECT_EQ(pixel(150, 80), 0x0000FFu);
+    EXPECT_EQ(pixel(5, 5), 0x00FF00u);    // the parent around them
+    EXPECT_EQ(pixel(180, 20), 0x00FF00u);
+
+    // Lines, an inverting line and copies from bitmaps (8 and 32 bits)
+    // drawn in a across b stop at b.
+    HDC da = GetDC(a);
+    MoveToEx(da, 0, 35, nullptr);
+    LineTo(da, 100, 35);
+    SetROP2(da, R2_NOT);
+    MoveToEx(da, 0, 36, nullptr);
+    LineTo(da, 100, 36);
+    SetROP2(da, R2_COPYPEN);
+    TestPic grey(100, 50, 8), deep(100, 50, 32);
+    grey.Fill(40);
+    BitBlt(da, 0, 20, 100, 10, grey.dc, 0, 0, SRCCOPY);
+    deep.Fill(0x123456);
+    BitBlt(da, 0, 40, 100, 10, deep.dc, 0, 0, SRCCOPY);
+    ReleaseDC(a, da);
+    EXPECT_EQ(pixel(20, 45), 0x000000u);
+    EXPECT_EQ(pixel(20, 46), 0x00FFFFu);  // red inverted
+    EXPECT_EQ(pixel(80, 45), 0x0000FFu);
+    EXPECT_EQ(pixel(80, 46), 0x0000FFu);
+    EXPECT_EQ(pixel(20, 35), 0x282828u);
+    EXPECT_EQ(pixel(80, 35), 0x0000FFu);
+    EXPECT_EQ(pixel(20, 55), 0x123456u);
+    EXPECT_EQ(pixel(80, 55), 0x0000FFu);
+
+    POINT over = {80, 40};
+    EXPECT_EQ(WindowFromPoint(over), b);
+    // Put at the bottom, b is drawn over by a and gives it the mouse.
+    SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), a);
+    EXPECT_EQ(WindowFromPoint(over), a);
+    fill(a, RGB(255, 0, 0));
+    fill(b, RGB(0, 0, 255));
+    EXPECT_EQ(pixel(80, 40), 0xFF0000u);
+    EXPECT_EQ(pixel(150, 80), 0x0000FFu);
+    BringWindowToTop(b);
+    EXPECT_EQ(WindowFromPoint(over), b);
+    ShowWindow(b, SW_HIDE);
+    EXPECT_EQ(WindowFromPoint(over), a);
+    EnableWindow(a, FALSE);
+    EXPECT_EQ(WindowFromPoint(over), parent);
+    DestroyWindow(top);
+    UnregisterClass("GdiStackTest", nullptr);
+}
+
 // Reading the screen composes a picture of it for the call; calls that
 // only read (a pixel, the nearest colour, the clip box, a copy out of the
 // screen) give it back, so a long session reading the screen does not grow.

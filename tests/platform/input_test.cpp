@@ -113,6 +113,101 @@ TEST_F(Input, CaptureTakesTheDragAndTheFrameIsNotClient)
     EXPECT_EQ(events[0].wp, (WPARAM)HTCAPTION);
 }
 
+namespace {
+
+int changing = 0;  // WM_WINDOWPOSCHANGING heard
+std::vector<WPARAM> sys_commands;
+
+LRESULT FramedProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_WINDOWPOSCHANGING) changing++;
+    if (m == WM_SYSCOMMAND) sys_commands.push_back(wp & 0xFFF0);
+    if (m == WM_GETMINMAXINFO) {
+        MINMAXINFO* mmi = (MINMAXINFO*)lp;
+        mmi->ptMinTrackSize = POINT{80, 60};
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+RECT InParent(HWND h)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, GetParent(h), (POINT*)&r, 2);
+    return r;
+}
+
+}  // namespace
+
+// A child's caption dragged moves it and its border dragged sizes it, step
+// by step through WM_WINDOWPOSCHANGING and no smaller than WM_GETMINMAXINFO
+// allows; Esc puts it back, a click moves nothing; a double click on the
+// caption asks the window to maximise (and then to restore) itself.
+TEST_F(Input, ChildFramesMoveAndSize)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = FramedProc;
+    wc.lpszClassName = "Framed";
+    RegisterClass(&wc);
+    HWND f = CreateWindowEx(0, "Framed", "f", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX, 100,
+                            100, 150, 120, a, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(f);
+    ZkAutoPump();
+    changing = 0;
+    sys_commands.clear();
+    auto same = [](RECT p, RECT q) {
+        return p.left == q.left && p.top == q.top && p.right == q.right && p.bottom == q.bottom;
+    };
+    const RECT r0 = InParent(f);
+    ZkAutoDrag(f, 20, -10, 50, 5, ZK_LEFT, 3, 0);
+    ZkAutoPump();
+    RECT r = InParent(f);
+    EXPECT_TRUE(same(r, RECT{r0.left + 30, r0.top + 15, r0.right + 30, r0.bottom + 15})) << r.left << "," << r.top;
+    EXPECT_EQ(changing, 3);
+    EXPECT_EQ(sys_commands, std::vector<WPARAM>{SC_MOVE});
+
+    // The left border outwards; the right one inwards past the least width.
+    const RECT r1 = r;
+    ZkAutoDrag(f, -2, 30, -27, 30, ZK_LEFT, 2, 0);
+    ZkAutoPump();
+    r = InParent(f);
+    EXPECT_TRUE(same(r, RECT{r1.left - 25, r1.top, r1.right, r1.bottom})) << r.left << "," << r.right;
+    RECT c;
+    GetClientRect(f, &c);
+    ZkAutoDrag(f, c.right + 2, 30, c.right - 300, 30, ZK_LEFT, 2, 0);
+    ZkAutoPump();
+    r = InParent(f);
+    EXPECT_EQ(r.right - r.left, 80);
+    EXPECT_EQ(r.left, r1.left - 25);
+
+    // Esc during a drag, then a click: the window stays.
+    const RECT r2 = r;
+    ZkAutoMouseDown(f, 20, -10, ZK_LEFT, 0);
+    ZkAutoMouseMove(f, 60, 30, 0);
+    ZkAutoKey(VK_ESCAPE, 0);
+    ZkAutoMouseUp(f, 60, 30, ZK_LEFT, 0);
+    ZkAutoPump();
+    EXPECT_TRUE(same(InParent(f), r2));
+    changing = 0;
+    ZkAutoAdvanceClock(1000);  // not a double click with the press before
+    ZkAutoClick(f, 20, -10, ZK_LEFT, 0);
+    ZkAutoPump();
+    EXPECT_EQ(changing, 0);
+
+    sys_commands.clear();
+    ZkAutoAdvanceClock(1000);
+    ZkAutoDoubleClick(f, 20, -10, ZK_LEFT, 0);
+    ZkAutoPump();
+    EXPECT_TRUE(IsZoomed(f));
+    ZkAutoAdvanceClock(1000);
+    ZkAutoDoubleClick(f, 20, -10, ZK_LEFT, 0);
+    ZkAutoPump();
+    EXPECT_FALSE(IsZoomed(f));
+    // (A maximised window's caption does not move it.)
+    EXPECT_EQ(sys_commands, (std::vector<WPARAM>{SC_MOVE, SC_MAXIMIZE, SC_RESTORE}));
+}
+
 TEST_F(Input, CaretStateFollowsShowAndHide)
 {
     BOOL visible;

@@ -1,6 +1,8 @@
 // support.h: helpers shared by the test programs.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zktest {
 
@@ -50,6 +52,9 @@ int ClickInTopViewport(const double* world);
 // 1 when the back buffer of the viewport holds the palette colour within a
 // pixel of the projection of the world point.
 int LitNear(const char* name, const double* world, int color);
+// The picture a viewport's back buffer holds as its window should show it:
+// width x height colours 0xRRGGBB, top row first (empty without a buffer).
+std::vector<uint32_t> BackBufferPicture(Viewport* vp);
 }  // namespace zktest
 
 // planeface.cpp: a face on the surface (u, v, 0) over [0, width] x

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "platform/automation.h"
+#include "platform/gdi.h"
 #include "platform/win.h"
 
 #include <cmath>
@@ -61,6 +62,20 @@ int LitNear(const char* name, const double* world, int color)
                 return 1;
         }
     return 0;
+}
+
+std::vector<uint32_t> BackBufferPicture(Viewport* vp)
+{
+    std::vector<uint32_t> out;
+    RGBQUAD table[256] = {};
+    if (!vp || !vp->rows || !GetDIBColorTable(vp->memdc, 0, 256, table)) return out;
+    out.reserve((size_t)vp->width * vp->height);
+    for (int y = 0; y < vp->height; y++)
+        for (int x = 0; x < vp->width; x++) {
+            const RGBQUAD& c = table[vp->rows[vp->height - 1 - y][x]];
+            out.push_back((uint32_t)c.rgbRed << 16 | (uint32_t)c.rgbGreen << 8 | c.rgbBlue);
+        }
+    return out;
 }
 
 }  // namespace zktest
