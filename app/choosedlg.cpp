@@ -10,6 +10,7 @@
 #include "platform/win.h"
 
 #include <cstdio>
+#include <string>
 
 enum { CHOOSE_PREV = 101, CHOOSE_NEXT = 102, CHOOSE_TEXT = 103, CHOOSE_COUNT = 104 };
 
@@ -213,13 +214,47 @@ static int ClearEdgeMarks(void* ob)
     return 1;
 }
 
+// Where a candidate lies, to tell it from the others under the pick: the
+// ends of a curve or edge in its direction (twin edges run opposite ways),
+// or the middle of a face's surface; "" for anything else.
+static std::string CandidatePlace(void* ob)
+{
+    const int id = nk_ob_rec(ob);
+    bool reversed = false;
+    if (id == NK_TEDGE_ID) {
+        reversed = ((NK_TEDGE*)ob)->revedge != 0;
+        ob = nk_te_edge((NK_TEDGE*)ob);
+    }
+    double dom[4], P[3], Q[3];
+    char text[160] = "";
+    if (!ob || nk_domain(ob, dom) < 0) return "";
+    if (id == NK_CURVE_ID || id == NK_SPLINE_ID || id == NK_TEDGE_ID) {
+        if (nk_eval1_0(dom[reversed ? 1 : 0], ob, P) < 0 || nk_eval1_0(dom[reversed ? 0 : 1], ob, Q) < 0)
+            return "";
+        snprintf(text, sizeof text, " from %g,%g,%g to %g,%g,%g", P[0], P[1], P[2], Q[0], Q[1], Q[2]);
+    } else if (id == NK_FACE_ID) {
+        void* srf = ((NK_FACE*)ob)->srf;
+        if (!srf || nk_domain(srf, dom) < 0 ||
+            nk_eval2_0(0.5 * (dom[0] + dom[1]), 0.5 * (dom[2] + dom[3]), srf, P) < 0)
+            return "";
+        snprintf(text, sizeof text, " at %g,%g,%g", P[0], P[1], P[2]);
+    }
+    return text;
+}
+
 static void ShowChooseObjectCandidate(HWND dlg, int previous)
 {
     void* ob = ChoiceObjects[ObjectChoice.current];
-    char text[96];
     const char* name = nk_class_name(nk_ob_rec(ob));
-    snprintf(text, sizeof text, "Current Object: %s", name ? name : "");
-    SetDlgItemText(dlg, CHOOSE_TEXT, text);
+    // The class alone does not tell two curves apart: the layer of the
+    // object it belongs to and where it lies do.
+    std::string line = std::string("Current Object: ") + (name ? name : "");
+    Header* h = GetNkObjectHeader(ob);
+    if (const LayerRecord* layer = h ? (const LayerRecord*)GetListItem(&Layers, h->layer) : nullptr)
+        line += std::string(" on ") + layer->name;
+    line += CandidatePlace(ob);
+    SetDlgItemText(dlg, CHOOSE_TEXT, line.c_str());
+    char text[96];
     snprintf(text, sizeof text, "#%d of %d", ObjectChoice.current + 1, ObjectChoice.count);
     SetDlgItemText(dlg, CHOOSE_COUNT, text);
     if (previous >= 0) {

@@ -26,7 +26,7 @@ static char* spare_buffer;
 static int buffer_size;
 
 // Set while a command name typed at a prompt waits to run after the
-// command it ended; that command's later prompts do not end for it again.
+// command it ended; that command's later prompts answer as Esc at once.
 static int redirected_command;
 
 int InitCommandBuffers(void)
@@ -287,6 +287,11 @@ static int RedirectOrRefuse(const char* token, bool can_redirect)
     }
     if ((unsigned char)token[0] != ENTER_MARKER) ConsolePrint("Can't use \"%s\" here.\n", token);
     return 0;
+}
+
+int IsCommandEnding(void)
+{
+    return redirected_command && CommandDepth > 0;
 }
 
 int OfferTypedToken(const char* token, int transparent)

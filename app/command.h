@@ -54,6 +54,10 @@ int RunTransparentCommand(const char* token);
 // the running command has ended, which the prompt ends as cancelled: 2.
 // Anything else is reported on the console (Enter silently): 0.
 int OfferTypedToken(const char* token, int transparent);
+// 1 once a prompt of the running command has handed a command name on:
+// until the command returns, every prompt and question answers as Esc at
+// once without reading input, so that the name runs next.
+int IsCommandEnding(void);
 // A token that a typed-value prompt could not read: when it names a
 // command, it goes back to run after the running command (1); anything
 // else is said on the console (0).

@@ -1175,7 +1175,8 @@ int ConsolePrint(const char* format, ...)
 
 int ShowPrompt(const char* text)
 {
-    if (!text) return 0;
+    // A prompt of a command that is ending answers as Esc without being shown.
+    if (!text || IsCommandEnding()) return 0;
     if (!TheConsole) {
         fputs(text, stdout);
         return 1;

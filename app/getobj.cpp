@@ -260,6 +260,7 @@ GetPointResult GetObj(GETOBJ* request)
         request->kind = 24;
         request->mask |= (int)0x80000000u;
     }
+    if (IsCommandEnding()) return GP_CANCEL;
     if (!FirstViewport) {
         ConsolePrint("Must have a viewport open to pick an object.\n");
         return GP_CANCEL;
@@ -322,6 +323,10 @@ GetPointResult GetObj(GETOBJ* request)
                 TranslateMessage(&msg);
                 DispatchMessage(&msg);
             }
+        }
+        if (!done && IsCommandEnding()) {
+            result = GP_CANCEL;  // a transparent command run from here ended the command
+            done = true;
         }
         if (done || !PendingCommandText()[0]) continue;
         NextToken(token);

@@ -492,6 +492,7 @@ static void Finish(Run& run)
 
 GetPointResult GetPoint(GETPOINT* gp)
 {
+    if (IsCommandEnding()) return GP_CANCEL;
     if (!FirstViewport) {
         ConsolePrint("Must have a viewport open to pick a point.\n");
         return GP_CANCEL;
@@ -525,6 +526,8 @@ GetPointResult GetPoint(GETPOINT* gp)
         if (!first && !PendingCommandText()[0]) WaitMessage();
         MSG msg;
         while (!run.done && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) OnMessage(run, msg);
+        // A transparent command run from here may have ended the command.
+        if (!run.done && IsCommandEnding()) run.End(GP_CANCEL);
         if (run.done || !PendingCommandText()[0]) continue;
         NextToken(token);
         if (token[0]) OnToken(run, token);
@@ -542,6 +545,7 @@ GetPointResult GetPoint(GETPOINT* gp)
 
 GetPointResult GetViewportPick(GETPOINT* gp)
 {
+    if (IsCommandEnding()) return GP_CANCEL;
     if (!FirstViewport) {
         ConsolePrint("Must have a viewport open to pick a point.\n");
         return GP_CANCEL;
@@ -581,6 +585,10 @@ GetPointResult GetViewportPick(GETPOINT* gp)
             } else {
                 Dispatch(msg);
             }
+        }
+        if (!done && IsCommandEnding()) {
+            result = GP_CANCEL;
+            done = true;
         }
         if (done || !PendingCommandText()[0]) continue;
         NextToken(token);

@@ -8,9 +8,10 @@
 
 int WaitForTypedToken(char* token)
 {
+    token[0] = 0;
+    if (IsCommandEnding()) return 0;
     int old = SetInModalInput(1);
     int result = -1;
-    token[0] = 0;
     for (bool first = true; result < 0; first = false) {
         // Handle what is queued before looking at the buffer, and wait only
         // when neither holds anything: text queued before the call is read
@@ -31,6 +32,7 @@ int WaitForTypedToken(char* token)
                 DispatchMessage(&msg);
             }
         }
+        if (result < 0 && IsCommandEnding()) result = 0;
         if (result < 0 && PendingCommandText()[0]) {
             NextToken(token);
             // A buffer of only blanks holds no token: keep waiting.

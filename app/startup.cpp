@@ -311,11 +311,17 @@ static bool IsScriptCommandName(const char* line)
     return FindCommand(word.c_str()) != nullptr;
 }
 
+static bool CommandEndingTest(void)
+{
+    return IsCommandEnding() != 0;
+}
+
 int WinMain(HINSTANCE instance, HINSTANCE, char* cmd_line, int)
 {
     if (!StartUp(instance)) return 0;
     ZkSetClickResolver(ResolveScriptClick);
     ZkSetCommandNameTest(IsScriptCommandName);
+    ZkSetCommandEndingTest(CommandEndingTest);
     ReadWorkspaceSetting();
     ShowCommandPrompt();
     QueueCommandLineFile(cmd_line);
@@ -325,6 +331,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* cmd_line, int)
     ShutDown();
     ZkSetClickResolver(nullptr);
     ZkSetCommandNameTest(nullptr);
+    ZkSetCommandEndingTest(nullptr);
     return code;
 }
 

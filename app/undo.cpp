@@ -220,10 +220,17 @@ static LayerTableState* SwapLayerTable(LayerTableState* s)
         twin->current = CurrentLayer;
         twin->map = map;
         twin->map_count = Layers.count;
-        // Pooled objects on rows that go wait on row 0 until Redo.
-        for (Header* h = UndoHeader; h; h = h->next)
-            if (h->layer >= 0 && h->layer < n && to[(size_t)h->layer] >= Layers.count)
+        // Pooled objects on rows that go wait on row 0 until Redo (out of
+        // memory, one stays on row 0).
+        for (Header* h = UndoHeader; h; h = h->next) {
+            if (h->layer < 0 || h->layer >= n || to[(size_t)h->layer] < Layers.count) continue;
+            try {
                 twin->parked.push_back({h, h->layer});
+            } catch (const std::bad_alloc&) {
+                ConsolePrint("Out of memory: an object undone keeps the first layer on Redo.\n");
+                break;
+            }
+        }
     } else {
         delete twin;
         free(map);

@@ -35,15 +35,22 @@ struct Stroke {
 };
 
 // Looks at typed text after a dispatched message: "c" or "close" asks for
-// a closed curve; other tokens are used up.
-void TakeTypedClose(int* closed)
+// a closed curve (where closed is given), a transparent command runs, and
+// "!" or another command's name ends the wait (true; the name runs once
+// the command has ended); any other word is said to be of no use.
+bool TakeTypedWords(int* closed)
 {
     while (PendingCommandText()[0]) {
         char token[TOKEN_SIZE];
         NextToken(token);
         if (!token[0]) break;
-        if (strcasecmp(token, "c") == 0 || strcasecmp(token, "close") == 0) *closed = 1;
+        if (strcmp(token, "!") == 0) return true;
+        if (closed && (strcasecmp(token, "c") == 0 || strcasecmp(token, "close") == 0))
+            *closed = 1;
+        else if (OfferTypedToken(token, 1) == 2)
+            return true;
     }
+    return false;
 }
 
 // The stroke's capture; closed (may be null) is set by C or "close". 1 with
@@ -51,6 +58,7 @@ void TakeTypedClose(int* closed)
 int CaptureStroke(Stroke* stroke, double spacing, Viewport** out_vp, int* closed,
                   bool dispatch_right = false)
 {
+    if (IsCommandEnding()) return 0;
     EraseFeedback();
     MSG msg;
     HWND window = nullptr;
@@ -70,7 +78,10 @@ int CaptureStroke(Stroke* stroke, double spacing, Viewport** out_vp, int* closed
         if (msg.message == WM_RBUTTONDOWN && !dispatch_right) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
-        if (closed) TakeTypedClose(closed);
+        if (TakeTypedWords(closed)) {
+            UpdateDisplay();
+            return 0;
+        }
     }
     Viewport* vp = ViewportOfWindow(window);
     if (!vp) return 0;

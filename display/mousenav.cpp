@@ -263,7 +263,7 @@ int PanMouseCommand()
 
 int WaitWithTransparentCommands()
 {
-    if (!FirstViewport)
+    if (!FirstViewport || IsCommandEnding())
         return -1;
     const int old = SetInModalInput(1);
     int result = 1;
@@ -284,6 +284,8 @@ int WaitWithTransparentCommands()
                 DispatchMessage(&msg);
             }
         }
+        if (result == 1 && IsCommandEnding())
+            result = -1;
         if (result == 1 && PendingCommandText()[0]) {
             char token[TOKEN_SIZE];
             NextToken(token);

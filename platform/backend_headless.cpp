@@ -253,6 +253,12 @@ bool ZkIsCommandLine(const std::string& line)
     return command_name_test && command_name_test(line.c_str());
 }
 
+static ZkCommandEndingTest command_ending_test;
+
+void ZkSetCommandEndingTest(ZkCommandEndingTest test) { command_ending_test = test; }
+
+bool ZkCommandEnding(void) { return command_ending_test && command_ending_test(); }
+
 // Parses "x,y" or "x,y,z" with nothing else around it.
 static bool parse_world_point(const std::string& text, double w[3])
 {

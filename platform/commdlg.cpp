@@ -45,6 +45,7 @@ static std::string lower(std::string s)
 // answer; false when there is none.
 static bool ask(const char* kind, const std::string& what, const char* how, std::string* line)
 {
+    if (ZkCommandEnding()) return false;  // cancelled without a word
     if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut(what + how + ": ");
     if (!ZkPromptLine(kind, what + how, line)) {
         if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION)
@@ -259,6 +260,7 @@ static int file_dialog(OPENFILENAME* ofn, bool save)
         last_error = CDERR_INITIALIZATION;
         return FALSE;
     }
+    if (ZkCommandEnding()) return FALSE;
     std::vector<Filter> filters = filters_of(ofn->lpstrFilter);
     DWORD index = ofn->nFilterIndex ? ofn->nFilterIndex : 1;
     if (index > filters.size()) index = filters.empty() ? 0 : 1;

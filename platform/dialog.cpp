@@ -275,6 +275,8 @@ HWND CreateDialog(HINSTANCE instance, const char* template_name, HWND owner, DLG
     return CreateDialogParam(instance, template_name, owner, proc, 0);
 }
 
+static void cancel_dialog(HWND dlg);
+
 INT_PTR DialogBoxParam(HINSTANCE instance, const char* template_name, HWND owner, DLGPROC proc,
                        LPARAM param)
 {
@@ -283,6 +285,8 @@ INT_PTR DialogBoxParam(HINSTANCE instance, const char* template_name, HWND owner
     if (owner_enabled) EnableWindow(top_owner, FALSE);
     HWND dlg = create_dialog(instance, template_name, owner, proc, param, true);
     INT_PTR result = -1;
+    // Opened while its command is ending: the dialog takes Esc at once.
+    if (dlg && ZkCommandEnding()) cancel_dialog(dlg);
     if (dlg) {
         result = 0;
         while (true) {
@@ -660,27 +664,113 @@ static bool is_group_box(HWND h)
     return ZkControlKind(h) == ZK_CTL_BUTTON && (GetWindowLong(h, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
-// The name a person knows a control by: a button's own text, or the label
-// (static text) just before the control.
+// A label's or button's text as a name: no mnemonic, no closing colon.
+static std::string name_text(HWND h)
+{
+    std::string s = trim(without_mnemonic(text_of(h)));
+    if (!s.empty() && s.back() == ':') s.pop_back();
+    return trim(s);
+}
+
+static RECT rect_of(HWND h)
+{
+    RECT r = {0, 0, 0, 0};
+    GetWindowRect(h, &r);
+    return r;
+}
+
+// The text beside a control that has none of its own, as a person reads
+// the dialog: the label to its left on the same row (the nearest), else the
+// label just before it, else a label just above it, else the caption of the
+// group box around it.
+static std::string text_beside(HWND dlg, HWND h)
+{
+    const RECT c = rect_of(h);
+    const int middle = (c.top + c.bottom) / 2;
+    std::vector<HWND> cs = controls_of(dlg);
+    HWND left = nullptr, above = nullptr, before = nullptr, group = nullptr;
+    int left_gap = 0, above_gap = 0;
+    long group_area = 0;
+    for (size_t i = 0; i < cs.size(); ++i) {
+        HWND o = cs[i];
+        if (o == h) {
+            if (i > 0 && is_label(cs[i - 1])) before = cs[i - 1];
+            continue;
+        }
+        const RECT r = rect_of(o);
+        if (is_label(o)) {
+            const int rm = (r.top + r.bottom) / 2;
+            const bool same_row = (middle >= r.top && middle < r.bottom) || (rm >= c.top && rm < c.bottom);
+            if (same_row && r.right <= c.left + 2 && (!left || c.left - r.right < left_gap)) {
+                left = o;
+                left_gap = c.left - r.right;
+            }
+            const bool across = r.left < c.right && r.right > c.left;
+            const int gap = c.top - r.bottom;
+            if (across && gap >= -2 && gap <= 2 * (r.bottom - r.top) && (!above || gap < above_gap)) {
+                above = o;
+                above_gap = gap;
+            }
+        } else if (is_group_box(o) && GetWindowTextLength(o) > 0 && r.left <= c.left && r.right >= c.right &&
+                   r.top <= c.top && r.bottom >= c.bottom) {
+            const long area = (long)(r.right - r.left) * (r.bottom - r.top);
+            if (!group || area < group_area) {
+                group = o;
+                group_area = area;
+            }
+        }
+    }
+    for (HWND l : {left, before, above, group})
+        if (l) return name_text(l);
+    return "";
+}
+
+// What a control without any text near it is called: its kind.
+static std::string kind_name(HWND h)
+{
+    switch (ZkControlKind(h)) {
+    case ZK_CTL_EDIT: return "field";
+    case ZK_CTL_LISTBOX: return "list";
+    case ZK_CTL_COMBOBOX: return "choice";
+    case ZK_CTL_SCROLLBAR: return "scroll bar";
+    case ZK_CTL_UPDOWN: return "arrows";
+    case ZK_CTL_BUTTON: return "button";
+    default: return "control";
+    }
+}
+
+// The name a person knows a control by: a button's own text, else the text
+// beside the control; up-down arrows are named after their buddy.
 static std::string label_of(HWND dlg, HWND h)
 {
     ZkCtlKind k = ZkControlKind(h);
     if (k == ZK_CTL_BUTTON || k == ZK_CTL_STATIC) {
-        std::string s = trim(without_mnemonic(text_of(h)));
-        if (!s.empty() && s.back() == ':') s.pop_back();
-        return trim(s);
+        std::string s = name_text(h);
+        if (!s.empty() || k == ZK_CTL_STATIC) return s;
     }
-    std::vector<HWND> cs = controls_of(dlg);
-    for (size_t i = 0; i < cs.size(); ++i)
-        if (cs[i] == h) {
-            if (i > 0 && is_label(cs[i - 1])) {
-                std::string s = trim(without_mnemonic(text_of(cs[i - 1])));
-                if (!s.empty() && s.back() == ':') s.pop_back();
-                return trim(s);
-            }
-            break;
-        }
-    return "";
+    if (k == ZK_CTL_UPDOWN) {
+        HWND buddy = (HWND)SendMessage(h, UDM_GETBUDDY, 0, 0);
+        std::string s = buddy && buddy != h ? label_of(dlg, buddy) : "";
+        if (!s.empty()) return s + " arrows";
+    }
+    std::string s = text_beside(dlg, h);
+    return s.empty() ? kind_name(h) : s;
+}
+
+static bool is_answerable(HWND h);
+
+// A control's name in the dialog: its label, made unique by a number after
+// it (" 2", " 3") when earlier controls have the same label.
+static std::string control_name(HWND dlg, HWND h)
+{
+    std::string name = label_of(dlg, h);
+    if (name.empty()) return name;
+    int same = 0;
+    for (HWND o : controls_of(dlg)) {
+        if (o == h) break;
+        if (is_answerable(o) && label_of(dlg, o) == name) ++same;
+    }
+    return same ? name + " " + std::to_string(same + 1) : name;
 }
 
 static bool is_answerable(HWND h)
@@ -803,7 +893,7 @@ static std::string describe(HWND dlg)
     for (HWND h : controls_of(dlg)) {
         if (is_free_text(dlg, h)) out += "  " + drawn_text(h) + "\n";
         if (!is_answerable(h)) continue;
-        std::string name = label_of(dlg, h);
+        std::string name = control_name(dlg, h);
         int id = GetDlgCtrlID(h);
         std::string tag = name.empty() ? "[" + std::to_string(id) + "]" : name + " [" + std::to_string(id) + "]";
         if (!IsWindowEnabled(h)) tag += " (disabled)";
@@ -827,7 +917,7 @@ static HWND find_control(HWND dlg, const std::string& name)
         if (!(std::isdigit((unsigned char)c) || c == '-')) number = false;
     std::vector<HWND> cs = controls_of(dlg);
     for (HWND h : cs)
-        if (is_answerable(h) && lower(label_of(dlg, h)) == want) return h;
+        if (is_answerable(h) && lower(control_name(dlg, h)) == want) return h;
     if (number)
         for (HWND h : cs)
             if (is_answerable(h) && GetDlgCtrlID(h) == std::atoi(want.c_str())) return h;
@@ -876,7 +966,7 @@ static std::vector<std::string> split_list(const std::string& s)
 // when the control cannot take it.
 static bool set_value(HWND dlg, HWND h, const std::string& value, std::string* why)
 {
-    std::string name = label_of(dlg, h);
+    std::string name = control_name(dlg, h);
     if (name.empty()) name = std::to_string(GetDlgCtrlID(h));
     if (!IsWindowEnabled(h)) {
         *why = "\"" + name + "\" is disabled";
@@ -1034,6 +1124,17 @@ static void apply_answer(HWND dlg, const std::string& raw)
         if (st && is_push_button(h)) st->announced = false;
         return;
     }
+    // The text of an item of one of the dialog's lists chooses it.
+    if (!h)
+        for (HWND c : controls_of(dlg)) {
+            ZkCtlKind k = ZkControlKind(c);
+            if ((k != ZK_CTL_LISTBOX && k != ZK_CTL_COMBOBOX) || !is_answerable(c) || !IsWindowEnabled(c) ||
+                find_item(list_items(c, k == ZK_CTL_COMBOBOX, nullptr), line) < 0)
+                continue;
+            std::string why;
+            if (!set_value(dlg, c, line, &why)) ZkPromptRefused(why);
+            return;
+        }
     std::string l = lower(line);
     if (!h && (l == "cancel" || l == "esc" || l == "escape")) {
         SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
@@ -1069,6 +1170,10 @@ bool ZkDialogWait(void)
     if (ZkX11Active()) return false;  // real dialogs take real input
     HWND dlg = waiting_dialog();
     if (!dlg) return false;
+    if (ZkCommandEnding()) {
+        cancel_dialog(dlg);  // its command is ending: Esc at once
+        return true;
+    }
     DialogState* st = state_of(dlg);
     if (ZkMode() == ZK_MODE_AUTOMATION && ZkAutoPendingAnswers("dialog") == 0 && ZkAutoPendingSteps() > 0)
         return false;  // the test drives the dialog with keys and clicks
@@ -1119,7 +1224,7 @@ bool ZkDialogWait(void)
         std::string now = value_of(h) + (IsWindowEnabled(h) ? "" : " (disabled)");
         auto it = before.find(h);
         if (it != before.end() && it->second == now) continue;
-        std::string name = label_of(dlg, h);
+        std::string name = control_name(dlg, h);
         ZkWriteOut("  " + (name.empty() ? "" : name + " ") + "[" + std::to_string(GetDlgCtrlID(h)) + "] = " + now + "\n");
     }
     return true;

@@ -123,6 +123,13 @@ void ZkSetClickResolver(ZkClickResolver resolver);
 // the answer that goes no further and leaves the line to run next.
 typedef bool (*ZkCommandNameTest)(const char* line);
 void ZkSetCommandNameTest(ZkCommandNameTest test);
+// Whether the running command has been ended by a command name typed to
+// it: until the test answers false again, every message box, dialog and
+// file, colour or font question answers as Esc at once, without reading
+// input, so that the name runs next.
+typedef bool (*ZkCommandEndingTest)(void);
+void ZkSetCommandEndingTest(ZkCommandEndingTest test);
+bool ZkCommandEnding(void);
 
 // ===== Console echo =====
 

@@ -306,6 +306,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     if (def >= n) def = 0;
     const char* cap = caption ? caption : "Error";
     const char* txt = text ? text : "";
+    // Asked while its command is ending: the box takes Esc at once.
+    if (ZkCommandEnding()) return b[escape_button(b, n)].id;
     if (ZkX11Active()) return ZkWindowMessageBox(owner, txt, cap, type);
     if (ZkMode() == ZK_MODE_AUTOMATION) {
         ZkAutoNoteMessageBox(cap, txt);

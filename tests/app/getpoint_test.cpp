@@ -395,17 +395,20 @@ TEST_F(PointInput, TransparentCommandsRunAndOthersAreDropped)
                    "Choose a point: Can't use \"Nothing\" here.\n"
                    "Choose a point: ");
     // Inside one, another command's name ends the request and stays at the
-    // front of the buffer to run after it; once only, so that a command
-    // asking again goes on with the following input.
+    // front of the buffer to run after it; the command's later requests
+    // answer as Esc at once, unseen, reading nothing, until it returns.
     CommandDepth = 1;
     InitGetPoint(&gp);
     EXPECT_EQ(Run(gp, "plain 1,1"), GP_CANCEL);
     EXPECT_EQ(out, "Choose a point: \"plain\" ends the command and runs next.\n");
     EXPECT_STREQ(PendingCommandText(), "plain  1,1");
+    EXPECT_TRUE(IsCommandEnding());
     InitGetPoint(&gp);
-    EXPECT_EQ(Run(gp, nullptr), GP_POINT);
-    EXPECT_EQ(out, "Choose a point: Can't use \"plain\" here.\nChoose a point: ");
+    EXPECT_EQ(Run(gp, nullptr), GP_CANCEL);
+    EXPECT_EQ(out, "");
+    EXPECT_STREQ(PendingCommandText(), "plain  1,1");
     CommandDepth = 0;
+    EXPECT_FALSE(IsCommandEnding());
     EXPECT_EQ(plain_runs, 0);
     FreeCommandBuffers();
     ASSERT_TRUE(InitCommandBuffers());

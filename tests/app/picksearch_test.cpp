@@ -241,9 +241,10 @@ TEST_F(PickSearch, GetObjTakesOneObjectAtOnceAndAsksAmongSeveral)
 namespace {
 
 // What the choice dialog showed: its caption and its two texts before and
-// after "Next"; then OK.
+// after "Next", and the last candidate's (two "Prev" back, two "Next" on);
+// then OK.
 struct ChoiceSeen {
-    std::string caption, first, count, second;
+    std::string caption, first, count, second, last;
 };
 void ReadChoiceDialog(void* ctx)
 {
@@ -259,6 +260,12 @@ void ReadChoiceDialog(void* ctx)
     seen->second = text;
     GetDlgItemText(dlg, 104, text, sizeof text);
     seen->count = text;
+    SendMessage(dlg, WM_COMMAND, 101, 0);
+    SendMessage(dlg, WM_COMMAND, 101, 0);
+    GetDlgItemText(dlg, 103, text, sizeof text);
+    seen->last = text;
+    SendMessage(dlg, WM_COMMAND, 102, 0);
+    SendMessage(dlg, WM_COMMAND, 102, 0);
     SendMessage(dlg, WM_COMMAND, IDOK, 0);
 }
 
@@ -276,8 +283,13 @@ TEST_F(PickSearch, ChooseObjectDialogNamesEachCandidateAndHighlightsIt)
         EXPECT_EQ(ChooseObjectDialog(objects, 3), 1);
         EXPECT_EQ(seen.caption,
                   wide ? "Choose between multiple objects" : "Choose specific object");
-        EXPECT_EQ(seen.first, std::string("Current Object: ") + nk_class_name(NK_CURVE_ID));
-        EXPECT_EQ(seen.second, std::string("Current Object: ") + nk_class_name(NK_TEDGE_ID));
+        // Each named by its class, its object's layer and where it lies.
+        EXPECT_EQ(seen.first, std::string("Current Object: ") + nk_class_name(NK_CURVE_ID) +
+                                  " on Default from 0,0,0 to 1,0,0");
+        EXPECT_EQ(seen.second, std::string("Current Object: ") + nk_class_name(NK_TEDGE_ID) +
+                                   " on Default from 0,0,0 to 1,0,0");
+        EXPECT_EQ(seen.last.rfind(std::string("Current Object: ") + nk_class_name(NK_FACE_ID) +
+                                      " on Default at ", 0), 0u) << seen.last;
         EXPECT_EQ(seen.count, "#2 of 3");
         // The chosen edge stays highlighted, without the marks it showed.
         EXPECT_NE(GetNkObjectNode(p.ta)->highlight, 0);

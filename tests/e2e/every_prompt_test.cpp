@@ -1,9 +1,10 @@
 // Every registered command, started on a scene with one object of each
 // kind, must leave its prompts: each prompt that asks for a pick is answered
-// with a click on the scene's objects, then Escape is pressed or the input
-// ends (as a script's end closes the main window). The command must be back
-// at "Command: " within a few more waits after Escape, and after the end of
-// input it must not wait for anything: the program closes and exits. Each
+// with a click on the scene's objects, then Escape is pressed, the input
+// ends (as a script's end closes the main window) or another command's name
+// is typed. The command must be back at "Command: " within a few more waits
+// after Escape or the name (which no prompt may refuse), and after the end
+// of input it must not wait for anything: the program closes and exits. Each
 // command runs in a forked copy of the program, so one that loops fails by
 // its time limit without stopping the others. A copy in which a command was
 // left by Escape with the model, the views and the settings as they were
@@ -39,7 +40,11 @@ const int kMostClicks = 12;          // clicks in all, over every pick prompt
 const int kMostWaitsAfterEnd = 3;    // Escapes a command may take to leave
 const int kTimeLimitMs = 20000;      // per command; far above the usual tens of ms
 
-enum Ending { kEscape, kEndOfInput };
+enum Ending { kEscape, kEndOfInput, kCommandName };
+
+// The command typed at a prompt by the kCommandName ending: it must end the
+// running command at once and never be refused.
+const char* const kEndingName = "SelSolid";
 
 // The child's person at the keyboard: runs at every wait of the program.
 struct Agent {
@@ -161,6 +166,8 @@ void AgentStep(void*)
     Agent* a = &g_agent;
     const std::string out = ZkAutoTakeConsoleOutput();
     a->log += out;
+    if (a->ending == kCommandName && a->log.find(std::string("Can't use \"") + kEndingName) != std::string::npos)
+        Fail(std::string("\"") + kEndingName + "\" typed at a prompt was refused");
     if (CommandDepth == 0) {
         if (a->returned) {
             // The close was refused: stop the program.
@@ -182,8 +189,9 @@ void AgentStep(void*)
         return;
     }
     if (a->ends > kMostWaitsAfterEnd) {
-        Fail(a->ending == kEscape ? "still asking after Escape"
-                                  : "still waiting for input after the end of input");
+        Fail(a->ending == kEscape        ? "still asking after Escape"
+             : a->ending == kCommandName ? "still asking after a command name and Escape"
+                                         : "still waiting for input after the end of input");
         PostQuitMessage(1);
         if (a->ends > kMostWaitsAfterEnd + 3) zktest::EndForkedCase(a->failure + "; the program does not quit");
         a->ends++;
@@ -204,7 +212,7 @@ void AgentStep(void*)
         }
     }
     if (dialog) {
-        if (a->ending == kEscape) {
+        if (a->ending != kEndOfInput) {
             HWND f = GetFocus();
             if (!f || (f != active && !IsChild(active, f))) SetFocus(active);
             ZkAutoKey(VK_ESCAPE, 0);
@@ -225,7 +233,9 @@ void AgentStep(void*)
         Again();
         return;
     }
-    if (a->ending == kEscape)
+    if (a->ending == kCommandName && a->ends == 0)
+        ZkAutoTypeLine(kEndingName);  // then Escape, where the name was taken as text
+    else if (a->ending != kEndOfInput)
         ZkAutoKey(VK_ESCAPE, 0);
     else if (a->ends == 0)
         PostMessage(MainWindow, WM_CLOSE, 0, 0);  // what the end of a script does
@@ -298,7 +308,7 @@ void RunShard(Ending ending, bool picks, int index)
     const int rc = zktest::PlayThenFork(zktest::kEveryKindScene, ForkStep, &s);
     if (zktest::InForkedCase()) {
         std::string v = g_agent.failure;
-        if (v.empty() && !g_agent.returned && ending == kEscape) v = "did not return to the command prompt";
+        if (v.empty() && !g_agent.returned && ending != kEndOfInput) v = "did not return to the command prompt";
         if (!v.empty()) v += "; it printed: " + Tail(g_agent.log + ZkAutoTakeConsoleOutput());
         zktest::EndForkedCase(v);
     }
@@ -358,5 +368,22 @@ TEST(EndOfInputAfterPicks12, EveryCommandEnds) { RunShard(kEndOfInput, true, 12)
 TEST(EndOfInputAfterPicks13, EveryCommandEnds) { RunShard(kEndOfInput, true, 13); }
 TEST(EndOfInputAfterPicks14, EveryCommandEnds) { RunShard(kEndOfInput, true, 14); }
 TEST(EndOfInputAfterPicks15, EveryCommandEnds) { RunShard(kEndOfInput, true, 15); }
+// A command name typed at the first prompt that is no pick.
+TEST(CommandNameAfterPicks0, EveryCommandEnds) { RunShard(kCommandName, true, 0); }
+TEST(CommandNameAfterPicks1, EveryCommandEnds) { RunShard(kCommandName, true, 1); }
+TEST(CommandNameAfterPicks2, EveryCommandEnds) { RunShard(kCommandName, true, 2); }
+TEST(CommandNameAfterPicks3, EveryCommandEnds) { RunShard(kCommandName, true, 3); }
+TEST(CommandNameAfterPicks4, EveryCommandEnds) { RunShard(kCommandName, true, 4); }
+TEST(CommandNameAfterPicks5, EveryCommandEnds) { RunShard(kCommandName, true, 5); }
+TEST(CommandNameAfterPicks6, EveryCommandEnds) { RunShard(kCommandName, true, 6); }
+TEST(CommandNameAfterPicks7, EveryCommandEnds) { RunShard(kCommandName, true, 7); }
+TEST(CommandNameAfterPicks8, EveryCommandEnds) { RunShard(kCommandName, true, 8); }
+TEST(CommandNameAfterPicks9, EveryCommandEnds) { RunShard(kCommandName, true, 9); }
+TEST(CommandNameAfterPicks10, EveryCommandEnds) { RunShard(kCommandName, true, 10); }
+TEST(CommandNameAfterPicks11, EveryCommandEnds) { RunShard(kCommandName, true, 11); }
+TEST(CommandNameAfterPicks12, EveryCommandEnds) { RunShard(kCommandName, true, 12); }
+TEST(CommandNameAfterPicks13, EveryCommandEnds) { RunShard(kCommandName, true, 13); }
+TEST(CommandNameAfterPicks14, EveryCommandEnds) { RunShard(kCommandName, true, 14); }
+TEST(CommandNameAfterPicks15, EveryCommandEnds) { RunShard(kCommandName, true, 15); }
 
 }  // namespace every_prompt_test

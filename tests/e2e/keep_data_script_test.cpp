@@ -229,9 +229,9 @@ TEST(KeepDataScript, UndoAfterALayerTableChangeTakesBackOnlyIt)
 }
 
 // A layer made in the dialog and an object drawn on it, both undone: the
-// layer stays while the object waiting for Redo is on it, so two Redos give
-// the object back on its own layer.
-TEST(KeepDataScript, UndoOfANewLayerKeepsItForObjectsToRedo)
+// layer table is as it was before the dialog, and two Redos give the layer
+// back and the object on it.
+TEST(KeepDataScript, UndoOfANewLayerAndItsObjectRedoesBoth)
 {
     seen.clear();
     const std::vector<Step> steps = {
@@ -245,7 +245,7 @@ TEST(KeepDataScript, UndoOfANewLayerKeepsItForObjectsToRedo)
     ASSERT_EQ(seen[0].size(), 4u) << out;  // current, Default, Layer 1, the line
     EXPECT_EQ(seen[0][0], "current 1") << out;
     EXPECT_NE(seen[0][3].find(" layer 1 "), std::string::npos) << seen[0][3];
-    EXPECT_EQ(seen[1].size(), 3u) << out;  // the line undone
+    EXPECT_EQ(seen[1].size(), 2u) << out;  // the line and the layer undone
     EXPECT_EQ(seen[1][0], "current 0") << out;
     EXPECT_EQ(seen[2], seen[0]) << out;
 }

@@ -341,7 +341,7 @@ TEST(TypedInput, ScriptUsesEveryLine)
               "Choose a point: 2\n"
               "Command: esplit\n"
               "Choose an object: [Choose between multiple objects]\n"
-              "  Current Object: NK_TEDGE\n"
+              "  Current Object: NK_TEDGE on Default from 2,-2,2 to 2,2,2\n"
               "  #1 of 2\n"
               "  buttons: Prev [101], Next [102], OK [1] (default)\n"
               "name = value, or a button: @click Top 2,0,0\n"
@@ -399,6 +399,90 @@ TEST(TypedInput, MessageBoxKeepsEveryLine)
               "Save current changes?\n"
               "(Y)es (N)o (C)ancel, Enter = Yes: No\n"
               "The input ended without an answer: \"No\" is chosen, which writes nothing.\n");
+}
+
+// A command name typed at a prompt after which the command asks on (the
+// seams of a loft, which keep their defaults when not picked) or which a
+// loop asks again after a cancel (the tolerances of loft, rev and cloft and
+// the points of cloft's Pline), or at the prompt of a transparent command
+// run inside another (a zoom window inside Line): the command ends at once,
+// asking nothing more, and the name runs; no line is refused.
+TEST(TypedInput, ACommandNameEndsTheCommandThatAsksOn)
+{
+    const struct {
+        const char* script;
+        const char* prompt;
+    } cases[] = {
+        {"Circle\n0,0,0\n2\nCircle\n0,0,4\n3\nloft\n@click Top 2,0,0\n@click Top 3,0,4\n\n",
+         "Please select the start/end of the First closed curve (Reverse): "},
+        {"Circle\n0,0,0\n2\nloft\nSmooth\n", "Smoothing tolerance <0.01>: "},
+        {"rev\nFit\n", "Fitting tolerance (0.0 for exact) <0.01>: "},
+        {"cloft\nTolerance\n", "Same point tolerance <0.01>: "},
+        {"cloft\n0,0,0\nPline\n", "Choose a point: "},
+        {"Line\n0,0,0\nz\n", "Choose first corner: "},
+    };
+    for (const auto& c : cases) {
+        const std::string out = Transcript(std::string(c.script) + "Line\n0,0,0\n5,5,0\nCircle\n9,9,0\n1\n");
+        EXPECT_NE(out.find(std::string(c.prompt) + "Line\n\"Line\" ends the command and runs next.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Command: Line\nBeginning point of line (FromMidpoint): 0,0,0\n"
+                           "End point of line (FromMidpoint): 5,5,0\n"
+                           "Command: Circle\nCenter of circle (Vertical OnCurve): 9,9,0\nRadius: 1\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("Can't use"), std::string::npos) << out;
+    }
+}
+
+// Every control of a headless dialog has a name a script types: the colour
+// dialog's fields by their labels, the colour buttons of RenderOptions by
+// their group boxes, the arrows of the Mesh dialog by their fields.
+TEST(TypedInput, DialogControlsByTheirNames)
+{
+    static ColorRGB ambient, background;
+    static int map_size;
+    using zktest::DialogAnswer;
+    Play({T("RenderOptions"), DialogAnswer("Ambient"), DialogAnswer("Hue = 120"), DialogAnswer("Val = 255"),
+          DialogAnswer("Sat = 255"), DialogAnswer("OK"), DialogAnswer("Background"), DialogAnswer("R = 0"),
+          DialogAnswer("G = 0"), DialogAnswer("B = 0"), DialogAnswer("OK"), DialogAnswer("Map Size = 256"),
+          DialogAnswer("OK"), In([](void*) {
+              ambient = RenderAmbient;
+              background = RenderBackground;
+              map_size = ShadowMapSize;
+              InitRenderSettings();
+          })});
+    EXPECT_EQ(ambient.red, 0);
+    EXPECT_EQ(ambient.green, 255);
+    EXPECT_EQ(ambient.blue, 0);
+    EXPECT_EQ(background.red + background.green + background.blue, 0);
+    EXPECT_EQ(map_size, 256);
+
+    const std::string out = Transcript("Sphere\n0,0,0\n3\nAll\nMesh\nMaximum Angle arrows = 3\n"
+                                       "Maximum aspect ratio = 5\nUniform grid subdivision = 1\nOK\n");
+    EXPECT_NE(out.find("  Maximum Angle arrows [108] = 0   (-100..100)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Maximum Angle arrows = 3\n  Maximum Angle [101] = 23\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("> OK\nGenerating triangles"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no control"), std::string::npos) << out;
+}
+
+// The choice among several curves under a click names each by its layer
+// and ends; a list item is chosen by its text.
+TEST(TypedInput, ChoiceNamesItsCandidatesAndListItemsByText)
+{
+    const std::string out =
+        Transcript("Layer\nNew\nOK\nLine\n0,0,0\n4,0,0\nLine\n2,-2,0\n2,2,0\nAll\nChangeLayer\n"
+                   "Layer 1\nOK\nNone\nSplit\n@click Top 2,0,0\nNext\nOK\n");
+    EXPECT_NE(out.find("name = value, or a button: Layer 1\n  list [101] = Layer 1   (Default | Layer 1)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  Current Object: NK_CURVE on Layer 1 from 2,-2,0 to 2,2,0\n  #1 of 2\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  Current Object: NK_CURVE on Layer 1 from 0,0,0 to 4,0,0\n  #2 of 2\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("runs next"), std::string::npos) << out;
 }
 
 // A click line at a file question cancels it and goes on to the command

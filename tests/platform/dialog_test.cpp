@@ -15,6 +15,7 @@
 #include "platform/automation.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/system.h"
 #include "platform/win.h"
 #include "support/support.h"
 
@@ -267,8 +268,10 @@ TEST(DialogScript, AnswersOnStandardInput)
     EXPECT_NE(out.find("  buttons: OK [1] (default), Cancel [2]\n"), std::string::npos) << out;
     EXPECT_NE(out.find("[All Controls] Give the object a name."), std::string::npos) << out;
     EXPECT_NE(out.find("the dialog has no control \"Colour\""), std::string::npos) << out;
-    // Each answer shows what it changed, the up-down that follows its buddy too.
-    EXPECT_NE(out.find("> count = 3\n  Count [102] = 3\n  [103] = 3   (0..10)\n"), std::string::npos) << out;
+    // Each answer shows what it changed, the up-down that follows its buddy
+    // too, named after it.
+    EXPECT_NE(out.find("> count = 3\n  Count [102] = 3\n  Count arrows [103] = 3   (0..10)\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("> Faces = 1\n  Lines [105] = 0\n  Faces [106] = 1\n"), std::string::npos) << out;
 }
 
@@ -296,6 +299,35 @@ TEST_F(Dialogs, RefusedAnswersAreReported)
     EXPECT_NE(faults[1].find("no item \"km\""), std::string::npos);
     EXPECT_NE(faults[2].find("radio button is cleared by choosing another"), std::string::npos);
     EXPECT_NE(faults[3].find("whole number"), std::string::npos);
+}
+
+// While the running command is ending (a command name typed to it waits to
+// run), a dialog, a message box and a file or colour question answer as
+// Esc at once: the answers queued for them stay for what asks next.
+TEST_F(Dialogs, AnEndingCommandsQuestionsTakeEsc)
+{
+    ZkSetCommandEndingTest([] { return true; });
+    ZkAutoAnswer("dialog", "Name = kept");
+    ZkAutoAnswer("messagebox", "y");
+    EXPECT_EQ(DialogBoxParam(nullptr, "ALLCTL", nullptr, AllProc, 0), IDCANCEL);
+    EXPECT_EQ(result, "cancelled");
+    EXPECT_EQ(MessageBox(nullptr, "Replace it?", "Save", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBox(nullptr, "Go on?", "Save", MB_YESNO), IDNO);
+    char file[260] = "";
+    OPENFILENAME ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    EXPECT_FALSE(GetSaveFileName(&ofn));
+    COLORREF custom[16] = {};
+    CHOOSECOLOR cc = {};
+    cc.lStructSize = sizeof cc;
+    cc.lpCustColors = custom;
+    EXPECT_FALSE(ChooseColor(&cc));
+    ZkSetCommandEndingTest(nullptr);
+    EXPECT_EQ(ZkAutoPendingAnswers("dialog"), 1);
+    EXPECT_EQ(ZkAutoPendingAnswers("messagebox"), 1);
+    ZkAutoReset();
 }
 
 TEST_F(Dialogs, AnUnansweredDialogIsAFaultAndCancelled)

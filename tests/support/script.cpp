@@ -50,11 +50,16 @@ Step Answer(const char* answer)
     return s;
 }
 
-Step FirstCandidate()
+Step DialogAnswer(const char* answer)
 {
     Step s;
-    s.dialog = "OK";
+    s.dialog = answer;
     return s;
+}
+
+Step FirstCandidate()
+{
+    return DialogAnswer("OK");
 }
 
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)

@@ -30,6 +30,8 @@ Step ClickAt(const char* view, double x, double y, double z);
 Step Top(double x, double y, double z = 0);  // a click in the Top viewport
 Step In(void (*step)(void*), void* context = nullptr);
 Step Answer(const char* answer);
+// The next answer line of a dialog ("name = value" or a button's name).
+Step DialogAnswer(const char* answer);
 // Several candidates under one click (the twins of an edge): the first one.
 Step FirstCandidate();
 
