@@ -117,12 +117,24 @@ MeshResult MeshHoledGraph(const WavyGraph& S, double d)
     HR_Mesh* m = nullptr;
     if (HR_PrepareMeshInput(&S.s, 0, 0, 0, 0, &p, &in) != 0)
         return r;
-    // The cells are held to d inside as well as along their sides.
+    // The cells are held to d inside as well as along their sides, on the
+    // grid their bound asks for (as the kernel bridge meshes a face under a
+    // chord limit): on the grid of the three iso-curves alone the cells are
+    // cut four ways where one direction needs it (2,588 triangles at 0.01).
     in->max_chord = d;
     in->test = HR_TestMeshCellChord;
+    double* grid[2] = {nullptr, nullptr};
+    int32_t lines[2] = {0, 0};
+    if (HR_MeshChordGrid(&S.s, in, d, 4096, grid, lines) == 0)
+        for (int k = 0; k < 2; k++) {
+            in->grid[k] = grid[k];
+            in->grid_count[k] = lines[k];
+        }
     r.root_cells = (in->grid_count[0] - 1) * (in->grid_count[1] - 1);
     const int rc = HR_BuildMesh(in, &m);
     std::free(in);
+    std::free(grid[0]);
+    std::free(grid[1]);
     if (rc != 0)
         return r;
     // The hole: a rational circle of radius 2 about (5, 5) in the

@@ -3,8 +3,9 @@
 // limit d), beside OpenCASCADE's BRepMesh_IncrementalMesh at the same
 // deflection and angle on the same solids: the sphere of radius 10, the box
 // less a cylinder, the capped bicubic tube, the bump slab and the slab with
-// a round hole, at d = 0.1, 0.01 and 0.001. Each reports its triangles and
-// the largest distance of a vertex, triangle centre or edge middle from the
+// a round hole, at d = 0.1, 0.01 and 0.001, and ours of the sphere at
+// 1e-4 too (about 900,000 triangles). Each reports its triangles and the
+// largest distance of a vertex, triangle centre or edge middle from the
 // face's surface, measured once before the timing. The timed loops are
 // marked for bench/ir.sh (instructions per meshing).
 #include <benchmark/benchmark.h>
@@ -48,7 +49,8 @@ const char* const kShapeName[5] = {"sphere", "box less cylinder", "bicubic tube"
 
 double Chord(const benchmark::State& state)
 {
-    return state.range(1) == 0 ? 0.1 : state.range(1) == 1 ? 0.01 : 0.001;
+    static const double chord[4] = {0.1, 0.01, 0.001, 0.0001};
+    return chord[state.range(1)];
 }
 
 struct Measure {
@@ -127,7 +129,10 @@ void BM_KernelMesh(benchmark::State& state)
     state.counters["triangles"] = first.triangles;
     state.counters["deviation"] = first.deviation;
 }
-BENCHMARK(BM_KernelMesh)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelMesh)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
+    ->Args({0, 3})
+    ->Unit(benchmark::kMillisecond);
 
 // ---- OpenCASCADE
 

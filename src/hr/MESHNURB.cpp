@@ -350,7 +350,11 @@ int HR_NurbToPolyline(const HR_Nurb* pNurb, double t0, double t1, int add_start,
     mb.chord_ratio_squared = Square(chord_ratio);
     mb.max_chord_squared = Square(max_chord);
     mb.max_length_squared = Square(max_length);
-    mb.depth_limit = 6;
+    // Sixteen halvings (65,536 pieces of a span): six, as the format's own
+    // flattener had, end a quarter circle at 128 pieces, and the pieces of
+    // the last halving were taken unchecked beyond a chord limit finer
+    // than a tenth of a thousandth of the radius.
+    mb.depth_limit = 16;
     mb.point_limit = INT_MAX;
     mb.pPolyline = pPolyline;
     for (int n = 512; n >= 128 && !mb.B; n /= 2) {

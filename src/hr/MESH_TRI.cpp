@@ -850,6 +850,197 @@ static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int fli
     return f;
 }
 
+// ----- gap triangles within a chord limit
+// ----------------------------------------------------
+
+// The gap filler builds from the vertices it finds; where the boundary
+// leaves no vertex near enough (beside a seam, where the cells stay whole)
+// the best triangle it can make may stray beyond the chord limit. Such a
+// triangle's sides are split at the surface point of their parameter
+// middle until it keeps the limit.
+
+// How far the chord point at weights w of face f's corners lies from the
+// surface point at the same weights of their parameters, squared; -1 when
+// the surface cannot be evaluated there.
+static double GapStray(const HR_Mesh* m, const int* c, const double* w)
+{
+    double u = 0, v = 0, X[3] = {0, 0, 0};
+    for (int k = 0; k < 3; k++) {
+        const HR_MeshVertex& V = m->vertices[c[k]];
+        u += w[k] * V.u;
+        v += w[k] * V.v;
+        for (int x = 0; x < 3; x++)
+            X[x] += w[k] * m->points[V.point][x];
+    }
+    double S[3], N[3];
+    if (m->evaluate(m->user_data, u, v, 1, S, N) != 0)
+        return -1.0;
+    return HR_DistanceSquared(3, S, X);
+}
+
+// Takes edge x out of the incoming chain of its end vertex.
+static void UnlinkEdgeEnd(HR_Mesh* m, int x)
+{
+    HR_MeshVertex& V = m->vertices[m->edges[x].end];
+    int* link = &V.first_in;
+    for (int steps = m->edge_count; *link > 0 && steps-- > 0; link = &m->edges[*link].next_into_end)
+        if (*link == x) {
+            *link = m->edges[x].next_into_end;
+            m->edges[x].next_into_end = 0;
+            return;
+        }
+}
+
+// Corners and sides of triangle f from side k on: c[i] starts side i.
+static void TriangleFrom(const HR_Mesh* m, int f, int k, int* c, int* e, int* r)
+{
+    const HR_MeshFace& F = m->faces[f];
+    for (int i = 0; i < 3; i++) {
+        const int j = (k + i) % 3;
+        e[i] = F.edge[j];
+        r[i] = int((F.flags >> j) & 1u);
+        c[i] = r[i] ? m->edges[e[i]].end : m->edges[e[i]].start;
+    }
+}
+
+static void SetTriangle(HR_Mesh* m, int f, const int* e, const int* r)
+{
+    HR_MeshFace& F = m->faces[f];
+    F.flags &= ~0xFu;
+    for (int i = 0; i < 3; i++) {
+        F.edge[i] = e[i];
+        F.flags |= uint32_t(r[i]) << i;
+    }
+    F.edge[3] = 0;
+}
+
+// Splits inner edge x, whose two sides are triangles, at the surface point
+// of its parameter middle: each side becomes two triangles. 1 when split,
+// 0 when it cannot be, or a negative code.
+static int SplitTriangleEdge(HR_Mesh* m, int x)
+{
+    const HR_MeshEdge E = m->edges[x];
+    const int side[2] = {E.left_face, E.right_face};
+    if (MeshEdgeBoundary(E) || (E.flags & HR_EDGE_REMOVED) || MeshEdgeSides(E) != 2 ||
+        side[0] <= 0 || side[1] <= 0 || side[0] == side[1])
+        return 0;
+    int pos[2];
+    for (int s = 0; s < 2; s++) {
+        const HR_MeshFace& F = m->faces[side[s]];
+        if (F.edge[3] != 0)
+            return 0;
+        pos[s] = F.edge[0] == x ? 0 : F.edge[1] == x ? 1 : F.edge[2] == x ? 2 : -1;
+        if (pos[s] < 0 || int((F.flags >> pos[s]) & 1u) != s)
+            return 0;
+    }
+    const HR_MeshVertex &A = m->vertices[E.start], &B = m->vertices[E.end];
+    const double u = 0.5 * (A.u + B.u), v = 0.5 * (A.v + B.v);
+    double S[3], N[3];
+    if (m->evaluate(m->user_data, u, v, 1, S, N) != 0)
+        return 0;
+    const int pt = HR_AddMeshPoint(m, S);
+    const int nr = pt < 0 ? pt : HR_AddMeshNormal(m, N);
+    const int mid = nr < 0 ? nr : HR_AddMeshVertex(m, pt, nr, u, v);
+    if (mid < 0)
+        return mid;
+    // x runs from its start to the middle, g from the middle to its end.
+    UnlinkEdgeEnd(m, x);
+    m->edges[x].end = mid;
+    m->edges[x].next_into_end = m->vertices[mid].first_in;
+    m->vertices[mid].first_in = x;
+    const int g = HR_AddMeshEdge(m, mid, E.end);
+    if (g < 0)
+        return g;
+    for (int s = 0; s < 2; s++) {
+        // The face's corners from x on: forward (s 0) start, end, far
+        // corner; backward (s 1) end, start, far corner.
+        int c[3], e[3], r[3];
+        TriangleFrom(m, side[s], pos[s], c, e, r);
+        const int h = HR_AddMeshEdge(m, mid, c[2]);
+        if (h < 0)
+            return h;
+        // The side that leaves the face for the new one.
+        const int moving = s == 0 ? 1 : 2;
+        HR_MeshEdge& Mv = m->edges[e[moving]];
+        const uint32_t n = (Mv.flags & HR_EDGE_SIDES_MASK) >> HR_EDGE_SIDES_SHIFT;
+        Mv.flags = (Mv.flags & ~HR_EDGE_SIDES_MASK) | ((n > 0 ? n - 1 : 0) << HR_EDGE_SIDES_SHIFT);
+        int f2;
+        if (s == 0) {
+            // (start, middle, far) stays; (middle, end, far) is new.
+            const int ke[3] = {x, h, e[2]}, kr[3] = {0, 0, r[2]};
+            SetTriangle(m, side[s], ke, kr);
+            m->edges[h].left_face = side[s];
+            f2 = HR_AddMeshFace(m, g, e[1], h, 0, 0, r[1], 1, 0);
+        } else {
+            // (middle, start, far) stays; (end, middle, far) is new.
+            const int ke[3] = {x, e[1], h}, kr[3] = {1, r[1], 1};
+            SetTriangle(m, side[s], ke, kr);
+            m->edges[h].right_face = side[s];
+            f2 = HR_AddMeshFace(m, g, h, e[2], 0, 1, 0, r[2], 0);
+        }
+        MeshEdgeAddSide(&m->edges[h]);
+        if (f2 <= 0)
+            return f2 < 0 ? f2 : HR_ILLEGAL_INPUT;
+    }
+    return 1;
+}
+
+// Splits the sides of the triangles first..face_count - 1 that stray from
+// the surface beyond the chord limit (at a side's middle, or at the centre:
+// then the longest side), a few rounds over the triangles made so.
+static int SplitStrayingTriangles(HR_Mesh* m, int first)
+{
+    static const double mid[3][3] = {{0.5, 0.5, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}};
+    static const double centre[3] = {1.0 / 3, 1.0 / 3, 1.0 / 3};
+    const double limit = m->max_chord_squared;
+    for (int round = 0; round < 8; round++) {
+        int splits = 0;
+        const int end = m->face_count;
+        for (int f = first; f < end; f++) {
+            const HR_MeshFace& F = m->faces[f];
+            if (F.edge[3] != 0 || !F.edge[0])
+                continue;
+            int c[3], e[3], r[3];
+            TriangleFrom(m, f, 0, c, e, r);
+            bool ok = true;
+            for (int k = 0; k < 3; k++)
+                ok = ok && MeshVertexOk(m, c[k]) && m->vertices[c[k]].point > 0;
+            if (!ok)
+                continue;
+            // Sides by how far they stray, then by length.
+            double stray[3], len[3];
+            for (int k = 0; k < 3; k++) {
+                const int cc[3] = {c[k], c[(k + 1) % 3], c[(k + 2) % 3]};
+                stray[k] = GapStray(m, cc, mid[0]);
+                len[k] = HR_DistanceSquared(3, m->points[m->vertices[cc[0]].point],
+                                            m->points[m->vertices[cc[1]].point]);
+            }
+            const double at_centre = GapStray(m, c, centre);
+            int order[3] = {0, 1, 2};
+            std::sort(order, order + 3, [&](int i, int j) {
+                const bool oi = stray[i] > limit, oj = stray[j] > limit;
+                if (oi != oj)
+                    return oi;
+                return oi ? stray[i] > stray[j] : len[i] > len[j];
+            });
+            if (!(stray[order[0]] > limit) && !(at_centre > limit))
+                continue;
+            for (int k : order) {
+                const int rc = SplitTriangleEdge(m, e[k]);
+                if (rc < 0)
+                    return rc;
+                if (rc > 0) {
+                    splits++;
+                    break;
+                }
+            }
+        }
+        if (splits == 0)
+            break;
+    }
+    return 0;
+}
+
 // ----- making the faces
 // -------------------------------------------------------------------
 
@@ -892,6 +1083,7 @@ int HR_MakeMeshFaces(HR_Mesh* pMesh)
             marks[E.end] = -1;
         }
     }
+    const int first_gap_face = m->face_count;
     // Edges made while filling are visited too: the loop reads the count
     // afresh each time.
     try {
@@ -912,6 +1104,11 @@ int HR_MakeMeshFaces(HR_Mesh* pMesh)
                 if (rc < 0 && rc != HR_ILLEGAL_INPUT)
                     return rc;
             }
+        }
+        if (m->max_chord_squared < 1e299 && m->evaluate && m->user_data) {
+            const int rc = SplitStrayingTriangles(m, first_gap_face);
+            if (rc < 0)
+                return rc;
         }
     } catch (const std::bad_alloc&) {
         HR_ERROR("OUT_OF_MEMORY: HR_MakeMeshFaces");

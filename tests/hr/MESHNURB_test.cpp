@@ -3,6 +3,7 @@
 // aspect resampling, thinning and the argument checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -92,6 +93,28 @@ TEST(MESHNURB, CircleAt15Degrees)
                 EXPECT_GT(pl.p.t[i], pl.p.t[i - 1]);
             }
         }
+    }
+}
+
+// A fine chord limit holds however many pieces a span needs: a quarter of
+// the unit circle within 1e-5 takes some 180 pieces (six halvings give 64).
+TEST(MESHNURB, FineChordLimitHoldsOnEverySegment)
+{
+    Circle circle;
+    for (double limit : {1e-4, 1e-5, 1e-6}) {
+        OwnedPolyline pl;
+        ASSERT_EQ(HR_NurbToPolyline(&circle.c, 0, 4, 1, 0, 0, 0.0, 0.0, 0.0, limit, 0.0, &pl.p),
+                  HR_SUCCESS);
+        double worst = 0;
+        for (int i = 1; i < pl.p.count; i++) {
+            const double* A = pl.p.P + 3 * (i - 1);
+            const double* B = pl.p.P + 3 * i;
+            worst = std::max(worst, 1 - std::hypot(0.5 * (A[0] + B[0]), 0.5 * (A[1] + B[1])));
+        }
+        EXPECT_LE(worst, limit) << limit;
+        // Not much finer than asked: the sag of n equal pieces is about
+        // (2 pi / n)^2 / 8, and halving overshoots by up to twice.
+        EXPECT_LE(pl.p.count, 2.0 * kPi / std::sqrt(8 * limit) * 2) << limit;
     }
 }
 

@@ -3,7 +3,9 @@
 // filling around holes, finishing and flipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -196,6 +198,69 @@ TEST(MeshTri, HoleIsLeftOpen)
         const HR_MeshBoundary& B = p.m->boundaries[1];
         for (int k = 0; k < B.vertex_count; k++)
             EXPECT_TRUE(used[B.vertices[k]]) << k;
+    }
+}
+
+// Under a chord limit, a gap triangle that the filler can only make beyond
+// the limit from the vertices it has (here beside a hole of 100 sides among
+// cells kept to the limit: 1.5 times the limit at 0.01) has its straying
+// sides split at the surface's points until the chord points at every
+// inner side's middle and every centre keep the limit, and the mesh still
+// tiles the trimmed region.
+TEST(MeshTri, GapTrianglesKeepTheChordLimit)
+{
+    WavyGraph g;
+    const std::vector<double> hole = CirclePolygon(5, 5, 2, 100, true);
+    for (double d : {0.01, 0.001}) {
+        HR_MeshParams p = MeshParamsForAngle(20);
+        p.max_chord = d;
+        HR_MeshInput* in = nullptr;
+        ASSERT_EQ(HR_PrepareMeshInput(&g.s, 0, 0, 0, 0, &p, &in), 0);
+        in->max_chord = d;
+        in->test = HR_TestMeshCellChord;
+        MeshPtr mp;
+        ASSERT_EQ(HR_BuildMesh(in, &mp.m), 0);
+        std::free(in);
+        HR_Mesh* m = mp.m;
+        ASSERT_EQ(AddLoop(m, hole, true, true, 0), 0);
+        ASSERT_EQ(HR_TriangulateMesh(m), 0);
+        ExpectTiling(m, 100.0 + PolygonArea(hole));
+        // The chord point at weights w of a triangle's corners against the
+        // surface at the same weights of their parameters.
+        auto stray = [&](int a, int b, int c, const double* w) {
+            const int t[3] = {a, b, c};
+            double u = 0, v = 0, X[3] = {0, 0, 0};
+            for (int k = 0; k < 3; k++) {
+                u += w[k] * m->vertices[t[k]].u;
+                v += w[k] * m->vertices[t[k]].v;
+                for (int x = 0; x < 3; x++)
+                    X[x] += w[k] * m->points[m->vertices[t[k]].point][x];
+            }
+            double S[3], N[3];
+            EXPECT_EQ(HR_EvMeshPoint(m->user_data, u, v, 1, S, N), 0);
+            return HR_Distance(3, S, X);
+        };
+        auto boundary_side = [&](int a, int b) {
+            int e = HR_FindMeshEdge(m, a, b);
+            if (e <= 0)
+                e = HR_FindMeshEdge(m, b, a);
+            return e > 0 && (m->edges[e].flags & HR_EDGE_BOUNDARY_MASK) != 0;
+        };
+        const double centre[3] = {1.0 / 3, 1.0 / 3, 1.0 / 3}, middle[3] = {0.5, 0.5, 0};
+        double worst = 0;
+        for (const auto& t : MeshTriangles(m)) {
+            bool on_boundary = false;
+            for (int k = 0; k < 3; k++) {
+                const int a = t[size_t(k)], b = t[size_t(k + 1) % 3], c = t[size_t(k + 2) % 3];
+                if (boundary_side(a, b))
+                    on_boundary = true;
+                else
+                    worst = std::max(worst, stray(a, b, c, middle));
+            }
+            if (!on_boundary)
+                worst = std::max(worst, stray(t[0], t[1], t[2], centre));
+        }
+        EXPECT_LE(worst, d);
     }
 }
 
