@@ -4,6 +4,7 @@
 // largest fitting error of each curve.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_isect_crv.h"
+#include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/topology/nk_topo_rec.h"
 
@@ -180,7 +181,7 @@ int nk_xss_march_crvs(NK_SRFD* recA, NK_SRFD* recB, void* patchA, void* patchB,
     // after as many steps as it has points.
     const size_t npts = chain_length(first);
     size_t steps = 0;
-    bool ok = false;
+    bool ok = false, linked = false;
     for (NK_XSS_PT* cur = first; cur && cur != last && cur->code < 0 && steps < npts; ++steps) {
         NK_XSS_PT* nx = cur->next;
         if (!nx || nx->code < 0)
@@ -195,14 +196,21 @@ int nk_xss_march_crvs(NK_SRFD* recA, NK_SRFD* recB, void* patchA, void* patchB,
                              uvB1, duvB1, sB, sA, domA, domB, tol, &piece[0], &piece[1],
                              &piece[2], &perr[0], &perr[1], &perr[2]) == -1)
             break;
-        // The pieces follow one another on unit parameter intervals.
+        // The pieces follow one another on unit parameter intervals. Their
+        // splines are linked on and the curves' forms settled once at the
+        // end: settling them at every step walked every spline so far, and
+        // branches of thousands of steps cost seconds.
         for (int k = 0; k < 3; ++k) {
             nk_crv_shift_t((double)steps, piece[k]);
             if (!res[k]) {
                 res[k] = piece[k];
                 errs[k] = perr[k];
             } else {
-                nk_crv_append(res[k], piece[k]);
+                if (nk_crv_add_bs(res[k], piece[k]->bs0) == 0) {
+                    piece[k]->bs0 = piece[k]->bs = nullptr;
+                    piece[k]->nbs = 0;
+                    linked = true;
+                }
                 nk_free_crv(&piece[k]);
                 errs[k] = std::max(errs[k], perr[k]);
             }
@@ -224,6 +232,9 @@ int nk_xss_march_crvs(NK_SRFD* recA, NK_SRFD* recB, void* patchA, void* patchB,
             nk_free_crv(&c);
         return 0;
     }
+    if (linked)
+        for (NK_CURVE* c : res)
+            nk_set_crv_form(c);
     *crv = res[0];
     *pcrvA = res[1];
     *pcrvB = res[2];

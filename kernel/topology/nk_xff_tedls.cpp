@@ -225,8 +225,14 @@ bool mid_point(const BranchPt& p, const BranchPt& q, NK_CURVE* crv, NK_CURVE* pa
     nk_v_cross(SuA, SvA, NA);
     nk_v_cross(SuB, SvB, NB);
     nk_v_cross(NA, NB, T);
+    // The point lies on both surfaces whatever their angle; only the
+    // tangent needs them apart. Near a contact (crossing cylinders a hair
+    // off their exact crossing) the surfaces stay within the angle
+    // tolerance over a stretch whose length grows with the model: refused
+    // there, the steps stayed as long and their error grew with the scale
+    // (8e-3 at radius 100) beyond the tolerance.
     const double lt = nk_v_len(T, 3), ln = nk_v_len(NA, 3) * nk_v_len(NB, 3);
-    if (!(lt > nk_tol.sin_ang * ln))
+    if (!(lt > 0.01 * nk_tol.sin_ang * ln))
         return false;
     const double s = nk_v_dot(T, D, 3) < 0 ? -1.0 / lt : 1.0 / lt;
     for (int k = 0; k < 3; ++k) {
