@@ -1568,6 +1568,16 @@ int walk_list(Ctx& c, int side)
         NK_TEFXD* p = e->pts;
         if (p) {
             do {
+                // A closed edge, smooth where it closes, with a point at
+                // each end of its domain (an edge lying in the face met
+                // from end to end): both are one vertex, whose corners
+                // the first point gives.
+                if (p != e->pts && p->next == e->pts && nk_te_end_class(p->t, te) == 1 &&
+                    nk_te_end_class(e->pts->t, te) == -1 &&
+                    nk_v_dist_sq(p->P, e->pts->P, 3) <= 1e-12 && smooth_closed(nk_te_edge(te))) {
+                    p = p->next;
+                    continue;
+                }
                 NK_TEFXV* v = p->hits;
                 NK_TEDGE* d = v ? v->bte : nullptr;
                 const int at_end = nk_te_end_class(p->t, te) != 0 && !closed_alone(te);
