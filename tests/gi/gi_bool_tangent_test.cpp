@@ -4,7 +4,8 @@
 // equator on the tube's end circle, tangent to its side and crossing its
 // cap there), and a tube whose end circle lies on a ball, each picked
 // either way round. Each family runs at the exact position and moved by
-// +-1e-3 .. +-1e-9 (the ball's radius, the tube along its axis) through
+// +-1e-3 .. +-1e-9 (the ball's radius, the tube along its axis; the ball
+// along the tube's axis by +-1e-9 only) through
 // union, intersection and difference (the touching table's runner, which
 // checks every result), as built and turned by fixed rotations, at scale 1
 // on every offset and at scales 0.03 and 30 on a sample of them.
@@ -45,6 +46,21 @@ Want CapsuleBallFirst(double d)
     const double R = 1 + d;
     Want w = Capsule(d);
     w.v[2] = 4 * kPi * R * R * R / 3 - w.v[1];
+    return w;
+}
+
+// The ball of radius 1 moved to (0, 0, 2 + d) along the tube's axis: the
+// part of it below the tube's end, a cap of height 1 - d, lies in the tube.
+Want CapsuleAlong(double d)
+{
+    const double i = Cap(1, 1 - d), tube = 2 * kPi, ball = 4 * kPi / 3;
+    return Want{{tube + ball - i, i, tube - i}, false};
+}
+
+Want CapsuleAlongBallFirst(double d)
+{
+    Want w = CapsuleAlong(d);
+    w.v[2] = 4 * kPi / 3 - w.v[1];
     return w;
 }
 
@@ -92,6 +108,24 @@ const Family kFamilies[] = {
          Tube(b);
      },
      CapsuleBallFirst, 0.01, nullptr},
+    // Moved along the axis the ball's equator leaves the rim, its crossing
+    // with the cap's plane within d^2 / 2 of it: further than 1e-9 the
+    // side and the ball no longer count as touching there and the
+    // booleans still refuse; only the exact position and +-1e-9 run.
+    {"capsule with the ball moved along the axis, the tube first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 2 + d};
+         Tube(a);
+         *b = nk_sh_sphere(C, 1);
+     },
+     CapsuleAlong, 0.01, nullptr},
+    {"capsule with the ball moved along the axis, the ball first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 2 + d};
+         *a = nk_sh_sphere(C, 1);
+         Tube(b);
+     },
+     CapsuleAlongBallFirst, 0.01, nullptr},
     {"tube's end circle on a ball, the ball first",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double C[3] = {0, 0, 0};
@@ -142,13 +176,22 @@ const std::vector<int> kSampled = {0, 3, 4, 7, 8};
 
 class TouchingCircle : public testing::TestWithParam<int> {};
 
+// The families moved along the axis run these offsets only: the exact
+// position and +-1e-9.
+const std::vector<int> kNearest = {0, 7, 8};
+const int kAlong = 2;  // the first family moved along the axis
+
 TEST_P(TouchingCircle, RightSolid)
 {
-    const int p = GetParam();
-    const Family f = Turned(kFamilies[p / kNumTurns], kTurns[p % kNumTurns]);
-    RunFamily(f, 0, 9, kAsBuilt);
-    RunFamily(f, kSampled, Placing{0.03, false});
-    RunFamily(f, kSampled, Placing{30, false});
+    const int p = GetParam(), k = p / kNumTurns;
+    const Family f = Turned(kFamilies[k], kTurns[p % kNumTurns]);
+    const bool along = k == kAlong || k == kAlong + 1;
+    if (along)
+        RunFamily(f, kNearest, kAsBuilt);
+    else
+        RunFamily(f, 0, 9, kAsBuilt);
+    RunFamily(f, along ? kNearest : kSampled, Placing{0.03, false});
+    RunFamily(f, along ? kNearest : kSampled, Placing{30, false});
 }
 
 std::string Name(const testing::TestParamInfo<int>& info)
@@ -162,7 +205,8 @@ std::string Name(const testing::TestParamInfo<int>& info)
 
 INSTANTIATE_TEST_SUITE_P(TubeFirst, TouchingCircle, testing::Range(0, kNumTurns), Name);
 INSTANTIATE_TEST_SUITE_P(BallFirst, TouchingCircle, testing::Range(kNumTurns, 2 * kNumTurns), Name);
-INSTANTIATE_TEST_SUITE_P(EndOnBall, TouchingCircle, testing::Range(2 * kNumTurns, 4 * kNumTurns),
+INSTANTIATE_TEST_SUITE_P(Along, TouchingCircle, testing::Range(2 * kNumTurns, 4 * kNumTurns), Name);
+INSTANTIATE_TEST_SUITE_P(EndOnBall, TouchingCircle, testing::Range(4 * kNumTurns, 6 * kNumTurns),
                          Name);
 
 }  // namespace

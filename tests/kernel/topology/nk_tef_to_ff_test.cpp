@@ -681,6 +681,11 @@ TEST_F(NkTefToFf, BallOnATubesEndCircle)
     const double pi = booltable::kPi, C[3] = {0, 0, 2};
     const double want[4] = {8 * pi / 3, 2 * pi / 3, 4 * pi / 3, 2 * pi / 3};
     ExpectTubeAndBall(0, 2, 1, C, 1, want);
+    // The ball a hair up the axis: its meridians pass just above the rim
+    // and meet the cap alone, where the tube's end circle still finds them
+    // touching the side.
+    const double up[3] = {0, 0, 2 + 1e-9};
+    ExpectTubeAndBall(0, 2, 1, up, 1, want);
 }
 
 // A tube of radius 0.6 from z = 0.8 to 2 whose bottom circle lies on the
