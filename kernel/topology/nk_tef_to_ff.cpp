@@ -1131,17 +1131,28 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
 {
     // Every point of the vertex reads the other face first.
     NK_TEFXD* ownPts[2] = {own.pin, own.pout};
+    NK_TEFXD* otherPts[2] = {other.pin, other.pout};
+    bool ownMet = true, otherMet = true;
     for (NK_TEFXD* q : ownPts)
-        if (!hit_first(q, other.face, other.uv))
-            return false;
-    const int code = contact_code(own.in, own.pin->hits);
-    if (other.in) {
-        NK_TEFXD* otherPts[2] = {other.pin, other.pout};
-        for (NK_TEFXD* q : otherPts)
-            if (!hit_first(q, own.face, own.uv))
-                return false;
-        if (contact_code(other.in, other.pin->hits) != code)
-            return false;
+        ownMet = ownMet && hit_first(q, other.face, other.uv);
+    for (int i = 0; i < 2 && other.in; ++i)
+        otherMet = otherMet && hit_first(otherPts[i], own.face, own.uv);
+    if (!ownMet && !(other.in && otherMet))
+        return false;
+    const int code = ownMet ? contact_code(own.in, own.pin->hits)
+                            : contact_code(other.in, other.pin->hits);
+    if (ownMet && other.in && otherMet && contact_code(other.in, other.pin->hits) != code)
+        return false;
+    // Where the faces touch, a tedge of one may pass a hair outside the
+    // other face (a ball's meridian past a tube's rim, the ball's equator
+    // a hair above it), its points then holding no record of that face:
+    // the contact is taken from the other side's records, and the other
+    // face's tedge missing the own face as at a point inside it.
+    if ((!ownMet || !otherMet) && code != 1 && code != -1)
+        return false;
+    if (!otherMet) {
+        Corner inside = {other.face, {other.uv[0], other.uv[1]}, nullptr, nullptr, nullptr, nullptr};
+        return ff_corner(c, side, own, inside, ownList, otherList);
     }
     if (code == 1 || code == -1) {
         const Touch t = {own.in,    own.pin,    own.out,    own.pout,   own.face,
@@ -1568,6 +1579,16 @@ int walk_list(Ctx& c, int side)
         NK_TEFXD* p = e->pts;
         if (p) {
             do {
+                // A closed edge, smooth where it closes, with a point at
+                // each end of its domain (an edge lying in the face met
+                // from end to end): both are one vertex, whose corners
+                // the first point gives.
+                if (p != e->pts && p->next == e->pts && nk_te_end_class(p->t, te) == 1 &&
+                    nk_te_end_class(e->pts->t, te) == -1 &&
+                    nk_v_dist_sq(p->P, e->pts->P, 3) <= 1e-12 && smooth_closed(nk_te_edge(te))) {
+                    p = p->next;
+                    continue;
+                }
                 NK_TEFXV* v = p->hits;
                 NK_TEDGE* d = v ? v->bte : nullptr;
                 const int at_end = nk_te_end_class(p->t, te) != 0 && !closed_alone(te);

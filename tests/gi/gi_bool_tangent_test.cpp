@@ -1,17 +1,20 @@
-// The boolean commands' shell operations on solids whose surfaces touch
-// along a circle where one closed solid is still the answer: the capsule,
-// a ball of a tube's radius centred on its end cap (the ball's equator on
-// the tube's end circle, tangent to its side and crossing its cap there),
-// picked either way round. Each family runs at the exact position and with
-// the ball's radius moved by +-1e-3 .. +-1e-9 through union, intersection
-// and difference (the touching table's runner, which checks every result),
-// as built and turned by fixed rotations, at scale 1 on every offset and
-// at scales 0.03 and 30 on a sample of them.
+// The boolean commands' shell operations on solids that meet along a
+// circle of an edge where one closed solid is still the answer: the
+// capsule, a ball of a tube's radius centred on its end cap (the ball's
+// equator on the tube's end circle, tangent to its side and crossing its
+// cap there), and a tube whose end circle lies on a ball, each picked
+// either way round. Each family runs at the exact position and moved by
+// +-1e-3 .. +-1e-9 (the ball's radius, the tube along its axis; the ball
+// along the tube's axis by +-1e-9 only) through
+// union, intersection and difference (the touching table's runner, which
+// checks every result), as built and turned by fixed rotations, at scale 1
+// on every offset and at scales 0.03 and 30 on a sample of them.
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/support/bool_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,6 +49,41 @@ Want CapsuleBallFirst(double d)
     return w;
 }
 
+// The ball of radius 1 moved to (0, 0, 2 + d) along the tube's axis: the
+// part of it below the tube's end, a cap of height 1 - d, lies in the tube.
+Want CapsuleAlong(double d)
+{
+    const double i = Cap(1, 1 - d), tube = 2 * kPi, ball = 4 * kPi / 3;
+    return Want{{tube + ball - i, i, tube - i}, false};
+}
+
+Want CapsuleAlongBallFirst(double d)
+{
+    Want w = CapsuleAlong(d);
+    w.v[2] = 4 * kPi / 3 - w.v[1];
+    return w;
+}
+
+// The unit ball at the origin and the tube of radius 0.6 from z = 0.8 + d
+// to 2 + d, the ball first: at d = 0 the tube's bottom circle lies on the
+// ball. The ball's part in the tube is its cap above the tube's bottom, or
+// below 0.8 the tube's piece down to its bottom as well.
+Want EndOnBall(double d)
+{
+    const double z = 0.8 + d, tube = kPi * 0.36 * 1.2, ball = 4 * kPi / 3;
+    const double h = std::max(z, 0.8);
+    const double i = kPi * ((1 - h) - (1 - h * h * h) / 3) + kPi * 0.36 * (h - z);
+    return Want{{tube + ball - i, i, ball - i}, false};
+}
+
+// The tube first: the difference is the tube less the ball.
+Want EndOnBallTubeFirst(double d)
+{
+    Want w = EndOnBall(d);
+    w.v[2] = kPi * 0.36 * 1.2 - w.v[1];
+    return w;
+}
+
 void Tube(NK_SHELL** s)
 {
     *s = CylinderZ(0, 0, 0, 2, 1);
@@ -70,6 +108,38 @@ const Family kFamilies[] = {
          Tube(b);
      },
      CapsuleBallFirst, 0.01, nullptr},
+    // Moved along the axis the ball's equator leaves the rim, its crossing
+    // with the cap's plane within d^2 / 2 of it: further than 1e-9 the
+    // side and the ball no longer count as touching there and the
+    // booleans still refuse; only the exact position and +-1e-9 run.
+    {"capsule with the ball moved along the axis, the tube first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 2 + d};
+         Tube(a);
+         *b = nk_sh_sphere(C, 1);
+     },
+     CapsuleAlong, 0.01, nullptr},
+    {"capsule with the ball moved along the axis, the ball first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 2 + d};
+         *a = nk_sh_sphere(C, 1);
+         Tube(b);
+     },
+     CapsuleAlongBallFirst, 0.01, nullptr},
+    {"tube's end circle on a ball, the ball first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 0};
+         *a = nk_sh_sphere(C, 1);
+         *b = CylinderZ(0, 0, 0.8 + d, 2 + d, 0.6);
+     },
+     EndOnBall, 0.01, nullptr},
+    {"tube's end circle on a ball, the tube first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 0};
+         *a = CylinderZ(0, 0, 0.8 + d, 2 + d, 0.6);
+         *b = nk_sh_sphere(C, 1);
+     },
+     EndOnBallTubeFirst, 0.01, nullptr},
 };
 
 // Turns about axes through the origin, applied to both solids before the
@@ -106,13 +176,22 @@ const std::vector<int> kSampled = {0, 3, 4, 7, 8};
 
 class TouchingCircle : public testing::TestWithParam<int> {};
 
+// The families moved along the axis run these offsets only: the exact
+// position and +-1e-9.
+const std::vector<int> kNearest = {0, 7, 8};
+const int kAlong = 2;  // the first family moved along the axis
+
 TEST_P(TouchingCircle, RightSolid)
 {
-    const int p = GetParam();
-    const Family f = Turned(kFamilies[p / kNumTurns], kTurns[p % kNumTurns]);
-    RunFamily(f, 0, 9, kAsBuilt);
-    RunFamily(f, kSampled, Placing{0.03, false});
-    RunFamily(f, kSampled, Placing{30, false});
+    const int p = GetParam(), k = p / kNumTurns;
+    const Family f = Turned(kFamilies[k], kTurns[p % kNumTurns]);
+    const bool along = k == kAlong || k == kAlong + 1;
+    if (along)
+        RunFamily(f, kNearest, kAsBuilt);
+    else
+        RunFamily(f, 0, 9, kAsBuilt);
+    RunFamily(f, along ? kNearest : kSampled, Placing{0.03, false});
+    RunFamily(f, along ? kNearest : kSampled, Placing{30, false});
 }
 
 std::string Name(const testing::TestParamInfo<int>& info)
@@ -126,6 +205,9 @@ std::string Name(const testing::TestParamInfo<int>& info)
 
 INSTANTIATE_TEST_SUITE_P(TubeFirst, TouchingCircle, testing::Range(0, kNumTurns), Name);
 INSTANTIATE_TEST_SUITE_P(BallFirst, TouchingCircle, testing::Range(kNumTurns, 2 * kNumTurns), Name);
+INSTANTIATE_TEST_SUITE_P(Along, TouchingCircle, testing::Range(2 * kNumTurns, 4 * kNumTurns), Name);
+INSTANTIATE_TEST_SUITE_P(EndOnBall, TouchingCircle, testing::Range(4 * kNumTurns, 6 * kNumTurns),
+                         Name);
 
 }  // namespace
 }  // namespace gi_bool_tangent_test

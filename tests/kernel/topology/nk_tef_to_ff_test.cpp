@@ -627,24 +627,20 @@ TEST_F(NkTefToFf, BoxUnderAWallOnTheSlabsTop)
     }
 }
 
-// The capsule: a ball of the tube's radius centred on its end cap (tube of
-// radius 1 from z = 0 to 2, ball at (0, 0, 2)). The ball's equator lies on
-// the tube's end circle, tangent to its side along it and crossing the cap
-// there. The side only touches the ball (no record); the cap crosses it
-// along its own edge, which cuts the ball in every boolean, however the
-// solids are turned inside out, in both orders, as built and turned.
-TEST_F(NkTefToFf, BallOnATubesEndCircle)
+// A tube and a ball touching along a circle of an edge of the tube, each
+// boolean in both orders, as built and turned about three axes: the
+// segment ends lose no event and every result is closed with the given
+// volume (union, intersection, the tube less the ball, the ball less it).
+void ExpectTubeAndBall(double z0, double z1, double r, const double* C, double R,
+                       const double want[4])
 {
-    const double pi = booltable::kPi;
-    // Union, intersection, the tube less the ball, the ball less the tube.
-    const double want[4] = {8 * pi / 3, 2 * pi / 3, 4 * pi / 3, 2 * pi / 3};
     const double axes[3][3] = {{0, 0, 1}, {1, 2, 3}, {-0.6, 0.3, 0.8}};
-    const double C[3] = {0, 0, 2}, O[3] = {0.3, -0.2, 0.1};
+    const double O[3] = {0.3, -0.2, 0.1};
     for (int turn = 0; turn < 3; ++turn)
         for (int order = 0; order < 2; ++order)
             for (int op = 0; op < 3; ++op) {
-                NK_SHELL* t = booltable::CylinderZ(0, 0, 0, 2, 1);
-                NK_SHELL* b = nk_sh_sphere(C, 1);
+                NK_SHELL* t = booltable::CylinderZ(0, 0, z0, z1, r);
+                NK_SHELL* b = nk_sh_sphere(C, R);
                 ASSERT_TRUE(t && b);
                 double M[16];
                 booltable::TurnMatrix(axes[turn], 1.3 * turn, O, M);
@@ -672,6 +668,38 @@ TEST_F(NkTefToFf, BallOnATubesEndCircle)
                 nk_free((void**)&t);
                 nk_free((void**)&b);
             }
+}
+
+// The capsule: a ball of the tube's radius centred on its end cap (tube of
+// radius 1 from z = 0 to 2, ball at (0, 0, 2)). The ball's equator lies on
+// the tube's end circle, tangent to its side along it and crossing the cap
+// there. The side only touches the ball (no record); the cap crosses it
+// along its own edge, which cuts the ball in every boolean, however the
+// solids are turned inside out.
+TEST_F(NkTefToFf, BallOnATubesEndCircle)
+{
+    const double pi = booltable::kPi, C[3] = {0, 0, 2};
+    const double want[4] = {8 * pi / 3, 2 * pi / 3, 4 * pi / 3, 2 * pi / 3};
+    ExpectTubeAndBall(0, 2, 1, C, 1, want);
+    // The ball a hair up the axis: its meridians pass just above the rim
+    // and meet the cap alone, where the tube's end circle still finds them
+    // touching the side.
+    const double up[3] = {0, 0, 2 + 1e-9};
+    ExpectTubeAndBall(0, 2, 1, up, 1, want);
+}
+
+// A tube of radius 0.6 from z = 0.8 to 2 whose bottom circle lies on the
+// unit ball at the origin: the circle is the tube's edge, closed and
+// smooth where it closes, and lies on the ball from end to end. Its points
+// at both ends of its domain are one vertex: the cap's crossing along it
+// made two full circles on the ball and on the cap, one per point.
+TEST_F(NkTefToFf, TubesEndCircleOnABall)
+{
+    const double pi = booltable::kPi, C[3] = {0, 0, 0};
+    // The ball above z = 0.8 lies in the tube.
+    const double in = pi * (0.2 - (1 - 0.512) / 3), tube = pi * 0.36 * 1.2, ball = 4 * pi / 3;
+    const double want[4] = {tube + ball - in, in, tube - in, ball - in};
+    ExpectTubeAndBall(0.8, 2, 0.6, C, 1, want);
 }
 
 }  // namespace nk_tef_to_ff_test
