@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -39,7 +41,8 @@ struct Options {
     std::vector<int> ops{0, 1, 2};
     std::vector<std::pair<int, int>> families;  // (group, index)
     int jobs = 4;
-    int seconds = 300;  // the time limit of one case
+    int seconds = 120;     // the processor time one case may take
+    long megabytes = 4096; // the memory a worker may take
     bool by_scale = false;
     std::string one;    // a case to run alone
 };
@@ -110,7 +113,8 @@ void Usage()
 {
     std::printf(
         "bool_sweep [--seed N] [--placements N] [--families LIST] [--scales LIST]\n"
-        "           [--offsets LIST] [--ops bu,bi,bd] [--jobs N] [--seconds N] [--by-scale]\n"
+        "           [--offsets LIST] [--ops bu,bi,bd] [--jobs N] [--seconds N] [--megabytes N]\n"
+        "           [--by-scale]\n"
         "           [--case NAME] [--list]\n"
         "  LIST of families: group letters (all of a group) or a letter and an index: t,g0,n3\n"
         "  --case runs one case alone, as the failures list names it, with the same seed\n");
@@ -128,6 +132,16 @@ const char* VerdictName(int v)
     static const char* const names[] = {"right",   "refusal right", "off < tol", "WRONG SOLID",
                                         "refused", "-99",           "not built", "crashed"};
     return v >= 0 && v <= kCrashed ? names[v] : "?";
+}
+
+// Ends the process (SIGVTALRM) when the case in hand has taken the given
+// processor seconds (0: no limit): processor time, not wall-clock time, so
+// that the same cases run out of time whatever else the machine runs.
+void CaseTimer(int seconds)
+{
+    itimerval t = {};
+    t.it_value.tv_sec = seconds;
+    setitimer(ITIMER_VIRTUAL, &t, nullptr);
 }
 
 // Runs the cases of one family at one scale from case number first on,
@@ -153,12 +167,27 @@ void Worker(const Options& opt, int group, int family, double scale, size_t firs
                     continue;
                 std::fprintf(out, "start %zu\n", i - 1);
                 std::fflush(out);
-                alarm(opt.seconds);
+                // Each case in a process of its own, forked from the kernel
+                // as started: what one operation leaves in the kernel's
+                // state cannot change the next (a case once ran away when
+                // first in its process and not after others), and --case
+                // runs it as the sweep did.
                 const SweepCase c{group, family, scale, k, e, op};
-                const Outcome o = RunSweepCase(opt.seed, c, w, exact);
-                alarm(0);
-                std::fprintf(out, "case %s %d %d %d %.17g %.17g %d %d\n", SweepCaseName(c).c_str(),
-                             o.verdict, o.code, o.part, o.volume, o.want, o.check, o.closed);
+                const pid_t pid = fork();
+                if (pid == 0) {
+                    CaseTimer(opt.seconds);
+                    const Outcome o = RunSweepCase(opt.seed, c, w, exact);
+                    std::fprintf(out, "case %s %d %d %d %.17g %.17g %d %d\n", SweepCaseName(c).c_str(),
+                                 o.verdict, o.code, o.part, o.volume, o.want, o.check, o.closed);
+                    std::fflush(out);
+                    _exit(0);
+                }
+                int status = 0;
+                if (pid < 0 || waitpid(pid, &status, 0) != pid)
+                    status = SIGCHLD << 8;
+                if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                    std::fprintf(out, "crash %s %d\n", SweepCaseName(c).c_str(),
+                                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
                 std::fflush(out);
             }
     }
@@ -175,7 +204,7 @@ struct Unit {
 
 // Reads the lines a worker wrote; the case it started and did not finish
 // crashed. True when the unit is done.
-bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
+bool ReadWorker(FILE* in, Unit* u, int status, const Options& opt)
 {
     std::rewind(in);
     char line[512];
@@ -185,8 +214,20 @@ bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
         char name[128];
         Result r = {};
         int part = 0, closed = 0;
+        int sig = 0;
         if (std::sscanf(line, "start %ld", &k) == 1) {
             started = k;
+        } else if (std::sscanf(line, "crash %127s %d", name, &sig) == 2 && ParseSweepCase(name, &r.c)) {
+            // The case's own process ended without its line: the signal
+            // that ended it (SIGVTALRM: out of time; SIGABRT: most often
+            // out of memory) stands as its code.
+            r.o.verdict = kCrashed;
+            r.o.code = sig;
+            r.o.volume = r.o.want = kNone;
+            r.o.check = -1;
+            u->results.push_back(r);
+            started = -1;
+            ++u->next;
         } else if (std::sscanf(line, "case %127s %d %d %d %lf %lf %d %d", name, &r.o.verdict, &r.o.code,
                                &part, &r.o.volume, &r.o.want, &r.o.check, &closed) == 8 &&
                    ParseSweepCase(name, &r.c)) {
@@ -197,7 +238,8 @@ bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
             ++u->next;
         }
     }
-    if (started >= 0 && !clean_exit) {
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (started >= 0 && !clean) {
         // The case in progress is lost with its process: rebuild its name
         // from its number.
         const Family& f = kFamilyGroups[u->group].family(u->family);
@@ -211,6 +253,9 @@ bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
                         Result r = {};
                         r.c = SweepCase{u->group, u->family, u->scale, k, e, op};
                         r.o.verdict = kCrashed;
+                        // The signal that ended it (SIGVTALRM: out of time;
+                        // SIGABRT: most often out of memory), as its code.
+                        r.o.code = WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status);
                         r.o.volume = r.o.want = kNone;
                         r.o.check = -1;
                         u->results.push_back(r);
@@ -249,6 +294,14 @@ void RunAll(const Options& opt, std::vector<Unit>& units)
             }
             const pid_t pid = fork();
             if (pid == 0) {
+                // A case whose memory runs away fails alone (std::bad_alloc
+                // ends the worker) instead of taking the machine's.
+                const rlimit mem = {(rlim_t)opt.megabytes << 20, (rlim_t)opt.megabytes << 20};
+                setrlimit(RLIMIT_AS, &mem);
+                // What a dying worker prints would break into the table;
+                // its end is counted instead.
+                if (!std::freopen("/dev/null", "w", stderr))
+                    _exit(2);
                 Worker(opt, units[u].group, units[u].family, units[u].scale, units[u].next, file);
                 std::fclose(file);
                 _exit(0);
@@ -268,8 +321,7 @@ void RunAll(const Options& opt, std::vector<Unit>& units)
         for (size_t i = 0; i < running.size(); ++i)
             if (running[i].pid == pid) {
                 Unit& u = units[running[i].unit];
-                const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                if (ReadWorker(running[i].file, &u, clean, opt))
+                if (ReadWorker(running[i].file, &u, status, opt))
                     u.done = true;
                 else
                     again.push_back(running[i].unit);
@@ -347,6 +399,13 @@ void Report(const Options& opt, const std::vector<Unit>& units)
                         std::printf("not right (run one again: bool_sweep --seed %llu --case NAME):\n",
                                     (unsigned long long)opt.seed);
                     any = true;
+                    if (v == kCrashed) {
+                        const char* why = r.o.code == SIGVTALRM ? "out of time (--seconds)"
+                                          : r.o.code == SIGABRT   ? "aborted: out of memory (--megabytes) or an assertion"
+                                                                  : strsignal(r.o.code);
+                        std::printf("%-13s %-22s %s\n", VerdictName(v), SweepCaseName(r.c).c_str(), why);
+                        continue;
+                    }
                     std::printf("%-13s %-22s code %4d%s volume %.10g for %.10g, check %d%s\n", VerdictName(v),
                                 SweepCaseName(r.c).c_str(), r.o.code, r.o.part ? ", a part," : "", r.o.volume,
                                 r.o.want, r.o.check, r.o.check >= 0 && !r.o.closed ? ", not closed" : "");
@@ -384,7 +443,8 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         const bool takes = a == "--seed" || a == "--placements" || a == "--families" || a == "--scales" ||
-                           a == "--offsets" || a == "--ops" || a == "--jobs" || a == "--seconds" || a == "--case";
+                           a == "--offsets" || a == "--ops" || a == "--jobs" || a == "--seconds" || a == "--case" ||
+                           a == "--megabytes";
         if (takes && !v) {
             Usage();
             return 2;
@@ -413,6 +473,8 @@ int main(int argc, char** argv)
             opt.jobs = std::max(1, std::atoi(v));
         } else if (a == "--seconds") {
             opt.seconds = std::max(1, std::atoi(v));
+        } else if (a == "--megabytes") {
+            opt.megabytes = std::max(64L, std::atol(v));
         } else if (a == "--case") {
             opt.one = v;
         } else if (a == "--by-scale") {
