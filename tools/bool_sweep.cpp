@@ -2,18 +2,20 @@
 // over the tables' families, each turned and moved at random from a seed,
 // at several scales and at offsets from the exact contact, and prints by
 // family the right solids, the right refusals, the wrong solids, the
-// refusals where one shell is the answer (the result failing the check
-// inside the operation apart) and the crashes, then every case that was
-// not right by its name, which --case runs again alone. Each family and
-// scale runs in a process of its own, several at once; a case that crashes
-// or runs past the time limit is counted and its process started again
-// after it. The same seed gives the same table.
+// volumes off within the distance tolerance times the area, the refusals
+// where one shell is the answer (the results dropped for failing the check
+// apart) and the crashes, then every case that was not right by its name,
+// which --case runs again alone. Each family and scale runs in a worker
+// process, several at once, and each case in a process forked from it; a
+// case that crashes, or runs out of its time or memory, is counted. The
+// same seed gives the same table.
 #include "tests/support/bool_families.h"
 #include "tests/support/bool_sweep.h"
 
 #include "kernel/nk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -41,10 +43,10 @@ struct Options {
     std::vector<int> ops{0, 1, 2};
     std::vector<std::pair<int, int>> families;  // (group, index)
     int jobs = 4;
-    int seconds = 120;     // the processor time one case may take
-    long megabytes = 4096; // the memory a worker may take
-    bool by_scale = false;
-    std::string one;    // a case to run alone
+    int seconds = 120;      // the processor time one case may take
+    long megabytes = 4096;  // the memory a worker (and each case) may take
+    bool by_scale = false;  // a row per family and scale
+    std::string one;        // a case to run alone
 };
 
 // One case's line as a worker writes it and the parent reads it.
@@ -65,18 +67,31 @@ void StartKernel()
     nk_check_on();
 }
 
-std::vector<double> Numbers(const char* list)
+// A list of numbers parted by commas; false when anything else is in it.
+bool Numbers(const char* list, std::vector<double>* v)
 {
-    std::vector<double> v;
+    v->clear();
     for (const char* p = list; *p;) {
         char* end = nullptr;
         const double x = std::strtod(p, &end);
-        if (end == p)
-            break;
-        v.push_back(x);
-        p = *end == ',' ? end + 1 : end;
+        if (end == p || (*end && *end != ',') || !std::isfinite(x))
+            return false;
+        v->push_back(x);
+        p = *end ? end + 1 : end;
     }
-    return v;
+    return !v->empty();
+}
+
+// A whole number from min up; false when the text is anything else.
+bool Count(const char* text, long min, long* n)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long x = std::strtol(text, &end, 10);
+    if (end == text || *end || errno || x < min)
+        return false;
+    *n = x;
+    return true;
 }
 
 bool FamilyList(const char* list, std::vector<std::pair<int, int>>* out)
@@ -362,7 +377,8 @@ void Report(const Options& opt, const std::vector<Unit>& units)
             for (const Result& r : units[j].results) {
                 ++m[r.o.verdict];
                 ++all[r.o.verdict];
-                const size_t s = std::find(opt.scales.begin(), opt.scales.end(), units[j].scale) - opt.scales.begin();
+                const size_t s =
+                    std::find(opt.scales.begin(), opt.scales.end(), units[j].scale) - opt.scales.begin();
                 ++by_scale[std::min<size_t>(s, 7)][r.o.verdict];
             }
             if (opt.by_scale) {
@@ -400,9 +416,10 @@ void Report(const Options& opt, const std::vector<Unit>& units)
                                     (unsigned long long)opt.seed);
                     any = true;
                     if (v == kCrashed) {
-                        const char* why = r.o.code == SIGVTALRM ? "out of time (--seconds)"
-                                          : r.o.code == SIGABRT   ? "aborted: out of memory (--megabytes) or an assertion"
-                                                                  : strsignal(r.o.code);
+                        const char* why =
+                            r.o.code == SIGVTALRM ? "out of time (--seconds)"
+                            : r.o.code == SIGABRT ? "aborted: out of memory (--megabytes) or an assertion"
+                                                  : strsignal(r.o.code);
                         std::printf("%-13s %-22s %s\n", VerdictName(v), SweepCaseName(r.c).c_str(), why);
                         continue;
                     }
@@ -442,39 +459,50 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        const bool takes = a == "--seed" || a == "--placements" || a == "--families" || a == "--scales" ||
-                           a == "--offsets" || a == "--ops" || a == "--jobs" || a == "--seconds" || a == "--case" ||
-                           a == "--megabytes";
+        const bool takes = a == "--seed" || a == "--placements" || a == "--families" ||
+                           a == "--scales" || a == "--offsets" || a == "--ops" || a == "--jobs" ||
+                           a == "--seconds" || a == "--megabytes" || a == "--case";
         if (takes && !v) {
-            Usage();
+            std::fprintf(stderr, "bool_sweep: %s needs a value\n", a.c_str());
             return 2;
         }
         if (takes)
             ++i;
+        long n = 0;
+        bool good = true;
         if (a == "--seed") {
-            opt.seed = std::strtoull(v, nullptr, 10);
+            char* end = nullptr;
+            errno = 0;
+            opt.seed = std::strtoull(v, &end, 10);
+            good = end != v && !*end && !errno && *v != '-';
         } else if (a == "--placements") {
-            opt.placements = std::max(1, std::atoi(v));
+            good = Count(v, 1, &n) && n <= 100000;
+            opt.placements = (int)n;
         } else if (a == "--families") {
-            if (!FamilyList(v, &opt.families)) {
-                std::fprintf(stderr, "bool_sweep: bad family list: %s (see --list)\n", v);
-                return 2;
-            }
+            good = FamilyList(v, &opt.families);
         } else if (a == "--scales") {
-            opt.scales = Numbers(v);
+            good = Numbers(v, &opt.scales);
+            for (const double x : opt.scales)
+                good = good && x > 0;
         } else if (a == "--offsets") {
-            opt.offsets = Numbers(v);
+            good = Numbers(v, &opt.offsets);
+            for (const double x : opt.offsets)
+                good = good && std::fabs(x) <= 0.01;
         } else if (a == "--ops") {
             opt.ops.clear();
             for (int k = 0; k < 3; ++k)
                 if (std::strstr(v, kSweepOps[k]))
                     opt.ops.push_back(k);
+            good = !opt.ops.empty();
         } else if (a == "--jobs") {
-            opt.jobs = std::max(1, std::atoi(v));
+            good = Count(v, 1, &n) && n <= 256;
+            opt.jobs = (int)n;
         } else if (a == "--seconds") {
-            opt.seconds = std::max(1, std::atoi(v));
+            good = Count(v, 1, &n) && n <= 86400;
+            opt.seconds = (int)n;
         } else if (a == "--megabytes") {
-            opt.megabytes = std::max(64L, std::atol(v));
+            good = Count(v, 64, &n) && n <= (1L << 30);
+            opt.megabytes = n;
         } else if (a == "--case") {
             opt.one = v;
         } else if (a == "--by-scale") {
@@ -482,22 +510,23 @@ int main(int argc, char** argv)
         } else if (a == "--list") {
             ListFamilies();
             return 0;
-        } else {
+        } else if (a == "--help") {
             Usage();
-            return a == "--help" ? 0 : 2;
+            return 0;
+        } else {
+            std::fprintf(stderr, "bool_sweep: unknown option %s\n", a.c_str());
+            Usage();
+            return 2;
+        }
+        if (!good) {
+            // Families: group letters t n h e r g (--list); scales above 0;
+            // offsets at most 0.01 of the size either way.
+            std::fprintf(stderr, "bool_sweep: bad value for %s: %s\n", a.c_str(), v);
+            return 2;
         }
     }
     if (!opt.one.empty())
         return RunOneCase(opt);
-    bool sane = !opt.scales.empty() && !opt.offsets.empty() && !opt.ops.empty();
-    for (const double s : opt.scales)
-        sane = sane && s > 0;
-    for (const double e : opt.offsets)
-        sane = sane && std::fabs(e) <= 0.01;
-    if (!sane) {
-        std::fprintf(stderr, "bool_sweep: scales must be positive, offsets at most 0.01, some operation asked\n");
-        return 2;
-    }
     if (opt.families.empty())
         FamilyList("t,n,h,e,r,g", &opt.families);
     std::vector<Unit> units;
