@@ -2,24 +2,28 @@
 // over the tables' families, each turned and moved at random from a seed,
 // at several scales and at offsets from the exact contact, and prints by
 // family the right solids, the right refusals, the wrong solids, the
-// refusals where one shell is the answer (the result failing the check
-// inside the operation apart) and the crashes, then every case that was
-// not right by its name, which --case runs again alone. Each family and
-// scale runs in a process of its own, several at once; a case that crashes
-// or runs past the time limit is counted and its process started again
-// after it. The same seed gives the same table.
+// volumes off within the distance tolerance times the area, the refusals
+// where one shell is the answer (the results dropped for failing the check
+// apart) and the crashes, then every case that was not right by its name,
+// which --case runs again alone. Each family and scale runs in a worker
+// process, several at once, and each case in a process forked from it; a
+// case that crashes, or runs out of its time or memory, is counted. The
+// same seed gives the same table.
 #include "tests/support/bool_families.h"
 #include "tests/support/bool_sweep.h"
 
 #include "kernel/nk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -39,9 +43,10 @@ struct Options {
     std::vector<int> ops{0, 1, 2};
     std::vector<std::pair<int, int>> families;  // (group, index)
     int jobs = 4;
-    int seconds = 300;  // the time limit of one case
-    bool by_scale = false;
-    std::string one;    // a case to run alone
+    int seconds = 120;      // the processor time one case may take
+    long megabytes = 4096;  // the memory a worker (and each case) may take
+    bool by_scale = false;  // a row per family and scale
+    std::string one;        // a case to run alone
 };
 
 // One case's line as a worker writes it and the parent reads it.
@@ -62,18 +67,31 @@ void StartKernel()
     nk_check_on();
 }
 
-std::vector<double> Numbers(const char* list)
+// A list of numbers parted by commas; false when anything else is in it.
+bool Numbers(const char* list, std::vector<double>* v)
 {
-    std::vector<double> v;
+    v->clear();
     for (const char* p = list; *p;) {
         char* end = nullptr;
         const double x = std::strtod(p, &end);
-        if (end == p)
-            break;
-        v.push_back(x);
-        p = *end == ',' ? end + 1 : end;
+        if (end == p || (*end && *end != ',') || !std::isfinite(x))
+            return false;
+        v->push_back(x);
+        p = *end ? end + 1 : end;
     }
-    return v;
+    return !v->empty();
+}
+
+// A whole number from min up; false when the text is anything else.
+bool Count(const char* text, long min, long* n)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long x = std::strtol(text, &end, 10);
+    if (end == text || *end || errno || x < min)
+        return false;
+    *n = x;
+    return true;
 }
 
 bool FamilyList(const char* list, std::vector<std::pair<int, int>>* out)
@@ -110,7 +128,8 @@ void Usage()
 {
     std::printf(
         "bool_sweep [--seed N] [--placements N] [--families LIST] [--scales LIST]\n"
-        "           [--offsets LIST] [--ops bu,bi,bd] [--jobs N] [--seconds N] [--by-scale]\n"
+        "           [--offsets LIST] [--ops bu,bi,bd] [--jobs N] [--seconds N] [--megabytes N]\n"
+        "           [--by-scale]\n"
         "           [--case NAME] [--list]\n"
         "  LIST of families: group letters (all of a group) or a letter and an index: t,g0,n3\n"
         "  --case runs one case alone, as the failures list names it, with the same seed\n");
@@ -128,6 +147,16 @@ const char* VerdictName(int v)
     static const char* const names[] = {"right",   "refusal right", "off < tol", "WRONG SOLID",
                                         "refused", "-99",           "not built", "crashed"};
     return v >= 0 && v <= kCrashed ? names[v] : "?";
+}
+
+// Ends the process (SIGVTALRM) when the case in hand has taken the given
+// processor seconds (0: no limit): processor time, not wall-clock time, so
+// that the same cases run out of time whatever else the machine runs.
+void CaseTimer(int seconds)
+{
+    itimerval t = {};
+    t.it_value.tv_sec = seconds;
+    setitimer(ITIMER_VIRTUAL, &t, nullptr);
 }
 
 // Runs the cases of one family at one scale from case number first on,
@@ -153,12 +182,27 @@ void Worker(const Options& opt, int group, int family, double scale, size_t firs
                     continue;
                 std::fprintf(out, "start %zu\n", i - 1);
                 std::fflush(out);
-                alarm(opt.seconds);
+                // Each case in a process of its own, forked from the kernel
+                // as started: what one operation leaves in the kernel's
+                // state cannot change the next (a case once ran away when
+                // first in its process and not after others), and --case
+                // runs it as the sweep did.
                 const SweepCase c{group, family, scale, k, e, op};
-                const Outcome o = RunSweepCase(opt.seed, c, w, exact);
-                alarm(0);
-                std::fprintf(out, "case %s %d %d %d %.17g %.17g %d %d\n", SweepCaseName(c).c_str(),
-                             o.verdict, o.code, o.part, o.volume, o.want, o.check, o.closed);
+                const pid_t pid = fork();
+                if (pid == 0) {
+                    CaseTimer(opt.seconds);
+                    const Outcome o = RunSweepCase(opt.seed, c, w, exact);
+                    std::fprintf(out, "case %s %d %d %d %.17g %.17g %d %d\n", SweepCaseName(c).c_str(),
+                                 o.verdict, o.code, o.part, o.volume, o.want, o.check, o.closed);
+                    std::fflush(out);
+                    _exit(0);
+                }
+                int status = 0;
+                if (pid < 0 || waitpid(pid, &status, 0) != pid)
+                    status = SIGCHLD << 8;
+                if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                    std::fprintf(out, "crash %s %d\n", SweepCaseName(c).c_str(),
+                                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
                 std::fflush(out);
             }
     }
@@ -175,7 +219,7 @@ struct Unit {
 
 // Reads the lines a worker wrote; the case it started and did not finish
 // crashed. True when the unit is done.
-bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
+bool ReadWorker(FILE* in, Unit* u, int status, const Options& opt)
 {
     std::rewind(in);
     char line[512];
@@ -185,8 +229,20 @@ bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
         char name[128];
         Result r = {};
         int part = 0, closed = 0;
+        int sig = 0;
         if (std::sscanf(line, "start %ld", &k) == 1) {
             started = k;
+        } else if (std::sscanf(line, "crash %127s %d", name, &sig) == 2 && ParseSweepCase(name, &r.c)) {
+            // The case's own process ended without its line: the signal
+            // that ended it (SIGVTALRM: out of time; SIGABRT: most often
+            // out of memory) stands as its code.
+            r.o.verdict = kCrashed;
+            r.o.code = sig;
+            r.o.volume = r.o.want = kNone;
+            r.o.check = -1;
+            u->results.push_back(r);
+            started = -1;
+            ++u->next;
         } else if (std::sscanf(line, "case %127s %d %d %d %lf %lf %d %d", name, &r.o.verdict, &r.o.code,
                                &part, &r.o.volume, &r.o.want, &r.o.check, &closed) == 8 &&
                    ParseSweepCase(name, &r.c)) {
@@ -197,7 +253,8 @@ bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
             ++u->next;
         }
     }
-    if (started >= 0 && !clean_exit) {
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (started >= 0 && !clean) {
         // The case in progress is lost with its process: rebuild its name
         // from its number.
         const Family& f = kFamilyGroups[u->group].family(u->family);
@@ -211,6 +268,9 @@ bool ReadWorker(FILE* in, Unit* u, bool clean_exit, const Options& opt)
                         Result r = {};
                         r.c = SweepCase{u->group, u->family, u->scale, k, e, op};
                         r.o.verdict = kCrashed;
+                        // The signal that ended it (SIGVTALRM: out of time;
+                        // SIGABRT: most often out of memory), as its code.
+                        r.o.code = WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status);
                         r.o.volume = r.o.want = kNone;
                         r.o.check = -1;
                         u->results.push_back(r);
@@ -249,6 +309,14 @@ void RunAll(const Options& opt, std::vector<Unit>& units)
             }
             const pid_t pid = fork();
             if (pid == 0) {
+                // A case whose memory runs away fails alone (std::bad_alloc
+                // ends the worker) instead of taking the machine's.
+                const rlimit mem = {(rlim_t)opt.megabytes << 20, (rlim_t)opt.megabytes << 20};
+                setrlimit(RLIMIT_AS, &mem);
+                // What a dying worker prints would break into the table;
+                // its end is counted instead.
+                if (!std::freopen("/dev/null", "w", stderr))
+                    _exit(2);
                 Worker(opt, units[u].group, units[u].family, units[u].scale, units[u].next, file);
                 std::fclose(file);
                 _exit(0);
@@ -268,8 +336,7 @@ void RunAll(const Options& opt, std::vector<Unit>& units)
         for (size_t i = 0; i < running.size(); ++i)
             if (running[i].pid == pid) {
                 Unit& u = units[running[i].unit];
-                const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                if (ReadWorker(running[i].file, &u, clean, opt))
+                if (ReadWorker(running[i].file, &u, status, opt))
                     u.done = true;
                 else
                     again.push_back(running[i].unit);
@@ -310,7 +377,8 @@ void Report(const Options& opt, const std::vector<Unit>& units)
             for (const Result& r : units[j].results) {
                 ++m[r.o.verdict];
                 ++all[r.o.verdict];
-                const size_t s = std::find(opt.scales.begin(), opt.scales.end(), units[j].scale) - opt.scales.begin();
+                const size_t s =
+                    std::find(opt.scales.begin(), opt.scales.end(), units[j].scale) - opt.scales.begin();
                 ++by_scale[std::min<size_t>(s, 7)][r.o.verdict];
             }
             if (opt.by_scale) {
@@ -347,6 +415,14 @@ void Report(const Options& opt, const std::vector<Unit>& units)
                         std::printf("not right (run one again: bool_sweep --seed %llu --case NAME):\n",
                                     (unsigned long long)opt.seed);
                     any = true;
+                    if (v == kCrashed) {
+                        const char* why =
+                            r.o.code == SIGVTALRM ? "out of time (--seconds)"
+                            : r.o.code == SIGABRT ? "aborted: out of memory (--megabytes) or an assertion"
+                                                  : strsignal(r.o.code);
+                        std::printf("%-13s %-22s %s\n", VerdictName(v), SweepCaseName(r.c).c_str(), why);
+                        continue;
+                    }
                     std::printf("%-13s %-22s code %4d%s volume %.10g for %.10g, check %d%s\n", VerdictName(v),
                                 SweepCaseName(r.c).c_str(), r.o.code, r.o.part ? ", a part," : "", r.o.volume,
                                 r.o.want, r.o.check, r.o.check >= 0 && !r.o.closed ? ", not closed" : "");
@@ -383,36 +459,50 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        const bool takes = a == "--seed" || a == "--placements" || a == "--families" || a == "--scales" ||
-                           a == "--offsets" || a == "--ops" || a == "--jobs" || a == "--seconds" || a == "--case";
+        const bool takes = a == "--seed" || a == "--placements" || a == "--families" ||
+                           a == "--scales" || a == "--offsets" || a == "--ops" || a == "--jobs" ||
+                           a == "--seconds" || a == "--megabytes" || a == "--case";
         if (takes && !v) {
-            Usage();
+            std::fprintf(stderr, "bool_sweep: %s needs a value\n", a.c_str());
             return 2;
         }
         if (takes)
             ++i;
+        long n = 0;
+        bool good = true;
         if (a == "--seed") {
-            opt.seed = std::strtoull(v, nullptr, 10);
+            char* end = nullptr;
+            errno = 0;
+            opt.seed = std::strtoull(v, &end, 10);
+            good = end != v && !*end && !errno && *v != '-';
         } else if (a == "--placements") {
-            opt.placements = std::max(1, std::atoi(v));
+            good = Count(v, 1, &n) && n <= 100000;
+            opt.placements = (int)n;
         } else if (a == "--families") {
-            if (!FamilyList(v, &opt.families)) {
-                std::fprintf(stderr, "bool_sweep: bad family list: %s (see --list)\n", v);
-                return 2;
-            }
+            good = FamilyList(v, &opt.families);
         } else if (a == "--scales") {
-            opt.scales = Numbers(v);
+            good = Numbers(v, &opt.scales);
+            for (const double x : opt.scales)
+                good = good && x > 0;
         } else if (a == "--offsets") {
-            opt.offsets = Numbers(v);
+            good = Numbers(v, &opt.offsets);
+            for (const double x : opt.offsets)
+                good = good && std::fabs(x) <= 0.01;
         } else if (a == "--ops") {
             opt.ops.clear();
             for (int k = 0; k < 3; ++k)
                 if (std::strstr(v, kSweepOps[k]))
                     opt.ops.push_back(k);
+            good = !opt.ops.empty();
         } else if (a == "--jobs") {
-            opt.jobs = std::max(1, std::atoi(v));
+            good = Count(v, 1, &n) && n <= 256;
+            opt.jobs = (int)n;
         } else if (a == "--seconds") {
-            opt.seconds = std::max(1, std::atoi(v));
+            good = Count(v, 1, &n) && n <= 86400;
+            opt.seconds = (int)n;
+        } else if (a == "--megabytes") {
+            good = Count(v, 64, &n) && n <= (1L << 30);
+            opt.megabytes = n;
         } else if (a == "--case") {
             opt.one = v;
         } else if (a == "--by-scale") {
@@ -420,22 +510,23 @@ int main(int argc, char** argv)
         } else if (a == "--list") {
             ListFamilies();
             return 0;
-        } else {
+        } else if (a == "--help") {
             Usage();
-            return a == "--help" ? 0 : 2;
+            return 0;
+        } else {
+            std::fprintf(stderr, "bool_sweep: unknown option %s\n", a.c_str());
+            Usage();
+            return 2;
+        }
+        if (!good) {
+            // Families: group letters t n h e r g (--list); scales above 0;
+            // offsets at most 0.01 of the size either way.
+            std::fprintf(stderr, "bool_sweep: bad value for %s: %s\n", a.c_str(), v);
+            return 2;
         }
     }
     if (!opt.one.empty())
         return RunOneCase(opt);
-    bool sane = !opt.scales.empty() && !opt.offsets.empty() && !opt.ops.empty();
-    for (const double s : opt.scales)
-        sane = sane && s > 0;
-    for (const double e : opt.offsets)
-        sane = sane && std::fabs(e) <= 0.01;
-    if (!sane) {
-        std::fprintf(stderr, "bool_sweep: scales must be positive, offsets at most 0.01, some operation asked\n");
-        return 2;
-    }
     if (opt.families.empty())
         FamilyList("t,n,h,e,r,g", &opt.families);
     std::vector<Unit> units;

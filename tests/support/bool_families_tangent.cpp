@@ -30,6 +30,13 @@ double OuterAt(double z)
     return kSpine + std::sqrt(std::max(0.0, kTube * kTube - z * z));
 }
 
+// The height at which the torus's inner circle has the radius c (between
+// the inner equator's radius and the spine's).
+double InnerReaches(double c)
+{
+    return std::sqrt(std::max(0.0, kTube * kTube - (kSpine - c) * (kSpine - c)));
+}
+
 // The integral of f over [z0, kTube] by z = kTube sin t: the square-root
 // behaviour of the tube's circles at its top is smoothed away.
 template <class F>
@@ -50,7 +57,7 @@ double TorusBeyond(double c)
         const double a = InnerAt(z), b = OuterAt(z);
         return Segment(b, b - c) - Segment(a, a - c);
     };
-    const double zk = c > kSpine - kTube ? std::sqrt(std::max(0.0, kTube * kTube - (kSpine - c) * (kSpine - c))) : 0;
+    const double zk = c > kSpine - kTube ? InnerReaches(c) : 0;
     const double low = zk > 0 ? Simpson(slice, 0, zk, 20000) : 0;
     return 2 * (low + OverTubeTop(slice, zk, 20000));
 }
@@ -62,7 +69,7 @@ double TorusWithin(double c)
 {
     if (c <= kSpine - kTube)
         return 0;
-    const double zk = std::sqrt(std::max(0.0, kTube * kTube - (kSpine - c) * (kSpine - c)));
+    const double zk = InnerReaches(c);
     return 2 * Simpson(
                    [c](double z) {
                        const double a = InnerAt(z);

@@ -81,7 +81,7 @@ bool ParseSweepCase(const std::string& name, SweepCase* c)
         if (std::strcmp(op, kSweepOps[k]) == 0)
             o = k;
     if (group < 0 || o < 0 || family < 0 || family >= kFamilyGroups[group].count || placement < 0 ||
-        !(scale > 0) || !std::isfinite(offset) || std::fabs(offset) > 0.1)
+        !(scale > 0) || !std::isfinite(offset) || std::fabs(offset) > 0.01)
         return false;
     *c = SweepCase{group, family, scale, placement, offset, o};
     return true;
@@ -98,9 +98,10 @@ void SweepMatrix(uint64_t seed, const Family& f, int k, double s, double M[16])
     // A unit quaternion drawn uniformly (Shoemake).
     const double a = std::sqrt(1 - u[0]), b = std::sqrt(u[0]), t1 = 2 * kPi * u[1], t2 = 2 * kPi * u[2];
     const double qx = a * std::sin(t1), qy = a * std::cos(t1), qz = b * std::sin(t2), qw = b * std::cos(t2);
-    const double R[9] = {1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw),     2 * (qx * qz + qy * qw),
-                         2 * (qx * qy + qz * qw),     1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw),
-                         2 * (qx * qz - qy * qw),     2 * (qy * qz + qx * qw),     1 - 2 * (qx * qx + qy * qy)};
+    const double R[9] = {
+        1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw),     2 * (qx * qz + qy * qw),
+        2 * (qx * qy + qz * qw),     1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw),
+        2 * (qx * qz - qy * qw),     2 * (qy * qz + qx * qw),     1 - 2 * (qx * qx + qy * qy)};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             M[4 * i + j] = s * R[3 * i + j];

@@ -347,7 +347,10 @@ Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int
         if (ok && err <= 0.1 * allowed)
             break;
     }
-    o.verdict = ok ? (r ? kRightSolid : kRightRefusal) : r ? kWrongSolid : o.code == -99 ? kFailedCheck : kRefused;
+    o.verdict = ok  ? (r ? kRightSolid : kRightRefusal)
+                : r ? kWrongSolid
+                : o.code == -99 ? kFailedCheck
+                                : kRefused;
     if (o.verdict == kWrongSolid && std::isfinite(o.volume) && right(o.volume, 1e-6 * Area(r)))
         o.verdict = kInaccurate;
     if (r)
