@@ -20,6 +20,7 @@ namespace {
 // enough that the check costs a fraction of the boolean.
 const int kPerFace = 2;
 const int kPerFaceApart = 5;
+const int kFarFaces = 8;
 const int kBoxPoints = 6;
 
 // The radical inverse of i in base b: a Halton spread, the same on every
@@ -224,11 +225,29 @@ void FaceSamples(NK_FACE* f, int k, unsigned* seq, std::vector<Sample>* out)
         out->push_back(p);
 }
 
-std::vector<Sample> ShellSamples(NK_SHELL* sh, int k, unsigned* seq)
+// Points of the faces of sh: k on each face whose box meets the box of
+// the other solid (within delta), where the operation cuts and a missed
+// crossing shows; one on each of a spread of at most `far` faces of the
+// rest, which the operation leaves whole, so that the check of a large
+// model with a small cut costs in proportion to its faces, not their
+// square.
+std::vector<Sample> ShellSamples(NK_SHELL* sh, const NK_MMBOX* other, double delta, int k,
+                                 int far, unsigned* seq)
 {
+    std::vector<NK_FACE*> away;
     std::vector<Sample> out;
-    for (NK_FACE* f = sh->face0; f; f = RingNext(f, sh->face0))
-        FaceSamples(f, k, seq, &out);
+    for (NK_FACE* f = sh->face0; f; f = RingNext(f, sh->face0)) {
+        const NK_MMBOX* b = nk_ob_box(f);
+        if (!b || nk_box_near(b, other, delta, 3))
+            FaceSamples(f, k, seq, &out);
+        else
+            away.push_back(f);
+    }
+    if (far > 0 && !away.empty()) {
+        const size_t step = (away.size() + far - 1) / far;
+        for (size_t i = 0; i < away.size(); i += step)
+            FaceSamples(away[i], 1, seq, &out);
+    }
     return out;
 }
 
@@ -375,7 +394,8 @@ bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want)
     const double h = 3 * c.delta;
     unsigned seq = 1;
     for (int x = 0; x < 2; ++x)
-        for (const Sample& p : ShellSamples(x ? B : A, kPerFace, &seq)) {
+        for (const Sample& p :
+             ShellSamples(x ? B : A, (x ? A : B)->box, c.delta, kPerFace, kFarFaces, &seq)) {
             const double Q[3] = {p.P[0] - h * p.N[0], p.P[1] - h * p.N[1], p.P[2] - h * p.N[2]};
             if (Contradicts(c, Q, x))
                 return false;
@@ -406,7 +426,7 @@ bool GI_BoolInteriorsApart(NK_SHELL* A, NK_SHELL* B)
     for (int k = 0; k < 2; ++k) {
         NK_SHELL* X = k ? B : A;
         NK_SHELL* Y = k ? A : B;
-        for (const Sample& p : ShellSamples(X, kPerFaceApart, &seq))
+        for (const Sample& p : ShellSamples(X, Y->box, delta, kPerFaceApart, 0, &seq))
             if (InsideClear(p.P, Y, delta))
                 return false;
     }
@@ -426,7 +446,7 @@ bool GI_BoolTrimHolds(NK_SHELL* B, NK_SHELL* T)
         return false;
     const double delta = Band(B, T);
     unsigned seq = 1;
-    for (const Sample& p : ShellSamples(T, kPerFace, &seq))
+    for (const Sample& p : ShellSamples(T, B->box, delta, kPerFace, 0, &seq))
         if (InsideClear(p.P, B, delta))
             return false;
     return true;
