@@ -95,6 +95,8 @@ int Crossings(const double* P, const double* X, NK_SHELL* sh)
 int RaySide(const double* Q, NK_SHELL* sh)
 {
     const NK_MMBOX* box = sh->box;
+    if (!box)
+        return -2;
     double far2 = 0;
     for (int i = 0; i < 3; ++i) {
         const double a = std::max(std::fabs(box->min[i] - Q[i]), std::fabs(box->max[i] - Q[i]));

@@ -52,20 +52,21 @@ void TorusAndBox(NK_SHELL** torus, NK_SHELL** box)
 }
 
 // Whether the operation's answer is the volume wanted (1e-6 relative) and
-// checks clean, or a refusal.
-void RightOrRefused(GiBoolOp op, NK_SHELL* A, NK_SHELL* B, double want, const char* name)
+// checks clean, or a refusal: the code.
+int RightOrRefused(GiBoolOp op, NK_SHELL* A, NK_SHELL* B, double want, const char* name)
 {
     void* r = nullptr;
     const int code = op(A, B, &r);
     if (!r) {
         EXPECT_LT(code, 0) << name;
-        return;
+        return code;
     }
     EXPECT_GE(code, 0) << name;
     EXPECT_EQ(nk_check(r), 0) << name;
     const double v = Volume(r, 1e-8);
     EXPECT_NEAR(v, want, 1e-6 * want) << name << " code " << code;
     nk_free(&r);
+    return code;
 }
 
 // The faces of sh whose boxes lie wholly at x below x0: one piece of a
@@ -93,8 +94,9 @@ TEST(BoolCheck, TorusAndBoxThatTheKernelFindsApart)
     TorusAndBox(&torus, &box);
     ASSERT_TRUE(torus && box);
     RightOrRefused(GI_ShellDifference, torus, box, 60457.975, "difference");
-    RightOrRefused(GI_ShellUnion, torus, box, 578857.759, "union");
-    RightOrRefused(GI_ShellIntersection, torus, box, 24815.407, "intersection");
+    // Solids whose faces cross are never "apart" (-7).
+    EXPECT_NE(RightOrRefused(GI_ShellUnion, torus, box, 578857.759, "union"), -7);
+    EXPECT_NE(RightOrRefused(GI_ShellIntersection, torus, box, 24815.407, "intersection"), -7);
     nk_free((void**)&torus);
     nk_free((void**)&box);
 }
