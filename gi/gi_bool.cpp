@@ -394,6 +394,16 @@ NK_SHELL* OperandShell(void* ob, NK_SHELL** own)
     return *own;
 }
 
+// code when the answer holds, else -99 with the result freed.
+int Held(bool holds, int code, void** result)
+{
+    if (holds)
+        return code;
+    nk_free(result);
+    *result = nullptr;
+    return -99;
+}
+
 // An answer of the operation want on A and B tested against them before
 // it is given: code, or -99 with the result freed when it fails the test.
 // copy 1 or 2: the result is a copy of A or of B (one holds the other),
@@ -409,11 +419,7 @@ int Verified(void* A, void* B, int want, int code, void** result, int copy = 0)
     const bool holds = a && b && GI_BoolAnswerHolds(a, b, tested, want);
     FreeShell(&ta);
     FreeShell(&tb);
-    if (holds)
-        return code;
-    nk_free(result);
-    *result = nullptr;
-    return -99;
+    return Held(holds, code, result);
 }
 
 // A trim T of A by B tested against B before it is given: code, or -99
@@ -426,11 +432,7 @@ int TrimVerified(void* B, int code, void** result)
     NK_SHELL* b = OperandShell(B, &tb);
     const bool holds = b && GI_BoolTrimHolds(b, (NK_SHELL*)*result);
     FreeShell(&tb);
-    if (holds)
-        return code;
-    nk_free(result);
-    *result = nullptr;
-    return -99;
+    return Held(holds, code, result);
 }
 
 // Union (inner 0) and intersection (inner 1): on containment the outer or
@@ -461,7 +463,7 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
             // Solids apart or touching have no single solid as union and
             // none as intersection; undecided points mean a crossing the
             // kernel did not find, and so do points of a face inside the
-            // other solid that the samples above missed.
+            // other solid between the few that Place samples.
             const bool apart = p == kApart && GI_BoolInteriorsApart(SA, SB);
             FreeShell(&SA);
             FreeShell(&SB);
