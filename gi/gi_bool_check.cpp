@@ -21,7 +21,7 @@ namespace {
 const int kPerFace = 2;
 const int kPerFaceApart = 5;
 const int kFarFaces = 8;
-const int kBoxPoints = 6;
+const int kBoxPoints = 4;
 
 // The radical inverse of i in base b: a Halton spread, the same on every
 // run.

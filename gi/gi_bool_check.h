@@ -13,10 +13,12 @@ enum GiBoolWant { kGiWantUnion = 0, kGiWantIntersection = 1, kGiWantDifference =
 // Whether result (a shell, or a part of an outer shell and cavities) is
 // closed, every edge used by two of its faces (pieces apart from each
 // other are all kept), and whether its points are those of want on the
-// closed shells A and B: points a step off each operand's faces and inside
-// the result's box, placed against A, B and the result, agree wherever no
-// boundary passes within a band of the tolerance. True also where A or B
-// is not closed (nothing can be placed against it) and the result is.
+// closed shells A and B: points a step inside the operands' faces (every
+// face near the other operand, a spread of the rest) and inside the
+// result's box, placed against A, B and the result, agree wherever no
+// boundary passes within a band of the tolerance. result may be A or B
+// itself (one holding the other). True also where A or B is not closed
+// (nothing can be placed against it) and the result is.
 bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want);
 
 // Whether the closed shells A and B may be apart or only touching: no point
