@@ -17,6 +17,9 @@
 // (`BM_UnionCrossingCones`, `BM_IsectCrossingCones`). A boss over a drilled
 // hole, a face crossing the hole's wall along a whole circle
 // (`BM_UnionBossOverHole`, beside OpenCASCADE's `BM_PeerUnionBossOverHole`).
+// The same pairs through the commands' shell operations (`BM_Command*`):
+// what a user waits for beside OpenCASCADE, the copies of the operands and
+// the check of every answer against them included.
 #include <benchmark/benchmark.h>
 
 #include "gi/gi.h"
@@ -134,6 +137,58 @@ void BM_CommandUnionCylinderNearFaces(benchmark::State& state)
     nk_free((void**)&b);
 }
 
+// The commands' operation op on a and b (never changed by it), which must
+// answer a shell from the kernel's boolean (code 0); a and b are freed at
+// the end.
+void Command(benchmark::State& state, NK_SHELL* a, NK_SHELL* b, GiBoolOp op)
+{
+    if (!a || !b) {
+        state.SkipWithError("operands not made");
+        return;
+    }
+    for (auto _ : state) {
+        void* r = nullptr;
+        const int code = op(a, b, &r);
+        const bool made = r && code == 0;
+        state.PauseTiming();
+        if (r) nk_free(&r);
+        state.ResumeTiming();
+        if (!made) {
+            state.SkipWithError("the operation gave no shell");
+            break;
+        }
+    }
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+}
+
+void BM_CommandUnionBoxCylinder(benchmark::State& state)
+{
+    nk_init();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
+    Command(state, nk_sh_box_solid(P, S), Cylinder(A, B, 0.5), GI_ShellUnion);
+}
+
+void BM_CommandUnionCrossingCylinders(benchmark::State& state)
+{
+    nk_init();
+    const double A1[3] = {-2, 0, 0}, B1[3] = {2, 0, 0}, A2[3] = {0, -2, 0}, B2[3] = {0, 2, 0};
+    Command(state, Cylinder(A1, B1, 1.0), Cylinder(A2, B2, 0.6), GI_ShellUnion);
+}
+
+void BM_CommandUnionHalfOverlappingBoxes(benchmark::State& state)
+{
+    nk_init();
+    Command(state, Box(0, 1), Box(0.5, 1), GI_ShellUnion);
+}
+
+void BM_CommandDiffBoxCylinder(benchmark::State& state)
+{
+    nk_init();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
+    Command(state, nk_sh_box_solid(P, S), Cylinder(A, B, 0.5), GI_ShellDifference);
+}
+
 void BM_DiffBoxCylinder(benchmark::State& state)
 {
     nk_init();
@@ -176,6 +231,21 @@ void BM_UnionBossOverHole(benchmark::State& state)
     Union(state, plate, nk_sh_box_solid(Q, T));
 }
 
+void BM_CommandUnionBossOverHole(benchmark::State& state)
+{
+    nk_init();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
+    const double Q[3] = {0.5, 0.5, 1.9}, T[3] = {1, 1, 1.1};
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    NK_SHELL* hole = Cylinder(A, B, 0.3);
+    void* plate = nullptr;
+    if (box && hole && GI_ShellDifference(box, hole, &plate) != 0 && plate)
+        nk_free(&plate);
+    nk_free((void**)&box);
+    nk_free((void**)&hole);
+    Command(state, (NK_SHELL*)plate, nk_sh_box_solid(Q, T), GI_ShellUnion);
+}
+
 // A closed cone frustum from A (radius r1) to B (radius r2).
 NK_SHELL* Frustum(const double* A, const double* B, double r1, double r2)
 {
@@ -214,6 +284,11 @@ BENCHMARK(BM_UnionCrossingCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionHalfOverlappingBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommandUnionCylinderNearFaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffBoxCylinder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandUnionBoxCylinder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandUnionCrossingCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandUnionHalfOverlappingBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandDiffBoxCylinder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandUnionBossOverHole)->Unit(benchmark::kMillisecond);
 
 // OpenCASCADE's fuse of the same pairs, the solids made outside the timing.
 

@@ -185,16 +185,17 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_app.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_blend.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_bool.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_bool_check.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_check.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_cintrp.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_cmd.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_contour.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_corner.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_crvface.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_crvtan.cpp
   PROPERTIES UNITY_GROUP zk_gi_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_crvcons.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_crvtan.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_diag.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_edge.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_extrude.cpp
@@ -203,12 +204,12 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_help.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_iges.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_loft.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_mass.cpp
   PROPERTIES UNITY_GROUP zk_gi_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_crvedit.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_fillet.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_flatsrf.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_mass.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_measure.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_patch.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_pick.cpp

@@ -2,6 +2,7 @@
 // picks the two solids, one of four shell operations combines copies of
 // them, falling back to a containment test when the shells do not meet.
 #include "gi/gi.h"
+#include "gi/gi_bool_check.h"
 #include "gi/gi_handlers.h"
 
 #include "app/app.h"
@@ -380,14 +381,70 @@ int Checked(int code, void** result)
     return code;
 }
 
+// The shell of an operand for placing points against: the object itself
+// when it is a shell, else a shell made of it into *own (freed by the
+// caller); null when it cannot be made.
+NK_SHELL* OperandShell(void* ob, NK_SHELL** own)
+{
+    *own = nullptr;
+    if (ob && nk_ob_rec(ob) == NK_SHELL_ID)
+        return (NK_SHELL*)ob;
+    if (!ob || nk_ob_to_sh(ob, own) != 0)
+        FreeShell(own);
+    return *own;
+}
+
+// code when the answer holds, else -99 with the result freed.
+int Held(bool holds, int code, void** result)
+{
+    if (holds)
+        return code;
+    nk_free(result);
+    *result = nullptr;
+    return -99;
+}
+
+// An answer of the operation want on A and B tested against them before
+// it is given: code, or -99 with the result freed when it fails the test.
+// copy 1 or 2: the result is a copy of A or of B (one holds the other),
+// which is tested in its place.
+int Verified(void* A, void* B, int want, int code, void** result, int copy = 0)
+{
+    if (code < 0 || !*result)
+        return code;
+    NK_SHELL *ta = nullptr, *tb = nullptr;
+    NK_SHELL* a = OperandShell(A, &ta);
+    NK_SHELL* b = OperandShell(B, &tb);
+    void* tested = copy == 1 ? a : copy == 2 ? b : *result;
+    const bool holds = a && b && GI_BoolAnswerHolds(a, b, tested, want);
+    FreeShell(&ta);
+    FreeShell(&tb);
+    return Held(holds, code, result);
+}
+
+// A trim T of A by B tested against B before it is given: code, or -99
+// with T freed when a face of T lies inside B.
+int TrimVerified(void* B, int code, void** result)
+{
+    if (code < 0 || !*result || nk_ob_rec(*result) != NK_SHELL_ID)
+        return code;
+    NK_SHELL* tb = nullptr;
+    NK_SHELL* b = OperandShell(B, &tb);
+    const bool holds = b && GI_BoolTrimHolds(b, (NK_SHELL*)*result);
+    FreeShell(&tb);
+    return Held(holds, code, result);
+}
+
 // Union (inner 0) and intersection (inner 1): on containment the outer or
 // the inner shell is the answer.
 int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inner)
 {
     if (!result) return -1;
     *result = nullptr;
+    const int want = inner ? kGiWantIntersection : kGiWantUnion;
     NK_SHELL *SA, *SB, *R;
     int code = RunKernel(A, B, op, &SA, &SB, &R);
+    int copy = 0;
     if (code == -3) {
         // Equal solids: their union and their intersection are that solid.
         if (nk_ob_to_sh(A, &R) != 0 || !R) {
@@ -395,7 +452,7 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
             return -4;
         }
         *result = R;
-        return Checked(1, result);
+        return Verified(A, B, want, Checked(1, result), result, 1);
     }
     if (code < 0) return code;
     if (code == 1) {
@@ -405,10 +462,12 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
         if (p != kBInA && p != kAInB) {
             // Solids apart or touching have no single solid as union and
             // none as intersection; undecided points mean a crossing the
-            // kernel did not find.
+            // kernel did not find, and so do points of a face inside the
+            // other solid between the few that Place samples.
+            const bool apart = p == kApart && GI_BoolInteriorsApart(SA, SB);
             FreeShell(&SA);
             FreeShell(&SB);
-            return p == kApart ? -7 : -8;
+            return apart ? -7 : -8;
         }
         const bool takeA = (p == kBInA) != (inner != 0);
         R = takeA ? SA : SB;
@@ -417,12 +476,19 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
         else
             SB = nullptr;
         code = p == kBInA ? 1 : 2;
+        copy = takeA ? 1 : 2;
     }
     FreeShell(&SA);
     FreeShell(&SB);
     *result = R;
     if (!R) return -8;
-    return Checked(code, result);
+    return Verified(A, B, want, Checked(code, result), result, copy);
+}
+
+// The kernel's trim of one shell by another, in the form of its booleans.
+NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
+{
+    return nk_sh_csec(a, b, tol, err);
 }
 
 // Difference (op the kernel's difference) or the kernel's cut of an open
@@ -439,13 +505,17 @@ int DifferenceOf(void* A, void* B, void** result, KernelBool op)
         FreeShell(&SA);
         FreeShell(&SB);
         *result = R;
-        return Checked(0, result);
+        code = Checked(0, result);
+        // The trim of an open shell is open: only its faces can be placed.
+        return op == KernelTrim ? TrimVerified(B, code, result)
+                                : Verified(A, B, kGiWantDifference, code, result);
     }
     Placement p = Place(SA, SB);
     // A lying wholly on B is left with nothing.
     if (p == kEqual)
         p = kAInB;
-    if (p == kApart && Touch(SA, SB) && InteriorsApart(SA, SB) && InteriorsApart(SB, SA)) {
+    if (p == kApart && Touch(SA, SB) && InteriorsApart(SA, SB) && InteriorsApart(SB, SA) &&
+        GI_BoolInteriorsApart(SA, SB)) {
         // Nothing of B lies in A: A is the difference, and A's whole
         // boundary lies outside B.
         FreeShell(&SB);
@@ -471,7 +541,7 @@ int DifferenceOf(void* A, void* B, void** result, KernelBool op)
         return -9;
     }
     *result = part;
-    return Checked(1, result);
+    return Verified(A, B, kGiWantDifference, Checked(1, result), result);
 }
 
 // A failure that solids closer than the model tolerance to an exact contact
@@ -595,11 +665,6 @@ bool KeepFacesOf(NK_SHELL* SA, NK_SHELL* R)
     return true;
 }
 
-NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
-{
-    return nk_sh_csec(a, b, tol, err);
-}
-
 // The trim of A by B: A's boundary outside B, open where B cut it. For a
 // solid A it is the difference less B's faces, so that it gets the
 // difference's handling of faces lying on each other, touching solids and
@@ -623,7 +688,7 @@ int ShellTrim(void* A, void* B, void** result)
         *result = nullptr;
         return -9;
     }
-    return Checked(code, result);
+    return TrimVerified(B, Checked(code, result), result);
 }
 
 int BooleanCommand(const char* first, const char* second, const char* failure, GiBoolOp op,

@@ -1,0 +1,455 @@
+// gi_bool_check.cpp: the boolean commands' check of an answer. The stages
+// of the kernel's boolean can all agree on a wrong solid (a crossing never
+// found leaves a whole operand, a piece kept on the wrong side still
+// closes), so the answer is tested by other means: its pieces closed, and
+// points placed by rays against the operands and the result.
+#include "gi/gi_bool_check.h"
+
+#include "gi/gi.h"
+#include "kernel/nk.h"
+#include "src/nk/nkapi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Points spread over each face of the operands, and inside the result's
+// box: enough to land in every piece a wrong answer keeps or loses, few
+// enough that the check costs a fraction of the boolean.
+const int kPerFace = 2;
+const int kPerFaceApart = 5;
+const int kFarFaces = 8;
+const int kBoxPoints = 4;
+
+// The radical inverse of i in base b: a Halton spread, the same on every
+// run.
+double Radical(unsigned i, unsigned b)
+{
+    double f = 1, r = 0;
+    for (; i; i /= b) {
+        f /= b;
+        r += f * (i % b);
+    }
+    return r;
+}
+
+template <class T>
+T* RingNext(T* x, T* first)
+{
+    return x->next != first ? x->next : nullptr;
+}
+
+// Directions of the rays that settle a point the quick test may have
+// misplaced: none along a coordinate plane or a diagonal.
+const double kRays[4][3] = {{0.53766, 0.83259, -0.13321},
+                            {-0.71934, 0.30887, 0.62219},
+                            {0.19541, -0.58327, 0.78844},
+                            {-0.41172, -0.77065, -0.48641}};
+
+// The crossings of the segment from P to X with the faces of sh, counted
+// where each is a clean crossing inside a face: the count, -1 when a
+// crossing lies at P, -2 when one grazes a face, runs along it, meets a
+// face's boundary or cannot be found.
+int Crossings(const double* P, const double* X, NK_SHELL* sh)
+{
+    NK_CURVE* seg = nk_crv_line(P, X, 3);
+    NK_TEDGE* te = seg ? nk_bld_te(nullptr, nullptr, nullptr, seg, 0, 0, -1, 0, nullptr, 0, nullptr)
+                       : nullptr;
+    if (!te) {
+        nk_free_crv(&seg);
+        return -2;
+    }
+    int n = 0;
+    for (NK_FACE* f = sh->face0; f && n >= 0; f = RingNext(f, sh->face0)) {
+        NK_TEFXD* pts = nullptr;
+        int status = 0, err = 0;
+        nk_x_te_fac(te, f, nk_tol.dist, &pts, &status, &err);
+        if (err || status)
+            n = -2;
+        for (NK_TEFXD* d = pts; d && n >= 0; d = RingNext(d, pts)) {
+            const NK_TEFXV* h = d->hits;
+            if (nk_v_dist_sq(d->P, P, 3) < 1e-12)
+                n = -1;
+            else if (!h || h->bte || h->from * h->to != -1)
+                n = -2;
+            else
+                ++n;
+        }
+        nk_free_tefxd(&pts);
+    }
+    nk_free((void**)&te);
+    return n;
+}
+
+// Where Q lies against the shell sh by the parity of the crossings of rays
+// from it to beyond the shell's box, every ray that meets no face's
+// boundary and grazes no face agreeing (at least three). The quick test
+// aims at a point inside the face nearest Q, and where that face is small
+// its target lies within the tolerance of other faces and a crossing can
+// be missed (a corner of a cube poking 1e-3 through a ball); a crossing
+// can also be missed on one ray alone (near a cylinder's seam at a
+// hundredth of the unit size). 1 inside, 0 outside, -1 on it, -2
+// undecided.
+int RaySide(const double* Q, NK_SHELL* sh)
+{
+    const NK_MMBOX* box = sh->box;
+    if (!box)
+        return -2;
+    double far2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double a = std::max(std::fabs(box->min[i] - Q[i]), std::fabs(box->max[i] - Q[i]));
+        far2 += a * a;
+    }
+    const double L = 2 * std::sqrt(far2);
+    int side = -2, clean = 0;
+    for (const double* D : kRays) {
+        const double X[3] = {Q[0] + L * D[0], Q[1] + L * D[1], Q[2] + L * D[2]};
+        const int n = Crossings(Q, X, sh);
+        if (n == -1)
+            return -1;
+        if (n < 0)
+            continue;
+        if (side != -2 && side != n % 2)
+            return -2;
+        side = n % 2;
+        ++clean;
+    }
+    return clean >= 3 ? side : -2;
+}
+
+// Where Q lies against the shell sh, or against every shell of sh's ring
+// (a part's outer shell and cavities): 1 inside, 0 outside, -1 on a
+// boundary, -2 undecided; by the kernel's quick test, or careful, by rays.
+int Side(const double* Q, NK_SHELL* sh, bool ring, bool careful = false)
+{
+    int side = 1;
+    for (NK_SHELL* s = sh; s; s = ring ? RingNext(s, sh) : nullptr) {
+        if (!s->box)
+            nk_set_sh_box(s);
+        int c;
+        // An inward shell (a cavity) holds everything beyond its box, which
+        // the ray test, answering "outside" there, would turn around.
+        if (s->outer < 0 && s->box && !nk_box_pt_near(s->box, Q, 0.0, 3))
+            c = 1;
+        else if (!careful)
+            c = nk_q_pt_in_sh2(Q, s, nk_tol.dist);
+        else if (s->box && !nk_box_pt_near(s->box, Q, 0.0, 3))
+            c = 0;
+        else if ((c = RaySide(Q, s)) >= 0 && s->outer < 0)
+            c = 1 - c;
+        if (c < 0)
+            return c;
+        if (c == 0)
+            side = 0;
+    }
+    return side;
+}
+
+// One shell, or a ring, placed against.
+struct Solid {
+    NK_SHELL* sh;
+    bool ring;
+};
+
+// Whether every probe a step sqrt(3) delta from Q along each axis, both
+// ways, lies as Q does (placed carefully) against each solid: no boundary
+// passes within delta
+// of Q (a surface at that distance has a normal within 55 degrees of some
+// axis, along which a probe crosses it).
+bool Clear(const double* Q, const Solid* solids, const int* sides, int n, double delta)
+{
+    const double s = std::sqrt(3.0) * delta;
+    for (int i = 0; i < 6; ++i) {
+        double X[3] = {Q[0], Q[1], Q[2]};
+        X[i / 2] += i % 2 ? -s : s;
+        for (int j = 0; j < n; ++j)
+            if (Side(X, solids[j].sh, solids[j].ring, true) != sides[j])
+                return false;
+    }
+    return true;
+}
+
+// The band about every boundary within which points are not judged: a few
+// times the intersection tolerance (within which solids are put onto exact
+// contacts), but no more than a thousandth of the solids' size, and never
+// below a hundred times the distance tolerance.
+double Band(NK_SHELL* A, NK_SHELL* B)
+{
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    double d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double lo = std::min(A->box->min[i], B->box->min[i]);
+        const double hi = std::max(A->box->max[i], B->box->max[i]);
+        d2 += (hi - lo) * (hi - lo);
+    }
+    return std::max(100 * nk_tol.dist, std::min(itol, 1e-3 * std::sqrt(d2)));
+}
+
+// A point on a face and the face's unit normal there (pointing out of its
+// solid).
+struct Sample {
+    double P[3], N[3];
+};
+
+// Up to k points inside face f at parameters of a Halton spread over its
+// outer loop's box (seq the running index of the spread); the inner point
+// of the face when none of the spread falls inside.
+void FaceSamples(NK_FACE* f, int k, unsigned* seq, std::vector<Sample>* out)
+{
+    if (!f->srf)
+        return;
+    double u[2] = {0, 1}, v[2] = {0, 1};
+    const NK_MMBOX* box = f->bnd0 ? f->bnd0->box : nullptr;
+    if (box && box->min && box->max) {
+        u[0] = box->min[0], u[1] = box->max[0];
+        v[0] = box->min[1], v[1] = box->max[1];
+    } else {
+        nk_srf_domain(f->srf, u, v);
+    }
+    int got = 0;
+    for (int t = 0; t < 4 * k && got < k; ++t) {
+        const unsigned i = (*seq)++;
+        const double s = u[0] + (u[1] - u[0]) * Radical(i, 2);
+        const double w = v[0] + (v[1] - v[0]) * Radical(i, 3);
+        Sample p;
+        if (nk_q_uv_in_face(f, s, w, nullptr) == 1 && nk_face_nrm(s, w, f, p.P, p.N) >= 0) {
+            out->push_back(p);
+            ++got;
+        }
+    }
+    double s = 0, w = 0;
+    Sample p;
+    if (!got && nk_face_inner_uv(f, &s, &w, 1e-18, nullptr) == 1 &&
+        nk_face_nrm(s, w, f, p.P, p.N) >= 0)
+        out->push_back(p);
+}
+
+// Points of the faces of sh: k on each face whose box meets the box of
+// the other solid (within delta), where the operation cuts and a missed
+// crossing shows; one on each of a spread of at most `far` faces of the
+// rest, which the operation leaves whole, so that the check of a large
+// model with a small cut costs in proportion to its faces, not their
+// square.
+std::vector<Sample> ShellSamples(NK_SHELL* sh, const NK_MMBOX* other, double delta, int k,
+                                 int far, unsigned* seq)
+{
+    std::vector<NK_FACE*> away;
+    std::vector<Sample> out;
+    for (NK_FACE* f = sh->face0; f; f = RingNext(f, sh->face0)) {
+        const NK_MMBOX* b = nk_ob_box(f);
+        if (!b || nk_box_near(b, other, delta, 3))
+            FaceSamples(f, k, seq, &out);
+        else
+            away.push_back(f);
+    }
+    if (far > 0 && !away.empty()) {
+        const size_t step = (away.size() + far - 1) / far;
+        for (size_t i = 0; i < away.size(); i += step)
+            FaceSamples(away[i], 1, seq, &out);
+    }
+    return out;
+}
+
+// Every trimmed edge of every face of sh with a twin in a face of sh that
+// has it as twin; only an edge without a curve (a pole) may lack one.
+bool Closed(NK_SHELL* sh)
+{
+    if (!sh->face0)
+        return false;
+    for (NK_FACE* f = sh->face0; f; f = RingNext(f, sh->face0)) {
+        if (!f->srf || !f->bnd0)
+            return false;
+        for (NK_BOUNDARY* b = f->bnd0; b; b = RingNext(b, f->bnd0))
+            for (NK_TEDGE* te = b->te0; te; te = RingNext(te, b->te0)) {
+                NK_TEDGE* tw = te->twin;
+                if (!tw) {
+                    if (nk_te_edge(te))
+                        return false;
+                    continue;
+                }
+                if (tw->twin != te || !tw->owner || !tw->owner->owner ||
+                    tw->owner->owner->owner != sh)
+                    return false;
+            }
+    }
+    return true;
+}
+
+bool Open(NK_SHELL* sh)
+{
+    return !sh->face0 || nk_sh_unpaired_te(sh, 1);
+}
+
+// One check of an answer: the operands, the result and the band.
+struct AnswerCheck {
+    Solid solids[3];  // A, B, the result
+    int want;
+    double delta;
+};
+
+// Where Q lies against A, B and the result (0, 1, 2), each placed once
+// when first asked; a result that is one of the operands lies where that
+// operand does. assumed: the operand (0 or 1) that Q is taken to lie in (a
+// point a step inside one of its faces), or -1.
+struct Placer {
+    const AnswerCheck& c;
+    const double* Q;
+    bool careful;
+    int sides[3];
+
+    Placer(const AnswerCheck& check, const double* at, bool care, int assumed)
+        : c(check), Q(at), careful(care), sides{-3, -3, -3}
+    {
+        if (assumed >= 0)
+            sides[assumed] = 1;
+    }
+    int get(int j)
+    {
+        if (sides[j] != -3)
+            return sides[j];
+        if (j == 2 && c.solids[2].sh == c.solids[0].sh)
+            return sides[2] = get(0);
+        if (j == 2 && c.solids[2].sh == c.solids[1].sh)
+            return sides[2] = get(1);
+        return sides[j] = Side(Q, c.solids[j].sh, c.solids[j].ring, careful);
+    }
+    // Whether the operation puts Q inside its answer (1, 0), placing no
+    // more than it needs; negative where a placing is.
+    int wanted()
+    {
+        if (c.want == kGiWantUnion) {
+            const int a = get(0);
+            return a != 0 ? a : get(1);
+        }
+        if (c.want == kGiWantIntersection) {
+            const int a = get(0);
+            return a != 1 ? a : get(1);
+        }
+        const int b = get(1);
+        return b < 0 ? b : b == 1 ? 0 : get(0);
+    }
+};
+
+// Whether Q contradicts the answer: placed against A, B and the result, it
+// lies where the operation puts no such point, also when placed carefully
+// (every solid, no assumption), and clear of every boundary. The quick
+// placing may assume Q inside the operand `assumed`.
+bool Contradicts(const AnswerCheck& c, const double* Q, int assumed)
+{
+    for (int careful = 0; careful < 2; ++careful) {
+        Placer p(c, Q, careful != 0, careful ? -1 : assumed);
+        const int w = p.wanted();
+        const int r = w < 0 ? w : p.get(2);
+        if (r < 0 || r == w)
+            return false;
+        if (careful) {
+            for (int j = 0; j < 3; ++j)
+                if (p.get(j) < 0)
+                    return false;
+            return Clear(Q, c.solids, p.sides, 3, c.delta);
+        }
+    }
+    return false;
+}
+
+// Whether a point of a face of one solid lies inside the other solid o,
+// clear of o's boundary.
+bool InsideClear(const double* P, NK_SHELL* o, double delta)
+{
+    const Solid s{o, false};
+    const int inside = 1;
+    return Side(P, o, false) == 1 && Side(P, o, false, true) == 1 &&
+           Clear(P, &s, &inside, 1, delta);
+}
+
+}  // namespace
+
+bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want)
+{
+    if (!A || !B || !result)
+        return false;
+    const int rec = nk_ob_rec(result);
+    if (rec != NK_SHELL_ID && rec != NK_PART_ID)
+        return false;
+    NK_SHELL* R = rec == NK_SHELL_ID ? (NK_SHELL*)result : ((NK_PART*)result)->oshell;
+    const bool ring = rec == NK_PART_ID;
+    if (!R)
+        return false;
+    for (NK_SHELL* s = R; s; s = ring ? RingNext(s, R) : nullptr)
+        if (!Closed(s))
+            return false;
+    if (Open(A) || Open(B))
+        return true;
+    for (NK_SHELL* s : {A, B, R})
+        if (!s->box)
+            nk_set_sh_box(s);
+    if (!A->box || !B->box || !R->box)
+        return false;
+    const AnswerCheck c{{{A, false}, {B, false}, {R, ring}}, want, Band(A, B)};
+    // Points a few bands inside each face of either operand: a piece of a
+    // face kept or lost wrongly leaves the result on the wrong side of the
+    // face there (a piece too many beyond both operands shows at the points
+    // of the result's box).
+    const double h = 3 * c.delta;
+    unsigned seq = 1;
+    for (int x = 0; x < 2; ++x)
+        for (const Sample& p :
+             ShellSamples(x ? B : A, (x ? A : B)->box, c.delta, kPerFace, kFarFaces, &seq)) {
+            const double Q[3] = {p.P[0] - h * p.N[0], p.P[1] - h * p.N[1], p.P[2] - h * p.N[2]};
+            if (Contradicts(c, Q, x))
+                return false;
+        }
+    const NK_MMBOX* box = R->box;
+    for (unsigned i = 1; i <= (unsigned)kBoxPoints; ++i) {
+        const double f[3] = {Radical(i, 2), Radical(i, 3), Radical(i, 5)};
+        double Q[3];
+        for (int j = 0; j < 3; ++j)
+            Q[j] = box->min[j] + f[j] * (box->max[j] - box->min[j]);
+        if (Contradicts(c, Q, -1))
+            return false;
+    }
+    return true;
+}
+
+bool GI_BoolInteriorsApart(NK_SHELL* A, NK_SHELL* B)
+{
+    if (!A || !B || Open(A) || Open(B))
+        return true;
+    for (NK_SHELL* s : {A, B})
+        if (!s->box)
+            nk_set_sh_box(s);
+    if (!A->box || !B->box || !nk_box_near(A->box, B->box, 0.0, 3))
+        return true;
+    const double delta = Band(A, B);
+    unsigned seq = 1;
+    for (int k = 0; k < 2; ++k) {
+        NK_SHELL* X = k ? B : A;
+        NK_SHELL* Y = k ? A : B;
+        for (const Sample& p : ShellSamples(X, Y->box, delta, kPerFaceApart, 0, &seq))
+            if (InsideClear(p.P, Y, delta))
+                return false;
+    }
+    return true;
+}
+
+bool GI_BoolTrimHolds(NK_SHELL* B, NK_SHELL* T)
+{
+    if (!B || !T)
+        return false;
+    if (Open(B))
+        return true;
+    for (NK_SHELL* s : {B, T})
+        if (!s->box)
+            nk_set_sh_box(s);
+    if (!B->box || !T->box)
+        return false;
+    const double delta = Band(B, T);
+    unsigned seq = 1;
+    for (const Sample& p : ShellSamples(T, B->box, delta, kPerFace, 0, &seq))
+        if (InsideClear(p.P, B, delta))
+            return false;
+    return true;
+}
