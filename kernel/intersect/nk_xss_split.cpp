@@ -146,9 +146,6 @@ int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell
     if (nk_srf_height_hess(ga, X1, X2, n, hA) || nk_srf_height_hess(gb, X1, X2, n, hB))
         return 0;
     double de = hA[0] - hB[0], df = 2.0 * (hA[1] - hB[1]), dg = hA[2] - hB[2];
-    double D1[2], D2[2];
-    if (nk_slv_quad_dir_eps(de, df, dg, D1, D2) != 0)
-        return 0;
     double h = -nk_v_difdot(ga->Pw, gb->Pw, n, 3);
     if (h < 0.0) {
         h = -h;
@@ -165,6 +162,19 @@ int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell
     const double E = (de + dg) / 2.0;
     const double G = std::sqrt((de - dg) * (de - dg) / 4.0 + df * df / 4.0);
     const double lmin = E - G, lmax = E + G;
+    // A saddle of the height difference a hair off a contact: near the
+    // cell the intersection is two branches of a hyperbola whose vertices
+    // lie sqrt(2h / lmax) from it (a plane a hair off a torus's inner
+    // equator). Where they lie well inside the pieces the branches turn
+    // sharply there and nearly cross, and which ends belong together
+    // depends on the gap's sign: no direct step between the pieces' points
+    // can follow them. Cut through the cell as through a loop's centre, so
+    // that the cut lines meet the branches at their turns.
+    if (lmin < -nk_tol.eps && lmax > nk_tol.eps)
+        return h <= 1e-3 * size && 2.0 * h <= 0.01 * size * size * lmax ? 1 : 0;
+    double D1[2], D2[2];
+    if (nk_slv_quad_dir_eps(de, df, dg, D1, D2) != 0)
+        return 0;
     if (E <= nk_tol.eps || lmin < nk_tol.eps)
         return 0;
     return 2.0 * h <= q * lmin && 2.0 * h <= q * lmax ? 1 : 0;
