@@ -20,7 +20,13 @@
 // The same pairs through the commands' shell operations (`BM_Command*`):
 // what a user waits for beside OpenCASCADE, the copies of the operands and
 // the check of every answer against them included.
+// Holes drilled one by one into a plate, each difference taking the
+// previous result (`BM_DrillHoles`, N = 8 .. 64 holes: the growth with the
+// number of holes on the plate's faces).
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
 
 #include "gi/gi.h"
 #include "kernel/nk.h"
@@ -273,8 +279,53 @@ void BM_IsectCrossingCones(benchmark::State& state)
     CrossingCones(state, nk_sh_isect);
 }
 
+// The plate [0, 8]^2 x [0, 1] drilled one by one with N holes of radius
+// 0.3 through the centres of its unit squares, row by row: each hole cuts
+// the top and the bottom face, which hold every hole drilled before.
+void BM_DrillHoles(benchmark::State& state)
+{
+    nk_init();
+    const int n = (int)state.range(0);
+    const double P[3] = {0, 0, 0}, S[3] = {8, 8, 1};
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    std::vector<NK_SHELL*> holes((size_t)n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) {
+            const double x = i % 8 + 0.5, y = i / 8 + 0.5;
+            const double A[3] = {x, y, -1}, B[3] = {x, y, 2};
+            holes[(size_t)i] = Cylinder(A, B, 0.3);
+        }
+        state.ResumeTiming();
+        NK_SHELL* R = nk_sh_box_solid(P, S);
+        for (int i = 0; i < n && R; ++i) {
+            NK_SHELL*& hole = holes[(size_t)i];
+            int err = 0;
+            NK_SHELL* D = hole ? nk_sh_diff(R, hole, tol, &err) : nullptr;
+            nk_free((void**)&R);
+            R = err ? nullptr : D;
+            if (err && D)
+                nk_free((void**)&D);
+        }
+        for (NK_SHELL*& hole : holes)
+            nk_free((void**)&hole);
+        if (!R) {
+            state.SkipWithError("a hole was not drilled");
+            break;
+        }
+        nk_free((void**)&R);
+    }
+    state.SetComplexityN(n);
+}
+
 }  // namespace
 
+BENCHMARK(BM_DrillHoles)
+    ->RangeMultiplier(2)
+    ->Range(8, 64)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity([](benchmark::IterationCount n) { return std::pow((double)n, 1.15); });
 BENCHMARK(BM_UnionBossOverHole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCrossingCones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsectCrossingCones)->Unit(benchmark::kMillisecond);

@@ -347,15 +347,61 @@ NK_BND_NODE* nk_bnd_node_new(NK_BND_NODE* next, NK_BND_NODE* prev, int outer, NK
     return n;
 }
 
+// Whether the loop's box is its box for good: every tedge already split
+// into monotone pieces, so that the containment test neither splits one
+// nor sets the box again.
+static bool settled(const NK_BOUNDARY* b)
+{
+    if (!b->box || !b->te0)
+        return false;
+    const NK_TEDGE* te = b->te0;
+    do {
+        if (!te->mono)
+            return false;
+        te = te->next;
+    } while (te && te != b->te0);
+    return te != nullptr;
+}
+
 static int inside(NK_BOUNDARY* x, NK_BOUNDARY* y, int* err)
 {
+    // Settled loops whose boxes do not nest are apart, as the containment
+    // test would find by the same boxes: a face holding many holes places
+    // each against all the others, and nearly every pair is decided so.
+    if (x && y && x->box && y->box && !nk_box_in_box(x->box, y->box, 2) &&
+        !nk_box_eq_l1(x->box, y->box, 1e-11, 2) && settled(x) && settled(y))
+        return 0;
     return nk_bnd_in_bnd(x, y, err) == 1 && !*err;
 }
 
-void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
+// The insertion below; held_by_none: node's loop is known to lie in no
+// child of parent (the holding search tested them all), so that only
+// whether a child lies inside it is asked.
+static void node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, bool held_by_none, int* err)
 {
     if (!node || !parent || !err)
         return;
+    if (held_by_none && parent->children) {
+        // Mostly no child lies inside the new loop: found so in place, the
+        // loop goes first; else the search below moves the children.
+        bool holds = false;
+        NK_BND_NODE* s = parent->children;
+        do {
+            if (!(node->apart == 1 && s->apart == 1) && inside(s->bnd, node->bnd, err)) {
+                holds = true;
+                break;
+            }
+            if (*err)
+                return;
+            s = s->next;
+        } while (s && s != parent->children);
+        if (!holds) {
+            node->next = node->prev = node;
+            node_link_before(node, parent->children);
+            parent->children = node;
+            return;
+        }
+    }
     for (;;) {
         if (!parent->children) {
             node->next = node->prev = node;
@@ -369,16 +415,18 @@ void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
             // A loop equal to one in the tree (each inside the other) goes
             // under it: a new loop along a face's whole boundary replaces
             // that boundary.
-            if (inside(node->bnd, s->bnd, err)) {
+            const bool both_apart = node->apart == 1 && s->apart == 1;
+            if (!held_by_none && !both_apart && inside(node->bnd, s->bnd, err)) {
                 deeper = s;
                 break;
             }
             if (*err)
                 return;
-            if (inside(s->bnd, node->bnd, err)) {
+            if (!both_apart && inside(s->bnd, node->bnd, err)) {
                 // s and every later sibling inside the new loop move under it.
                 for (size_t j = i; j < sibs.size(); ++j) {
-                    if (j > i && !inside(sibs[j]->bnd, node->bnd, err)) {
+                    if (j > i && ((node->apart == 1 && sibs[j]->apart == 1) ||
+                                  !inside(sibs[j]->bnd, node->bnd, err))) {
                         if (*err)
                             return;
                         continue;
@@ -410,6 +458,11 @@ void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
         }
         parent = deeper;
     }
+}
+
+void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
+{
+    node_insert(node, parent, false, err);
 }
 
 // Holes under holes anywhere below the outer loop node n are dropped; the
@@ -444,22 +497,47 @@ static void drop_nested_holes(NK_BND_NODE* n, NK_BOUNDARY** drop, NK_PTR_ENTRY**
     }
 }
 
-NK_BND_NODE* nk_bnd_node_holding(NK_BOUNDARY* bnd, NK_BND_NODE* node, int* err)
+// The holding search below; apart: bnd is known to lie in no loop of a
+// node marked apart.
+static NK_BND_NODE* holding(NK_BOUNDARY* bnd, bool apart, NK_BND_NODE* node, int* err)
 {
-    if (!bnd || !node || !err || *err || !inside(bnd, node->bnd, err))
+    if (!bnd || !node || !err || *err || (apart && node->apart == 1))
         return nullptr;
-    for (NK_BND_NODE* c : node_ring(node->children)) {
-        NK_BND_NODE* h = nk_bnd_node_holding(bnd, c, err);
+    // The outer loop of the face such holes came from holds them all.
+    if (!(apart && node->apart == 2) && !inside(bnd, node->bnd, err))
+        return nullptr;
+    // The tree is only read here: its rings are walked in place.
+    NK_BND_NODE* c = node->children;
+    do {
+        if (!c)
+            break;
+        if (apart && c->apart == 1) {
+            c = c->next;
+            continue;
+        }
+        NK_BND_NODE* h = holding(bnd, apart, c, err);
         if (*err)
             return nullptr;
         if (h)
             return h;
-    }
+        c = c->next;
+    } while (c != node->children);
     return node;
+}
+
+NK_BND_NODE* nk_bnd_node_holding(NK_BOUNDARY* bnd, NK_BND_NODE* node, int* err)
+{
+    return holding(bnd, false, node, err);
 }
 
 void nk_bnd_place_inner(NK_BOUNDARY* bnds, NK_BND_NODE* roots, NK_BOUNDARY** drop,
                         NK_PTR_ENTRY** teRings, int* err)
+{
+    nk_bnd_place_inner_apart(bnds, 0, roots, drop, teRings, err);
+}
+
+void nk_bnd_place_inner_apart(NK_BOUNDARY* bnds, int apart, NK_BND_NODE* roots,
+                              NK_BOUNDARY** drop, NK_PTR_ENTRY** teRings, int* err)
 {
     if (!bnds || !err)
         return;
@@ -470,12 +548,16 @@ void nk_bnd_place_inner(NK_BOUNDARY* bnds, NK_BND_NODE* roots, NK_BOUNDARY** dro
         if (b->next == bnds)
             break;
     }
-    for (NK_BOUNDARY* b : ring) {
+    // A face holding many holes placed each against all the others; holes
+    // known to lie apart are only placed against the rest.
+    for (size_t k = 0; k < ring.size(); ++k) {
+        NK_BOUNDARY* b = ring[k];
+        const bool known = (int)k < apart;
         if (b->btype != 1)
             continue;
         bool placed = false;
         for (NK_BND_NODE* r : node_ring(roots)) {
-            NK_BND_NODE* h = nk_bnd_node_holding(b, r, err);
+            NK_BND_NODE* h = holding(b, known, r, err);
             if (*err)
                 return;
             if (!h)
@@ -486,7 +568,8 @@ void nk_bnd_place_inner(NK_BOUNDARY* bnds, NK_BND_NODE* roots, NK_BOUNDARY** dro
                     *err = 1;
                     return;
                 }
-                nk_bnd_node_insert(n, h, err);
+                n->apart = known;
+                node_insert(n, h, true, err);
                 if (*err)
                     return;
                 placed = true;

@@ -390,6 +390,10 @@ struct NK_BND_NODE {
     int32_t outer;      // 1 an outer loop, 0 a hole
     NK_BOUNDARY* bnd;   // the loop, borrowed until the faces are built
     NK_BND_NODE* children;  // owned ring, or NULL
+    // 1 for a hole known to lie apart from the others so marked, 2 for the
+    // outer loop known to hold them all (the loops of a face that a cut did
+    // not touch), else 0
+    int32_t apart;
 };
 // A new node linked between prev and next (a ring of one without them).
 NK_BND_NODE* nk_bnd_node_new(NK_BND_NODE* next, NK_BND_NODE* prev, int outer, NK_BOUNDARY* bnd,
@@ -406,6 +410,12 @@ NK_BND_NODE* nk_bnd_node_holding(NK_BOUNDARY* bnd, NK_BND_NODE* node, int* err);
 // hole, has its tedge ring appended to teRings and moves to the drop ring.
 void nk_bnd_place_inner(NK_BOUNDARY* bnds, NK_BND_NODE* roots, NK_BOUNDARY** drop,
                         NK_PTR_ENTRY** teRings, int* err);
+// The same where the first apart loops of the ring are known to lie apart
+// from one another (the holes of a face that the cut did not touch): they
+// are not tested against each other, nor against a root marked apart 2
+// (that face's outer loop), which holds them.
+void nk_bnd_place_inner_apart(NK_BOUNDARY* bnds, int apart, NK_BND_NODE* roots,
+                              NK_BOUNDARY** drop, NK_PTR_ENTRY** teRings, int* err);
 // A root whose first child is an outer loop is taken out: its loop goes to
 // the drop ring (its tedges to teRings unless keepTedges) and its children
 // are returned as the new roots; otherwise root is returned.

@@ -316,6 +316,13 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
     NK_BND_NODE top = {};
     top.next = top.prev = &top;
     int rc = 0;
+    // The face's holes the chains did not touch come first in inner: holes
+    // of one face, they lie apart from one another.
+    int old_holes = 0;
+    // The face's outer loop when the chains left it alone (and it is the
+    // only one): it holds those holes.
+    NK_BOUNDARY* old_outer = nullptr;
+    int outer_loops = 0;
 
     // Where chains meet the loops: a boundary piece that is one chain's K
     // starts a kept run, one that is a J ends one. The run cut out after a
@@ -408,12 +415,15 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         for (NK_BOUNDARY* b : rest) {
             b->next = b->prev = b;
             if (b->btype == 0) {
+                old_outer = old_outer ? nullptr : b;
+                ++outer_loops;
                 if (add_part(b, &top, err) != 0) {
                     bnd_ring_append(b, &drop);
                     rc = fail(5, err);
                 }
             } else {
                 bnd_ring_append(b, &inner);
+                ++old_holes;
             }
         }
     }
@@ -453,8 +463,11 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         }
         roots = kept;
         int e = 0;
+        for (NK_BND_NODE* n = roots; n && outer_loops == 1; n = n->next != roots ? n->next : nullptr)
+            if (n->bnd == old_outer)
+                n->apart = 2;
         if (inner)
-            nk_bnd_place_inner(inner, roots, &drop, &teRings, &e);
+            nk_bnd_place_inner_apart(inner, old_holes, roots, &drop, &teRings, &e);
         if (e)
             rc = fail(6, err);
     }
@@ -667,10 +680,19 @@ void kept_faces(NK_SHELL* sh, NK_SHELL* other, NK_FACE_TEDLS* lst, bool isA, NK_
             diag += (other->box->max[k] - other->box->min[k]) * (other->box->max[k] - other->box->min[k]);
         d = std::max(d, 1e-4 * std::sqrt(diag));
     }
+    // Faces clear of the other's box lie outside it, as their points and
+    // probes would show: a plate drilled one hole after another keeps the
+    // walls of every earlier hole so, without points sought on each.
+    const double clear = d + 4 * nk_tol.dist;
+    const int far_side = other->outer < 0 ? 1 : 0;
     NK_FACE* f = sh->face0;
     do {
         double u = 0, v = 0, P[3], N[3];
-        if (!(lst && has_entry(f, lst)) && nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) == 1 &&
+        const NK_MMBOX* fb = nk_ob_box(f);
+        if (other->box && fb && !(lst && has_entry(f, lst)) &&
+            !nk_box_near(fb, other->box, clear, 3)) {
+            nk_ptr_list_add_new(f, far_side ? drop : keep);
+        } else if (!(lst && has_entry(f, lst)) && nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) == 1 &&
             nk_face_nrm(u, v, f, P, N) >= 0) {
             double Q[3], R[3];
             for (int k = 0; k < 3; ++k) {

@@ -1,5 +1,6 @@
 // A cone swept against spheres: circles of a sphere on the cone's axis,
 // a general curve of a sphere off the axis, and a touching point.
+#include "kernel/faceface/nk_x_sweep.h"
 #include "tests/kernel/nk_xana_fixture.h"
 
 #include <cmath>

@@ -1,0 +1,83 @@
+// Holes drilled one by one into a plate, each difference taking the
+// previous result: the plate's top and bottom faces keep every hole drilled
+// before, and a last wide hole swallows four of them (they go with the
+// region it cuts away). Every result checks, its faces hold the holes they
+// should, and its volume is the plate's less the holes'.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_table.h"
+
+namespace nk_sh_drill_test {
+
+namespace {
+
+// The plate's top face (the face on z = 1 whose box spans the plate) and
+// the number of its holes.
+int TopHoles(NK_SHELL* sh)
+{
+    int best = -1;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr) {
+        const NK_MMBOX* b = nk_ob_box(f);
+        if (!b || std::fabs(b->min[2] - 1) > 1e-9 || std::fabs(b->max[2] - 1) > 1e-9 ||
+            b->max[0] - b->min[0] < 4.9)
+            continue;
+        int n = 0;
+        for (NK_BOUNDARY* l = f->bnd0; l; l = l->next != f->bnd0 ? l->next : nullptr)
+            n += l->btype == 1;
+        best = n;
+    }
+    return best;
+}
+
+// The closed cylinder of radius r through the plate along the vertical
+// through (x, y).
+NK_SHELL* Drill(double x, double y, double r)
+{
+    const double A[3] = {x, y, -1}, B[3] = {x, y, 2};
+    return booltable::Cylinder(A, B, r);
+}
+
+}  // namespace
+
+TEST(NkShDrill, HolesOneByOneThenOneSwallowingFour)
+{
+    NkStart();
+    const double pi = std::acos(-1.0), small = pi * 0.09, P[3] = {0, 0, 0}, S[3] = {5, 5, 1};
+    NK_SHELL* R = nk_sh_box_solid(P, S);
+    ASSERT_NE(R, nullptr);
+    int holes = 0;
+    double volume = 25;
+    auto drill = [&](double x, double y, double r) {
+        NK_SHELL* H = Drill(x, y, r);
+        ASSERT_NE(H, nullptr);
+        int err = 0;
+        NK_SHELL* D = nk_sh_diff(R, H, 0.01, &err);
+        nk_free((void**)&H);
+        ASSERT_EQ(err, 0) << x << " " << y;
+        ASSERT_NE(D, nullptr) << x << " " << y;
+        nk_free((void**)&R);
+        R = D;
+        EXPECT_EQ(nk_check(R), 0) << x << " " << y;
+    };
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            drill(1 + i, 1 + j, 0.3);
+            ++holes;
+            volume -= small;
+            EXPECT_EQ(TopHoles(R), holes);
+        }
+    EXPECT_NEAR(booltable::Volume(R, 1e-7), volume, 1e-6 * volume);
+    // Radius 1.05 about (1.5, 1.5) holds the holes about (1, 1), (2, 1),
+    // (1, 2) and (2, 2) (their far sides 1.007 from its axis) and clears
+    // the others: five small holes and the wide one are left.
+    drill(1.5, 1.5, 1.05);
+    EXPECT_EQ(TopHoles(R), 6);
+    volume += 4 * small - pi * 1.05 * 1.05;
+    EXPECT_NEAR(booltable::Volume(R, 1e-7), volume, 1e-6 * volume);
+    nk_free((void**)&R);
+}
+
+}  // namespace nk_sh_drill_test
