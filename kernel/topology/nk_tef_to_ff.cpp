@@ -928,19 +928,26 @@ bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData*
 // (a ball on a tube's end circle, the ball's equator along the rim),
 // however either solid is turned, and is cut there. A face touching g
 // from the other side stays on one side of a's solid and is not cut. Its
-// end data, true.
-bool along_touching(const Corner& a, const double* T, const FaceAt& fb, EndData* out)
+// end data, true. fa: a's face at the point; a's face lying along fb's
+// there (coincident faces) is no such case.
+bool along_touching(const Corner& a, const FaceAt& fa, const double* T, const FaceAt& fb,
+                    EndData* out)
 {
-    FaceAt fa = {};
-    if (!a.face || !fb.face || !fb.face->srf || !eval_face(a.face, a.uv, &fa))
+    double X[3];
+    if (!fb.face || !fb.face->srf || nk_v_len(nk_v_cross(fa.N, fb.N, X), 3) <= nk_tol.sin_ang)
         return false;
     for (int i = 0; i < 2; ++i) {
         NK_TEDGE* t = nullptr;
         NK_TEFXD* q = nullptr;
         FaceAt ga = {};
-        double Ta[3], Tg[3], X[3];
-        if (!corner_te_along(a, i, T, &t, &q, &ga) || !te_dir(t, q, Ta) ||
-            !te_dir(twin_of(t), q, Tg) || nk_v_len(nk_v_cross(ga.N, fb.N, X), 3) > nk_tol.sin_ang)
+        double Ta[3], Tg[3];
+        if (!corner_te_along(a, i, T, &t, &q, &ga) ||
+            nk_v_len(nk_v_cross(ga.N, fb.N, X), 3) > nk_tol.sin_ang)
+            continue;
+        // g lying on fb's surface there (coincident faces) is no touch.
+        const NK_TEFXV* r = nk_tefxv_find(fb.face, fb.uv, q);
+        const int code = r ? contact_code(twin_of(t), r) : 0;
+        if (code == 2 || code == -2 || !te_dir(t, q, Ta) || !te_dir(twin_of(t), q, Tg))
             continue;
         // a's face turns off g's tangent plane at the edge: towards g's
         // normal or away from it.
@@ -1216,9 +1223,9 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
         bool onA = true;  // the curve runs along A's edge, else B's
         if (a.in && bAns[k] && !aAns[k] &&
             ((unionOfSolids && along_agreeing(a, T, fb.N, &along)) ||
-             along_touching(a, T, fb, &along)))
+             along_touching(a, fa, T, fb, &along)))
             onA = true;
-        else if (b.in && aAns[k] && !bAns[k] && along_touching(b, T, fa, &along))
+        else if (b.in && aAns[k] && !bAns[k] && along_touching(b, fb, T, fa, &along))
             onA = false;
         else
             continue;
