@@ -568,6 +568,13 @@ enum { DWG_SEGMENT_FAILED = -4 };
 // Blocks, dimensions and external drawings nest at most this deep; deeper
 // references are passed over.
 enum { DWG_MAX_NESTING = 16 };
+// The entities one rendering meets inside blocks, dimensions and external
+// drawings, all levels together. Blocks that each insert the one below
+// them k times, sixteen levels deep, draw k^15 copies from a file of a few
+// hundred bytes; real drawings stay far below this. Past it the rest of the open blocks is
+// passed over and no further block is read, the entity section is drawn to
+// its end, and the console says where the drawing stopped short.
+enum { DWG_MAX_BLOCK_ENTITIES = 2000000 };
 
 // Called with each transformed segment before it is stored: -1 stops with a
 // failure, 0 drops the segment, anything else stores it.
@@ -584,6 +591,8 @@ int DrawDwgPolylinePart(DwgEntityCall* call);
 // length, or a point beyond float range), -1 when it could not be stored.
 int EmitDwgSegment(DwgFile* file, const double* start, const double* end, int colour);
 void SetDwgSegmentCallback(DwgSegmentFilter fn);
+// A limit in place of DWG_MAX_BLOCK_ENTITIES (0 restores it).
+void SetDwgBlockEntityLimit(int64_t limit);
 void ResetDwgTransform(void);
 // The current transform (16 doubles), for the drawing routines.
 double* GetDwgTransform(void);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "files/dwg_reader.h"
+#include "src/zk_print.h"
 
 static const double kTwoPi = 6.28318530718;
 
@@ -25,6 +26,10 @@ static int coordinate_depth = 0;
 static int16_t current_colour = 0;
 static int insert_depth = 0;
 static int nesting = 0;  // blocks, dimensions and external drawings being read
+// Entities met inside blocks, dimensions and external drawings during this
+// rendering, and the most that are drawn (0: DWG_MAX_BLOCK_ENTITIES).
+static int64_t block_entities = 0;
+static int64_t block_entity_limit = 0;
 static DwgSegmentFilter segment_filter = nullptr;
 static DwgFile* render_target = nullptr;
 static int block_count = 0;
@@ -494,10 +499,29 @@ static int DrawTrace(DwgFile* f, const DwgEntity* e)
     return Result(failed);
 }
 
+void SetDwgBlockEntityLimit(int64_t limit)
+{
+    block_entity_limit = limit;
+}
+
+static int64_t BlockEntityLimit(void)
+{
+    return block_entity_limit > 0 ? block_entity_limit : (int64_t)DWG_MAX_BLOCK_ENTITIES;
+}
+
+// Counts an entity met inside a block: false once the limit is passed, and
+// the entity is then passed over.
+static bool BlockEntityDrawn(void)
+{
+    return nesting == 0 || ++block_entities <= BlockEntityLimit();
+}
+
 int DrawDwgEntity(DwgEntityCall* call)
 {
     DwgFile* f = call->file;
     const DwgEntity* e = call->entity;
+    if (!BlockEntityDrawn())
+        return 0;
     if (e->paper_space != 0)
         return 0;
     // Entities on a layer the table does not hold are passed over.
@@ -584,7 +608,7 @@ static int ReadBlockDrawn(DwgFile* f, int block, int value)
 // of extrusion and then by m.
 static int DrawBlockPlaced(DwgEntityCall* call, const double* extrusion, const double* m, int block)
 {
-    if (nesting >= DWG_MAX_NESTING)
+    if (nesting >= DWG_MAX_NESTING || block_entities > BlockEntityLimit())
         return 0;
     if (PushDwgOcs(extrusion) != 0)
         return DWG_SEGMENT_FAILED;
@@ -829,6 +853,8 @@ int DrawDwgPolylinePart(DwgEntityCall* call)
 {
     DwgFile* f = call->file;
     const DwgEntity* e = call->entity;
+    if (!BlockEntityDrawn())
+        return 0;
     current_colour = (int16_t)GetDwgUserData(f->reader);
     switch (e->type) {
     case DWG_POLYLINE: {
@@ -872,8 +898,13 @@ int RenderDwgDrawing(DwgReader* reader, int id)
     }
     render_target = f;
     insert_depth = nesting = 0;
+    block_entities = 0;
     const int r = ReadDwgEntities(reader, id);
     AbandonPolyline(reader);
     render_target = nullptr;
+    if (block_entities > BlockEntityLimit())
+        ConsolePrint("The blocks of %s insert more than %lld entities; the blocks past them "
+                     "were not drawn.\n",
+                     f->path, (long long)BlockEntityLimit());
     return r == DWG_END_OF_ENTITIES ? 0 : r;
 }

@@ -135,10 +135,10 @@ struct DwgConverter {
     int32_t block_depth;
     int16_t blocks[DWG_MAX_BLOCK_LEVELS + 1];
     DwgConverterOptions options;
-    // Entities met inside inserted blocks so far, and the most allowed (0:
-    // DWG_DEFAULT_INSERT_BUDGET). A block that inserts blocks multiplies
-    // their entities, so a drawing of a few kilobytes could otherwise ask
-    // for millions of objects.
+    // Entities met inside inserted blocks so far, polyline vertices
+    // included, and the most allowed (0: DWG_DEFAULT_INSERT_BUDGET). A
+    // block that inserts blocks multiplies their entities, so a drawing of
+    // a few kilobytes could otherwise ask for millions of objects.
     int64_t inserted_entities;
     int64_t insert_budget;
 };

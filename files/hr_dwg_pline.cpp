@@ -561,6 +561,13 @@ int CollectPolylineEntity(DwgEntityCall* call)
     DwgConverter* cv = reinterpret_cast<DwgConverter*>(call->user_data);
     DwgPolylineState& p = cv->pline;
     const DwgEntity* e = call->entity;
+    // The vertices of a polyline inside an insert count against the budget
+    // as the other entities do (an ENDBLK is counted where it is handed on).
+    if (cv->block_depth > 0 && e->type != DWG_ENDBLK) {
+        cv->inserted_entities++;
+        if (DwgInsertBudgetReached(cv))
+            return HR_CANCEL;
+    }
     switch (e->type) {
     case DWG_SEQEND: return FinishPolyline(cv, call);
     case DWG_POLYLINE: return StartPolyline(cv, call);

@@ -181,6 +181,67 @@ TEST(DwgRender, SelfInsertingBlockStopsAtTheNestingLimit)
     ExpectNear(r.segs[DWG_MAX_NESTING].a, 5, 5, 0);
 }
 
+// Blocks inserting the block below four times, eight levels deep: 4^7
+// lines from a few hundred bytes (sixteen levels would be 4^15, hours of
+// drawing). The k-th line drawn lies at y = k. Past the limit on entities
+// met inside blocks the lines drawn are exactly the first ones, the entity
+// section is drawn to its end and the console says so.
+TEST(DwgRender, NestedInsertsStopAtTheEntityLimit)
+{
+    dwgw::Drawing d = Layers();
+    const int levels = 8;
+    int copies = 1;  // lines below one insert of the level
+    for (int level = 0; level < levels; level++) {
+        dwgw::Block b;
+        b.name = "L" + std::to_string(level);
+        b.entities = {dwgw::BlockStart(0, 0)};
+        if (level == 0)
+            b.entities.push_back(dwgw::Line(0, 0, 0, 1, 0, 0));
+        else
+            for (int i = 0; i < 4; i++)
+                b.entities.push_back(dwgw::Insert(level - 1, 0, i * copies));
+        if (level > 0)
+            copies *= 4;
+        b.entities.push_back(dwgw::Endblk());
+        d.blocks.push_back(b);
+    }
+    d.entities = {dwgw::Insert(levels - 1, 0, 0), dwgw::Line(5, -1, 0, 6, -1, 0),
+                  dwgw::Insert(levels - 1, 10, 0)};
+    struct Case {
+        int64_t limit;  // 0: the default
+        size_t min, max;  // lines drawn by the first insert
+    };
+    // A line costs three entities (BLOCK, LINE, ENDBLK) and its share of
+    // the inserting blocks' six; the first one is the 16th entity (the
+    // BLOCK and INSERT of the seven levels above it and its own BLOCK).
+    const Case cases[] = {{0, 16384, 16384}, {1000, 1000 / 6, 1000 / 3}, {16, 1, 1}, {15, 0, 0}};
+    for (const Case& c : cases) {
+        SetDwgBlockEntityLimit(c.limit);
+        testing::internal::CaptureStdout();
+        Rendered r(d);
+        SetDwgBlockEntityLimit(0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.result, 0) << c.limit;
+        const std::string message = "The blocks of " + std::string(r.doc.file()->path) +
+                                    " insert more than " + std::to_string(c.limit) +
+                                    " entities; the blocks past them were not drawn.\n";
+        EXPECT_EQ(out.find(message) != std::string::npos, c.limit > 0) << out;
+        ASSERT_GE(r.segs.size(), c.min + 1) << c.limit;
+        size_t k = 0;
+        while (k < r.segs.size() && r.segs[k].a[0] == 0) {
+            ExpectNear(r.segs[k].a, 0, (double)k, 0, "in order");
+            k++;
+        }
+        EXPECT_GE(k, c.min) << c.limit;
+        EXPECT_LE(k, c.max) << c.limit;
+        // The top-level line after it is drawn; the second insert only
+        // without the limit.
+        ASSERT_LT(k, r.segs.size());
+        ExpectNear(r.segs[k].a, 5, -1, 0, "top level");
+        EXPECT_EQ(r.segs.size(), c.limit == 0 ? 2 * k + 1 : k + 1) << c.limit;
+    }
+}
+
 TEST(DwgRender, ThicknessAndFaces)
 {
     dwgw::Drawing d = Layers();

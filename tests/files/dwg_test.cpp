@@ -288,46 +288,64 @@ TEST(DwgImport, SelfInsertingBlockAndUndoAfterMerge)
     s.Run();
 }
 
-// Blocks inserting the block below ten times, six levels deep: a drawing of
-// a few kilobytes that would draw a million lines. The entities inside
-// inserts stop at the budget with a message, and what was read stays.
+// Blocks inserting the block below ten times: a drawing of a few kilobytes
+// that would draw a million lines (six levels) or read half a million
+// polyline vertices (five levels over a polyline of 50). Every entity inside
+// an insert counts against the budget, the blocks' own BLOCK, ENDBLK and
+// INSERT entities and a polyline's vertices with the rest; the import stops
+// at the budget with a message, and what was read stays.
 TEST(DwgImport, NestedInsertsStopAtTheBudget)
 {
+    std::vector<Ent> polyline = {dwgw::Polyline()};
+    for (int i = 0; i < 50; i++) polyline.push_back(dwgw::Vertex(i, i % 2));
+    polyline.push_back(dwgw::Seqend());
+    const struct {
+        const char* name;
+        std::vector<Ent> innermost;
+        int levels, top_inserts;
+        int min, max;  // objects read
+    } cases[] = {
+        // About four entities per line.
+        {"nested.dwg", {dwgw::Line(0, 0, 0, 1, 0, 0)}, 6, 10, 601, 799},
+        // 54 per polyline (a count without the vertices read 692 of them).
+        {"vertices.dwg", polyline, 5, 1, 3000 / 60, 3000 / 50},
+    };
     Session s;
-    Drawing d;
-    for (int level = 0; level < 6; level++) {
-        dwgw::Block b;
-        b.name = "level" + std::to_string(level);
-        b.entities = {dwgw::BlockStart(0, 0)};
-        if (level == 0)
-            b.entities.push_back(dwgw::Line(0, 0, 0, 1, 0, 0));
-        else
-            for (int i = 0; i < 10; i++)
-                b.entities.push_back(dwgw::Insert(level - 1, 0, i));
-        b.entities.push_back(dwgw::Endblk());
-        d.blocks.push_back(b);
+    for (const auto& c : cases) {
+        Drawing d;
+        for (int level = 0; level < c.levels; level++) {
+            dwgw::Block b;
+            b.name = "level" + std::to_string(level);
+            b.entities = {dwgw::BlockStart(0, 0)};
+            if (level == 0)
+                b.entities.insert(b.entities.end(), c.innermost.begin(), c.innermost.end());
+            else
+                for (int i = 0; i < 10; i++)
+                    b.entities.push_back(dwgw::Insert(level - 1, 0, i));
+            b.entities.push_back(dwgw::Endblk());
+            d.blocks.push_back(b);
+        }
+        for (int i = 0; i < c.top_inserts; i++)
+            d.entities.push_back(dwgw::Insert(c.levels - 1, i, 0));
+        const std::string path = Write(s, c.name, d);
+        s.Step([&c, path] {
+            const int before = SceneCount();
+            DwgImportInsertBudget = 3000;
+            ZkAutoTakeConsoleOutput();
+            EXPECT_EQ(ReadDWGFile(path.c_str()), 1);
+            DwgImportInsertBudget = 0;
+            const std::string out = ZkAutoTakeConsoleOutput();
+            EXPECT_NE(out.find("The blocks of " + path +
+                               " insert more than 3000 entities; the import stopped there.\n"),
+                      std::string::npos)
+                << out;
+            const int read = SceneCount() - before;
+            EXPECT_GE(read, c.min) << c.name;
+            EXPECT_LE(read, c.max) << c.name;
+            EXPECT_NE(out.find("Read " + std::to_string(read) + " entities from DWG file.\n"),
+                      std::string::npos);
+        });
     }
-    for (int i = 0; i < 10; i++)
-        d.entities.push_back(dwgw::Insert(5, i, 0));
-    const std::string path = Write(s, "nested.dwg", d);
-    s.Step([&] {
-        DwgImportInsertBudget = 3000;
-        ZkAutoTakeConsoleOutput();
-        EXPECT_EQ(ReadDWGFile(path.c_str()), 1);
-        DwgImportInsertBudget = 0;
-        const std::string out = ZkAutoTakeConsoleOutput();
-        EXPECT_NE(out.find("The blocks of " + path +
-                           " insert more than 3000 entities; the import stopped there.\n"),
-                  std::string::npos)
-            << out;
-        // Every entity inside an insert counts, the blocks' own BLOCK,
-        // ENDBLK and INSERT entities with the lines: about four per line.
-        const int lines = SceneCount();
-        EXPECT_GT(lines, 600);
-        EXPECT_LT(lines, 800);
-        EXPECT_NE(out.find("Read " + std::to_string(lines) + " entities from DWG file.\n"),
-                  std::string::npos);
-    });
     ZkAutoAnswer("messagebox", "n");
     s.Run();
 }
