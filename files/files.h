@@ -202,14 +202,14 @@ int IsExportCandidate(Header* h, int selected_only);
 // passes `writable`; else it says so (the format's name and the kinds its
 // files hold, as "OBJ" and "trimmed surfaces and solids") and 0, and the
 // writer leaves no file.
+int CheckSomethingToWrite(const char* path, int selected_only, bool (*writable)(Header*),
+                          const char* format, const char* kinds);
 // The objects a mesh writer (raw, DXF, 3DS) takes: those with a render
-// mesh; and those a kernel-object writer (NK, IGES) takes.
+// mesh; and those the kernel-object writer (NK) takes.
 bool HasExportMesh(Header* h);
 bool HasNkObject(Header* h);
 extern const char kMeshKinds[];  // "meshes, surfaces and solids"
 extern const char kNkKinds[];    // "curves, surfaces and solids"
-int CheckSomethingToWrite(const char* path, int selected_only, bool (*writable)(Header*),
-                          const char* format, const char* kinds);
 // Links an object a reader made (undoable while merging), builds its
 // display lists and draws it.
 void LinkReadObject(Header* h);
