@@ -123,7 +123,10 @@ NK_TEFXD* nk_tefx_pt_at(double t, NK_TEFX* entry);
 int nk_crv_end_class(double t, NK_CURVE* crv);
 // The same on te's 3-D edge (own or twin's), else its pedge.
 int nk_te_end_class(double t, NK_TEDGE* te);
-// Points at a vertex of both lists' objects snapped onto their tedges' ends.
+// Points at a vertex of both lists' objects snapped onto their tedges' ends;
+// a crossing of a tedge with a face's boundary tedge that the boundary
+// tedge's own points do not see (they meet the tedge's face beside it)
+// dropped where the tedge passes outside the face.
 void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB);
 
 // ---- nk_bnd_in_bnd: one loop of a face inside another ---------------------------

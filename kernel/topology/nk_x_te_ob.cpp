@@ -1,8 +1,10 @@
 // nk_x_te_ob: every trimmed edge of one object (a face or a shell) against
 // every near face of another, gathered in a tedge-face intersection list:
 // one entry per tedge, sorted by the tedge's address, its points sorted
-// along the tedge. Also the list's lookups and the snapping of points that
-// lie at a vertex of both objects onto the ends of their tedges.
+// along the tedge. Also the list's lookups, the snapping of points that
+// lie at a vertex of both objects onto the ends of their tedges, and the
+// edge-edge crossings that one side alone found dropped where its edge
+// passes outside the face.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topo_rec.h"
@@ -11,6 +13,7 @@
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +231,86 @@ void snap_end(const double* P, NK_TEFXL* other, NK_TEFXV* r, NK_FACE* F)
     }
 }
 
+// Whether te's point p meets face h->face on its boundary tedge h->bte at
+// an edge-edge crossing that only this side found, and te in fact passes
+// outside the face: the boundary tedge's own point there (in other) meets
+// te's face inside it, a hair off te, and te's own point at p's parameter
+// lies outside the face. Each side decides whether edges passing within
+// the distance tolerance of each other meet by a test of its own (a curve
+// against the boundary's curves, a parameter point against the face's
+// loops); at a distance of the tolerance itself they can disagree, and the
+// crossing then becomes two vertices a hair apart, one on te and one
+// beside it. Along a closed face's seam the curve cut between the two ran
+// the long way round the face: a box side 1e-6 from a cylinder's seam kept
+// the whole cylinder band instead of the sliver between them.
+bool lone_crossing_outside(NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* h, NK_TEFXL* other)
+{
+    // Ends of te are vertices, snapped by snap_end.
+    NK_TEFX* entry = h->bte && nk_te_end_class(p->t, te) == 0 ? nk_tefx_find(h->bte, other) : nullptr;
+    NK_TEFXD* q = entry ? entry->pts : nullptr;
+    NK_TEDGE* tw = te->twin && te->twin != te ? te->twin : nullptr;
+    bool found = false;
+    for (size_t g = 0; q && g < 10000000 && !found; ++g) {
+        if (nk_q_pt_eq_eps(q->P, p->P, kDist, 3))
+            each_hit(q, [&](NK_TEFXV* w) {
+                found = found ||
+                        (!w->bte && (w->face == face_of(te) || (tw && w->face == face_of(tw))));
+            });
+        q = q->next;
+        if (q == entry->pts)
+            break;
+    }
+    // te's own point against the boundary tedge where it runs in h's loop:
+    // the face lies to the left of the loop in its parameters, so
+    // N x T (the surface's normal, the loop's direction in space) points
+    // into it.
+    NK_CURVE* c = nk_te_edge(te);
+    NK_FACE* f = h->face;
+    double S[3], uv[3] = {0, 0, 0}, duv[3] = {0, 0, 0}, E[3], Su[3], Sv[3], N[3], T[3], In[3], D[3];
+    if (!found || !c || !f || !f->srf || nk_eval_crv_pt(p->t, c, S) < 0)
+        return false;
+    // The boundary's point nearest the record's parameters (on the
+    // boundary), its pedge parameter there.
+    int status = 0, degen = 0;
+    double t = 0, tp = 0, sd = 0;
+    NK_TEDGE* b = nullptr;
+    nk_face_pt_on_bnd(f, h->uv, kDist, &status, E, &b, &t, &tp, &sd, &degen);
+    if ((status != 1 && status != -1) || !b || !b->pedge ||
+        nk_eval_crv_d1(tp, b->pedge, uv, duv) < 0 ||
+        nk_eval_srf_d1(uv[0], uv[1], f->srf, E, Su, Sv) < 0)
+        return false;
+    nk_v_cross(Su, Sv, N);
+    for (int k = 0; k < 3; ++k)
+        T[k] = Su[k] * duv[0] + Sv[k] * duv[1];
+    nk_v_cross(N, T, In);
+    nk_v_sub(S, E, D, 3);
+    const double l = nk_v_len(In, 3);
+    return l > 0 && nk_v_dot(D, In, 3) < 0;
+}
+
+// Takes the face records of p that lone_crossing_outside finds out of it;
+// p itself out of te's entry e when none is left. The point after p, or
+// NULL when p was the entry's last.
+NK_TEFXD* drop_lone_crossings(NK_TEFX* e, NK_TEFXD* p, NK_TEFXL* other)
+{
+    std::vector<NK_TEFXV*> lone;
+    each_hit(p, [&](NK_TEFXV* r) {
+        if (r->bte && lone_crossing_outside(e->te, p, r, other))
+            lone.push_back(r);
+    });
+    for (NK_TEFXV* r : lone) {
+        if (p->hits == r)
+            p->hits = r->next != r ? r->next : nullptr;
+        nk_free_tefxv(&r);
+    }
+    NK_TEFXD* nx = p->next != e->pts ? p->next : nullptr;
+    if (!p->hits) {
+        e->pts = unlink_pt(p, e->pts);
+        nk_free_tefxd1(&p);
+    }
+    return nx;
+}
+
 }  // namespace
 
 NK_CURVE* nk_te_xedge(int twin_edges, NK_TEDGE* te)
@@ -401,9 +484,7 @@ void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB)
                     if ((std::fabs(p->t - dom[0]) < kKnot || std::fabs(p->t - dom[1]) < kKnot) &&
                         p->hits && p->hits->bte)
                         each_hit(p, [&](NK_TEFXV* r) { snap_end(p->P, other, r, F); });
-                    p = p->next;
-                    if (p == e->pts)
-                        break;
+                    p = drop_lone_crossings(e, p, other);
                 }
             }
             e = e->next;

@@ -11,7 +11,9 @@
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "kernel/nk.h"
 #include "tests/support/bool_families.h"
+#include "tests/support/bool_sweep.h"
 
 #include <algorithm>
 #include <chrono>
@@ -244,6 +246,52 @@ TEST(NearSeamScaled, RightSolidOrRefusal)
     for (const bool turned : {false, true}) {
         RunFamily(NearFamily(7), std::vector<int>{6}, Placing{3, turned});
         RunFamily(NearFamily(7), std::vector<int>{7}, Placing{5, turned});
+    }
+}
+
+// The box side 1e-6 (the distance tolerance at scale 1) outside the plane
+// of the cylinder's seam, at two placements of the sweep. The seam's
+// crossing with the box's bottom and top was found on the box's side edge
+// by the seam, while that edge found the cylinder's face beside the seam:
+// two vertices a hair apart, and the arc between them ran the long way
+// round the cylinder. The kernel's union and intersection kept the
+// cylinder's band outside the box (3 pi / 2 for pi / 2) and passed the
+// answer check. The kernel itself answers right now, without the
+// near-contact retry.
+TEST(NearSeamPlane, KernelCutsBesideTheSeam)
+{
+    NkStart();
+    const Family& f = NearFamily(6);
+    const double e = -1e-6;
+    const Want w = f.want(e);
+    NK_SHELL* (*const ops[3])(NK_SHELL*, NK_SHELL*, double, int*) = {nk_sh_union, nk_sh_isect,
+                                                                      nk_sh_diff};
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    for (const int k : {2, 16}) {
+        double M[16];
+        SweepMatrix(125, f, k, 1, M);
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* a = nullptr;
+            NK_SHELL* b = nullptr;
+            f.make(e, &a, &b);
+            ASSERT_TRUE(a && b);
+            ASSERT_EQ(nk_xform4(a, M), 0);
+            ASSERT_EQ(nk_xform4(b, M), 0);
+            int err = 0;
+            NK_SHELL* r = ops[op](a, b, tol, &err);
+            EXPECT_EQ(err, 0) << "placement " << k << " op " << op;
+            if (r) {
+                EXPECT_EQ(nk_check(r), 0) << "placement " << k << " op " << op;
+                EXPECT_NEAR(Volume(r, 1e-9), w.v[op], 1e-6 * w.v[op])
+                    << "placement " << k << " op " << op;
+                nk_free((void**)&r);
+            } else {
+                ADD_FAILURE() << "no result, placement " << k << " op " << op;
+            }
+            nk_free((void**)&a);
+            nk_free((void**)&b);
+        }
     }
 }
 
