@@ -92,7 +92,9 @@ int Crossings(const double* P, const double* X, NK_SHELL* sh)
 // can also be missed on one ray alone (near a cylinder's seam at a
 // hundredth of the unit size). 1 inside, 0 outside, -1 on it, -2
 // undecided.
-int RaySide(const double* Q, NK_SHELL* sh)
+// With rays 1 the first ray alone decides, where it is clean: a first
+// look that the full test confirms.
+int RaySide(const double* Q, NK_SHELL* sh, int rays = 4)
 {
     const NK_MMBOX* box = sh->box;
     if (!box)
@@ -104,7 +106,8 @@ int RaySide(const double* Q, NK_SHELL* sh)
     }
     const double L = 2 * std::sqrt(far2);
     int side = -2, clean = 0;
-    for (const double* D : kRays) {
+    for (int i = 0; i < rays && i < 4; ++i) {
+        const double* D = kRays[i];
         const double X[3] = {Q[0] + L * D[0], Q[1] + L * D[1], Q[2] + L * D[2]};
         const int n = Crossings(Q, X, sh);
         if (n == -1)
@@ -116,13 +119,14 @@ int RaySide(const double* Q, NK_SHELL* sh)
         side = n % 2;
         ++clean;
     }
-    return clean >= 3 ? side : -2;
+    return clean >= std::min(rays, 3) ? side : -2;
 }
 
 // Where Q lies against the shell sh, or against every shell of sh's ring
 // (a part's outer shell and cavities): 1 inside, 0 outside, -1 on a
-// boundary, -2 undecided; by the kernel's quick test, or careful, by rays.
-int Side(const double* Q, NK_SHELL* sh, bool ring, bool careful = false)
+// boundary, -2 undecided; by the kernel's quick test, or careful, by rays
+// (as many as RaySide takes).
+int Side(const double* Q, NK_SHELL* sh, bool ring, bool careful = false, int rays = 4)
 {
     int side = 1;
     for (NK_SHELL* s = sh; s; s = ring ? RingNext(s, sh) : nullptr) {
@@ -137,7 +141,7 @@ int Side(const double* Q, NK_SHELL* sh, bool ring, bool careful = false)
             c = nk_q_pt_in_sh2(Q, s, nk_tol.dist);
         else if (s->box && !nk_box_pt_near(s->box, Q, 0.0, 3))
             c = 0;
-        else if ((c = RaySide(Q, s)) >= 0 && s->outer < 0)
+        else if ((c = RaySide(Q, s, rays)) >= 0 && s->outer < 0)
             c = 1 - c;
         if (c < 0)
             return c;
@@ -253,8 +257,18 @@ std::vector<Sample> ShellSamples(NK_SHELL* sh, const NK_MMBOX* other, double del
     return out;
 }
 
+// Whether te runs against its 3-D edge as its face's outside sees its
+// loop: the loop runs against the edge (revedge) or the face's normal
+// against its surface's (flipnorm), not both.
+bool Against(const NK_TEDGE* te, const NK_FACE* f)
+{
+    return (te->revedge != 0) != (f->flipnorm != 0);
+}
+
 // Every trimmed edge of every face of sh with a twin in a face of sh that
-// has it as twin; only an edge without a curve (a pole) may lack one.
+// has it as twin and runs the other way along the edge, seen from the
+// outside of their faces (a face turned against its neighbours has both
+// run one way); only an edge without a curve (a pole) may lack a twin.
 bool Closed(NK_SHELL* sh)
 {
     if (!sh->face0)
@@ -271,7 +285,7 @@ bool Closed(NK_SHELL* sh)
                     continue;
                 }
                 if (tw->twin != te || !tw->owner || !tw->owner->owner ||
-                    tw->owner->owner->owner != sh)
+                    tw->owner->owner->owner != sh || Against(te, f) == Against(tw, tw->owner->owner))
                     return false;
             }
     }
@@ -333,18 +347,44 @@ struct Placer {
     }
 };
 
+// Whether the rays place Q against the result as the quick test did (r),
+// or cannot tell. The quick test follows the normal of the face nearest Q,
+// the rays count the crossings: a result whose faces wind twice round a
+// region (a piece of a face kept beside the face it overlaps, and a loop
+// of another face running round twice to close them) or whose face is
+// turned against its neighbours' has them disagree far from every
+// boundary, where its faces' normals all agree with the answer. One ray
+// first: where it agrees, as it does at nearly every point of a sound
+// result, the full test is not needed.
+bool ResultAgrees(const AnswerCheck& c, const double* Q, int r)
+{
+    const Solid& s = c.solids[2];
+    const int first = Side(Q, s.sh, s.ring, true, 1);
+    if (first == r)
+        return true;
+    const int all = Side(Q, s.sh, s.ring, true);
+    return all < 0 || all == r;
+}
+
 // Whether Q contradicts the answer: placed against A, B and the result, it
 // lies where the operation puts no such point, also when placed carefully
 // (every solid, no assumption), and clear of every boundary. The quick
-// placing may assume Q inside the operand `assumed`.
+// placing may assume Q inside the operand `assumed`. Where the quick
+// placing agrees with the answer but the rays place Q otherwise against
+// the result, the careful placing decides too.
 bool Contradicts(const AnswerCheck& c, const double* Q, int assumed)
 {
     for (int careful = 0; careful < 2; ++careful) {
         Placer p(c, Q, careful != 0, careful ? -1 : assumed);
         const int w = p.wanted();
         const int r = w < 0 ? w : p.get(2);
-        if (r < 0 || r == w)
+        if (r < 0)
             return false;
+        if (r == w) {
+            if (careful || ResultAgrees(c, Q, r))
+                return false;
+            continue;
+        }
         if (careful) {
             for (int j = 0; j < 3; ++j)
                 if (p.get(j) < 0)

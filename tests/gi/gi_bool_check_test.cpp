@@ -173,6 +173,57 @@ TEST(BoolCheck, TheCheckRefusesWrongAnswers)
     nk_free((void**)&slab);
 }
 
+// Results that close, each edge used by two faces, yet are no solid: the
+// right union of a box and a cylinder with one face turned against its
+// neighbours; the right intersection of two boxes with its faces twice
+// over in one shell (every face lying on its copy, each copy closed), so
+// that its faces' normals all point out of the answer but a ray from
+// inside crosses them an even number of times. A kernel answer of that
+// kind (a piece of a cylinder's band kept beside the piece it overlaps,
+// the arc closing them running round twice) passed as the answer.
+TEST(BoolCheck, TheCheckRefusesFacesWoundWrongly)
+{
+    NkStart();
+    NK_SHELL* box = Box(0, 0, 0, 2, 2, 2);
+    NK_SHELL* cyl = CylinderZ(1, 1, -1, 3, 0.5);
+    NK_SHELL* other = Box(1, 0.5, -1, 2, 1, 4);
+    ASSERT_TRUE(box && cyl && other);
+    void* u = nullptr;
+    ASSERT_EQ(GI_ShellUnion(box, cyl, &u), 0);
+    ASSERT_EQ(nk_ob_rec(u), NK_SHELL_ID);
+    EXPECT_TRUE(GI_BoolAnswerHolds(box, cyl, u, kGiWantUnion));
+    NK_FACE* f = ((NK_SHELL*)u)->face0->next;
+    f->flipnorm = f->flipnorm ? 0 : 1;
+    EXPECT_FALSE(GI_BoolAnswerHolds(box, cyl, u, kGiWantUnion));
+    nk_free(&u);
+
+    void* i = nullptr;
+    ASSERT_EQ(GI_ShellIntersection(box, other, &i), 0);
+    ASSERT_EQ(nk_ob_rec(i), NK_SHELL_ID);
+    EXPECT_TRUE(GI_BoolAnswerHolds(box, other, i, kGiWantIntersection));
+    NK_SHELL* twice = (NK_SHELL*)i;
+    NK_SHELL* copy = (NK_SHELL*)nk_copy(twice);
+    ASSERT_TRUE(copy && copy->face0);
+    for (NK_FACE* g = copy->face0; g; g = g->next != copy->face0 ? g->next : nullptr)
+        g->owner = twice;
+    NK_FACE* a0 = twice->face0;
+    NK_FACE* b0 = copy->face0;
+    NK_FACE* a1 = a0->prev;
+    NK_FACE* b1 = b0->prev;
+    a1->next = b0;
+    b0->prev = a1;
+    b1->next = a0;
+    a0->prev = b1;
+    copy->face0 = nullptr;
+    nk_free((void**)&copy);
+    nk_set_sh_box(twice);
+    ASSERT_EQ(nk_sh_unpaired_te(twice, 1), 0);
+    EXPECT_FALSE(GI_BoolAnswerHolds(box, other, twice, kGiWantIntersection));
+    nk_free(&i);
+    for (NK_SHELL* s : {box, cyl, other})
+        nk_free((void**)&s);
+}
+
 // "Apart" and "only touching" hold for boxes apart and boxes sharing a
 // side, and not for crossing solids, nor for a torus with a box through
 // its tube; a trim keeping a face inside the trimming solid is refused.
