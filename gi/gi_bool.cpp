@@ -407,8 +407,9 @@ int Held(bool holds, int code, void** result)
 // An answer of the operation want on A and B tested against them before
 // it is given: code, or -99 with the result freed when it fails the test.
 // copy 1 or 2: the result is a copy of A or of B (one holds the other),
-// which is tested in its place.
-int Verified(void* A, void* B, int want, int code, void** result, int copy = 0)
+// which is tested in its place. moved: how far the near-contact retry moved
+// the operands from A and B to make the result.
+int Verified(void* A, void* B, int want, int code, void** result, int copy = 0, double moved = 0)
 {
     if (code < 0 || !*result)
         return code;
@@ -416,21 +417,21 @@ int Verified(void* A, void* B, int want, int code, void** result, int copy = 0)
     NK_SHELL* a = OperandShell(A, &ta);
     NK_SHELL* b = OperandShell(B, &tb);
     void* tested = copy == 1 ? a : copy == 2 ? b : *result;
-    const bool holds = a && b && GI_BoolAnswerHolds(a, b, tested, want);
+    const bool holds = a && b && GI_BoolAnswerHolds(a, b, tested, want, moved);
     FreeShell(&ta);
     FreeShell(&tb);
     return Held(holds, code, result);
 }
 
 // A trim T of A by B tested against B before it is given: code, or -99
-// with T freed when a face of T lies inside B.
-int TrimVerified(void* B, int code, void** result)
+// with T freed when a face of T lies inside B; moved as for Verified.
+int TrimVerified(void* B, int code, void** result, double moved = 0)
 {
     if (code < 0 || !*result || nk_ob_rec(*result) != NK_SHELL_ID)
         return code;
     NK_SHELL* tb = nullptr;
     NK_SHELL* b = OperandShell(B, &tb);
-    const bool holds = b && GI_BoolTrimHolds(b, (NK_SHELL*)*result);
+    const bool holds = b && GI_BoolTrimHolds(b, (NK_SHELL*)*result, moved);
     FreeShell(&tb);
     return Held(holds, code, result);
 }
@@ -558,33 +559,67 @@ bool NearContactFailure(int code)
 // picked first).
 const int kSnaps = 5;
 
-// Snap number k applied: true, or false when it finds no such contact.
-bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol, int k)
+// The farthest a point of sh's box goes under the 4 x 4 row-major M (a
+// corner's, the move being affine).
+double FarthestMove(NK_SHELL* sh, const double* M)
+{
+    NK_MMBOX* b = nk_ob_box(sh);
+    if (!b || !b->min || !b->max)
+        return HUGE_VAL;
+    double far = 0;
+    for (int k = 0; k < 8; ++k) {
+        double P[3], Q[3];
+        for (int i = 0; i < 3; ++i)
+            P[i] = (k >> i) & 1 ? b->max[i] : b->min[i];
+        for (int i = 0; i < 3; ++i)
+            Q[i] = M[4 * i] * P[0] + M[4 * i + 1] * P[1] + M[4 * i + 2] * P[2] + M[4 * i + 3];
+        far = std::max(far, nk_v_dist(P, Q, 3));
+    }
+    return far;
+}
+
+// Snap number k applied: true with *moved how far it moved a point of the
+// solid it moved, or false when it finds no such contact.
+bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol, int k, double* moved)
 {
     double V[3], M[16];
     switch (k) {
     case 0:
-        return nk_sh_snap_vec(SA, SB, tol, V) && nk_translate(SB, V) == 0;
+        if (!nk_sh_snap_vec(SA, SB, tol, V))
+            return false;
+        *moved = nk_v_len(V, 3);
+        return nk_translate(SB, V) == 0;
     case 1:
-        return nk_sh_snap_turned(SA, SB, tol, M) && nk_xform4(SB, M) == 0;
     case 2:
-        return nk_sh_snap_ball(SA, SB, tol, M) && nk_xform4(SB, M) == 0;
+        if (!(k == 1 ? nk_sh_snap_turned(SA, SB, tol, M) : nk_sh_snap_ball(SA, SB, tol, M)))
+            return false;
+        *moved = FarthestMove(SB, M);
+        return nk_xform4(SB, M) == 0;
     case 3:
-        return nk_sh_snap_turned(SB, SA, tol, M) && nk_xform4(SA, M) == 0;
     case 4:
-        return nk_sh_snap_ball(SB, SA, tol, M) && nk_xform4(SA, M) == 0;
+        if (!(k == 3 ? nk_sh_snap_turned(SB, SA, tol, M) : nk_sh_snap_ball(SB, SA, tol, M)))
+            return false;
+        *moved = FarthestMove(SA, M);
+        return nk_xform4(SA, M) == 0;
     default:
         return false;
     }
 }
+
+// The trim's place in NearContact's want.
+const int kWantTrim = -1;
 
 // op on A and B; where that fails and the solids lie within the
 // intersection tolerance of an exact contact, op on copies moved onto it,
 // each snap in turn until one completes (a move that makes one contact
 // exact can leave another a hair off, a ball in a tube pressed onto its
 // cap): positions that close are answered as the exact position (the
-// volume off by no more than the tolerance times the contact area).
-int NearContact(void* A, void* B, void** result, GiBoolOp op)
+// volume off by no more than the tolerance times the contact area). The
+// answer on the moved copies was checked against them; it is checked again
+// against A and B as given, within the band of the snap's move, so that a
+// snap that moved a solid further than it should cannot pass an answer of
+// other solids. want: the operation's kGiWant, or kWantTrim.
+int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
 {
     const int code = op(A, B, result);
     if (!NearContactFailure(code) || !result)
@@ -595,10 +630,17 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op)
         NK_SHELL* SA = nullptr;
         NK_SHELL* SB = nullptr;
         int moved = -1;
+        double far = 0;
+        // A snap moves a solid within its tolerance (a turn moves the far
+        // corners a little more); one that moved it further leaves
+        // nothing that the check against A and B could tell apart.
         if (nk_ob_to_sh(A, &SA) == 0 && SA && nk_ob_to_sh(B, &SB) == 0 && SB &&
-            SnapOnto(SA, SB, itol, k)) {
+            SnapOnto(SA, SB, itol, k, &far) && far <= 10 * itol) {
             void* r = nullptr;
             moved = op(SA, SB, &r);
+            if (r && moved >= 0)
+                moved = want == kWantTrim ? TrimVerified(B, moved, &r, far)
+                                          : Verified(A, B, want, moved, &r, 0, far);
             if (r && moved >= 0)
                 *result = r;
             else if (r)
@@ -743,22 +785,22 @@ int GI_BooleanDriver(const char* first, const char* second, const char* failure,
 
 int GI_ShellUnion(void* A, void* B, void** result)
 {
-    return NearContact(A, B, result, ShellUnion);
+    return NearContact(A, B, result, ShellUnion, kGiWantUnion);
 }
 
 int GI_ShellIntersection(void* A, void* B, void** result)
 {
-    return NearContact(A, B, result, ShellIntersection);
+    return NearContact(A, B, result, ShellIntersection, kGiWantIntersection);
 }
 
 int GI_ShellDifference(void* A, void* B, void** result)
 {
-    return NearContact(A, B, result, ShellDifference);
+    return NearContact(A, B, result, ShellDifference, kGiWantDifference);
 }
 
 int GI_ShellTrim(void* A, void* B, void** result)
 {
-    return NearContact(A, B, result, ShellTrim);
+    return NearContact(A, B, result, ShellTrim, kWantTrim);
 }
 
 int GI_Cmd_bu(void)

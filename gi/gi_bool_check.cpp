@@ -407,7 +407,7 @@ bool InsideClear(const double* P, NK_SHELL* o, double delta)
 
 }  // namespace
 
-bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want)
+bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double moved)
 {
     if (!A || !B || !result)
         return false;
@@ -428,7 +428,8 @@ bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want)
             nk_set_sh_box(s);
     if (!A->box || !B->box || !R->box)
         return false;
-    const AnswerCheck c{{{A, false}, {B, false}, {R, ring}}, want, Band(A, B)};
+    const AnswerCheck c{{{A, false}, {B, false}, {R, ring}}, want,
+                        std::max(Band(A, B), 2 * moved)};
     // Points a few bands inside each face of either operand: a piece of a
     // face kept or lost wrongly leaves the result on the wrong side of the
     // face there (a piece too many beyond both operands shows at the points
@@ -475,7 +476,7 @@ bool GI_BoolInteriorsApart(NK_SHELL* A, NK_SHELL* B)
     return true;
 }
 
-bool GI_BoolTrimHolds(NK_SHELL* B, NK_SHELL* T)
+bool GI_BoolTrimHolds(NK_SHELL* B, NK_SHELL* T, double moved)
 {
     if (!B || !T)
         return false;
@@ -486,7 +487,7 @@ bool GI_BoolTrimHolds(NK_SHELL* B, NK_SHELL* T)
             nk_set_sh_box(s);
     if (!B->box || !T->box)
         return false;
-    const double delta = Band(B, T);
+    const double delta = std::max(Band(B, T), 2 * moved);
     unsigned seq = 1;
     for (const Sample& p : ShellSamples(T, B->box, delta, kPerFace, 0, &seq))
         if (InsideClear(p.P, B, delta))
