@@ -305,7 +305,7 @@ int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double 
 // ---- nk_ffx_pairs.cpp: the face-pair list of a boolean -----------------------------
 struct NK_FFSEGL;
 // The entry of the pair (A, B), a new one with no segment ends linked in at
-// its sorted place when missing (list->first moves when it sorts first).
+// the end when missing.
 // NULL for a NULL list or out of memory.
 NK_FFSEG_ENTRY* nk_ffx_pair_find(NK_FACE* A, NK_FACE* B, NK_FFSEGL* list);
 // Files rec (a ring of one) at the end of the ring of (A, B)'s entry: the
