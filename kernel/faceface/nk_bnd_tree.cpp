@@ -13,21 +13,20 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 const int kTreeRoutine = 6024;
 
-// Tedges of a ring or of a NULL-ended chain, from first.
+// Tedges of a ring or of a NULL-ended chain, from first. Links that run
+// into a ring not through first (a wrong splice) end the list where they
+// turn back, so that the walk ends.
 std::vector<NK_TEDGE*> chain_tedges(NK_TEDGE* first)
 {
     std::vector<NK_TEDGE*> v;
-    for (NK_TEDGE* te = first; te; te = te->next) {
-        v.push_back(te);
-        if (te->next == first)
-            break;
-    }
+    nk_te_chain(first, &v);
     return v;
 }
 
@@ -194,6 +193,46 @@ void nk_ptr_list_free(NK_PTR_ENTRY** list)
 
 // ---- lists of tedge rings ---------------------------------------------------------
 
+int nk_te_chain_ok(NK_TEDGE* first)
+{
+    // Two walkers, one twice as fast, meet only on a ring; the links are
+    // sound when there is none or first lies on it.
+    NK_TEDGE* slow = first;
+    NK_TEDGE* fast = first;
+    while (fast && fast->next) {
+        slow = slow->next;
+        fast = fast->next->next;
+        if (slow != fast)
+            continue;
+        NK_TEDGE* te = slow;
+        do {
+            if (te == first)
+                return 1;
+            te = te->next;
+        } while (te != slow);
+        return 0;
+    }
+    return 1;
+}
+
+int nk_te_chain(NK_TEDGE* first, std::vector<NK_TEDGE*>* out)
+{
+    out->clear();
+    if (nk_te_chain_ok(first)) {
+        for (NK_TEDGE* te = first; te; te = te->next) {
+            out->push_back(te);
+            if (te->next == first)
+                break;
+        }
+        return 1;
+    }
+    // Rare: the walk stops at the first tedge met again.
+    std::unordered_set<NK_TEDGE*> seen;
+    for (NK_TEDGE* te = first; te && seen.insert(te).second; te = te->next)
+        out->push_back(te);
+    return 0;
+}
+
 void nk_te_rings_free(NK_PTR_ENTRY** list)
 {
     if (!list || !*list)
@@ -244,6 +283,10 @@ void nk_te_rings_share(NK_PTR_ENTRY** listA, NK_PTR_ENTRY** listB, int* res)
         return;
     NK_PTR_ENTRY* e = *listA;
     do {
+        if (!nk_te_chain_ok((NK_TEDGE*)e->value)) {
+            *res = 2;
+            return;
+        }
         for (NK_TEDGE* te : chain_tedges((NK_TEDGE*)e->value)) {
             if (te->next && te->next->prev != te) {
                 *res = 2;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct NK_CURVE; struct NK_FACE; struct NK_SPLINE; struct NK_SURFACE; struct NK_TEDGE;
 struct NK_TEFXD;
@@ -304,7 +305,7 @@ int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double 
 // ---- nk_ffx_pairs.cpp: the face-pair list of a boolean -----------------------------
 struct NK_FFSEGL;
 // The entry of the pair (A, B), a new one with no segment ends linked in at
-// its sorted place when missing (list->first moves when it sorts first).
+// the end when missing.
 // NULL for a NULL list or out of memory.
 NK_FFSEG_ENTRY* nk_ffx_pair_find(NK_FACE* A, NK_FACE* B, NK_FFSEGL* list);
 // Files rec (a ring of one) at the end of the ring of (A, B)'s entry: the
@@ -369,6 +370,14 @@ void nk_ptr_list_free(NK_PTR_ENTRY** list);
 // A list whose values are tedge rings (or NULL-ended chains): frees every
 // tedge of every ring, then the entries; the list becomes NULL.
 void nk_te_rings_free(NK_PTR_ENTRY** list);
+// 1 when the links from first end in NULL or come back to first (a chain or
+// a ring); 0 when they run into a ring that does not pass through first,
+// which a walk to the end or back to first would follow for ever.
+int nk_te_chain_ok(NK_TEDGE* first);
+// The tedges of the chain or ring from first, in order, into *out; for
+// links that fail nk_te_chain_ok (then 0, else 1) the tedges up to the
+// first one met again.
+int nk_te_chain(NK_TEDGE* first, std::vector<NK_TEDGE*>* out);
 // Frees every entry whose tedge lies in the ring of an earlier entry.
 void nk_te_rings_dedup(NK_PTR_ENTRY** list);
 // *res 1 when a tedge of a ring of list A is a value of list B; 2 when a

@@ -104,7 +104,7 @@ int nk_te_tol_class(NK_TEDGE* te);
 // ---- nk_x_te_ob.cpp: trimmed edges of one object against the faces of another
 struct NK_TEFX; struct NK_TEFXL;
 // Every tedge of A (a face or a shell) against every near face of B, the
-// points added to list (entries by tedge address, points by t, merged
+// points added to list (entries as the tedges are met, points by t, merged
 // within 1e-7). *err -1 for another class, 1 a stop of the progress
 // ticks, else the intersection's; nothing when *err is set on entry.
 void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, int* err);
@@ -113,7 +113,7 @@ void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, in
 NK_CURVE* nk_te_xedge(int twin_edges, NK_TEDGE* te);
 // Merges the ring *pts into te's entry (made when missing); *pts cleared.
 void nk_tefx_add(NK_TEDGE* te, NK_TEFXD** pts, NK_TEFXL* list, int* err);
-// te's entry, made and linked in order when missing.
+// te's entry, made and linked in at the end when missing.
 NK_TEFX* nk_tefx_entry(NK_TEDGE* te, NK_TEFXL* list);
 // te's entry (its twin's when te has no edge of its own), NULL when none.
 NK_TEFX* nk_tefx_find(NK_TEDGE* te, NK_TEFXL* list);

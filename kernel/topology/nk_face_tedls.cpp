@@ -155,16 +155,11 @@ NK_FACE_TEDLS* nk_face_tedls_entry(NK_FACE* face, NK_FACE_TEDLS** list)
     if (!list)
         return nullptr;
     NK_FACE_TEDLS* head = *list;
-    NK_FACE_TEDLS* before = nullptr;  // the entry to insert in front of
     if (head) {
         NK_FACE_TEDLS* e = head;
         do {
             if (e->face == face)
                 return e;
-            if ((uintptr_t)e->face > (uintptr_t)face) {
-                before = e;
-                break;
-            }
             e = e->next;
         } while (e && e != head);
     }
@@ -178,13 +173,11 @@ NK_FACE_TEDLS* nk_face_tedls_entry(NK_FACE* face, NK_FACE_TEDLS** list)
         *list = n;
         return n;
     }
-    NK_FACE_TEDLS* at = before ? before : head;  // at the end: before the head
-    n->next = at;
-    n->prev = at->prev;
-    at->prev->next = n;
-    at->prev = n;
-    if (before == head)
-        *list = n;
+    // At the end: before the head.
+    n->next = head;
+    n->prev = head->prev;
+    head->prev->next = n;
+    head->prev = n;
     return n;
 }
 

@@ -34,17 +34,19 @@ int fail(int num, int* err)
     return -1;
 }
 
-// Monotone pedges for the new tedges of a chain or loop from h (a NULL-ended
-// chain or a ring): only tedges not already monotone are split, so that
-// loops of straight pieces never need the splitter.
-int make_mono(NK_TEDGE* h, NK_SURFACE* srf, int* err)
+// Monotone pedges for the new tedges of a chain, h to l: only tedges not
+// already monotone are split, so that loops of straight pieces never need
+// the splitter. The walk stops at l: past it lie the loops the chain was
+// spliced into, which other chains may not have closed yet (a loop cut at a
+// vertex where the next chain starts runs round without h until then).
+int make_mono(NK_TEDGE* h, NK_TEDGE* l, NK_SURFACE* srf, int* err)
 {
     std::vector<NK_TEDGE*> tes;
-    for (NK_TEDGE* te = h; te; te = te->next) {
-        tes.push_back(te);
-        if (te->next == h)
-            break;
-    }
+    nk_te_chain(h, &tes);
+    const auto end = std::find(tes.begin(), tes.end(), l);
+    if (end == tes.end())
+        return -1;
+    tes.erase(end + 1, tes.end());
     for (NK_TEDGE* te : tes) {
         if (te->mono)
             continue;
@@ -362,7 +364,7 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         if (!J && !K) {
             l->next = h;
             h->prev = l;
-            if (make_mono(h, F->srf, err) != 0) {
+            if (make_mono(h, l, F->srf, err) != 0) {
                 rc = fail(1, err);
                 break;
             }
@@ -385,7 +387,7 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         h->prev = J;
         l->next = K;
         K->prev = l;
-        if (make_mono(h, F->srf, err) != 0) {
+        if (make_mono(h, l, F->srf, err) != 0) {
             rc = fail(1, err);
             break;
         }

@@ -53,8 +53,8 @@ NK_FFSEG_ENTRY* nk_bld_ffseg_entry(NK_FFSEG_ENTRY* next, NK_FACE* fA, NK_FACE* f
 // Unlinks one entry, frees it with its segment ends, clears the pointer: 0,
 // 1 for NULL.
 int nk_free_ffseg_entry(NK_FFSEG_ENTRY** entry);
-// The list of face pairs of a boolean: the head of a ring of entries sorted
-// by (fA, fB) as addresses, the lowest first.
+// The list of face pairs of a boolean: the head of a ring of entries in the
+// order the pairs were first met.
 struct NK_FFSEGL {
     NK_FFSEG_ENTRY* first;  // owned ring, or NULL
     int32_t nfail;          // events whose segment ends were lost (stage 2)
@@ -188,8 +188,9 @@ struct NK_TEDL_CHAIN {
     NK_TEDL* head;  // owned records, from head ...
     NK_TEDL* tail;  // ... to tail
 };
-// One face's entry of a per-face list: a ring sorted by face address, the
-// lowest first. The list owns entries, chains and NK_TEDLs; the tedges are
+// One face's entry of a per-face list: a ring in the order the faces were
+// first met (the same on every run, as an order by address is not). The
+// list owns entries, chains and NK_TEDLs; the tedges are
 // owned by the records until the faces are rebuilt.
 struct NK_FACE_TEDLS {
     NK_FACE_TEDLS* next;
@@ -197,7 +198,7 @@ struct NK_FACE_TEDLS {
     NK_FACE* face;          // borrowed
     NK_TEDL_CHAIN* chains;  // first chain record, or NULL
 };
-// The face's entry, inserted in order when missing; NULL for NULL list.
+// The face's entry, added at the end when missing; NULL for NULL list.
 NK_FACE_TEDLS* nk_face_tedls_entry(NK_FACE* face, NK_FACE_TEDLS** list);
 // Moves every record of the ring into the entry, gathered (unordered, the
 // tedges not linked) in its first chain.

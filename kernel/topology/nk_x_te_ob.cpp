@@ -1,10 +1,11 @@
 // nk_x_te_ob: every trimmed edge of one object (a face or a shell) against
 // every near face of another, gathered in a tedge-face intersection list:
-// one entry per tedge, sorted by the tedge's address, its points sorted
-// along the tedge. Also the list's lookups, the snapping of points that
-// lie at a vertex of both objects onto the ends of their tedges, and the
-// edge-edge crossings that one side alone found dropped where its edge
-// passes outside the face.
+// one entry per tedge, in the order the tedges were first met (walking the
+// objects' rings: the same on every run, as an order by address is not),
+// its points sorted along the tedge. Also the list's lookups, the snapping
+// of points that lie at a vertex of both objects onto the ends of their
+// tedges, and the edge-edge crossings that one side alone found dropped
+// where its edge passes outside the face.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topo_rec.h"
@@ -26,11 +27,6 @@ constexpr double kKnot = 1e-10;
 constexpr double kMerge = 1e-7;  // 1000 times the knot tolerance
 constexpr double kDist = 1e-6;
 constexpr int kTickOwner = 6188;
-
-bool lower(const NK_TEDGE* a, const NK_TEDGE* b)
-{
-    return (uintptr_t)a < (uintptr_t)b;
-}
 
 // The faces of a face (itself) or of a shell (its ring).
 bool faces_of(void* ob, std::vector<NK_FACE*>& out)
@@ -337,17 +333,11 @@ NK_TEFX* nk_tefx_entry(NK_TEDGE* te, NK_TEFXL* list)
     for (size_t g = 0; g < 10000000; ++g) {
         if (e->te == te)
             return e;
-        if (lower(te, e->te)) {
-            NK_TEFX* n = nk_bld_tefx(e, te, nullptr);
-            if (e == list->first)
-                list->first = n;
-            return n;
-        }
         e = e->next;
         if (e == list->first)
             break;
     }
-    // Every entry is lower: the new one goes at the end of the ring.
+    // A new tedge goes at the end of the ring.
     return nk_bld_tefx(list->first, te, nullptr);
 }
 
@@ -423,8 +413,6 @@ NK_TEFX* nk_tefx_find(NK_TEDGE* te, NK_TEFXL* list)
     for (size_t g = 0; g < 10000000; ++g) {
         if (e->te == te)
             return e;
-        if (lower(te, e->te))
-            return nullptr;
         e = e->next;
         if (e == list->first)
             break;

@@ -89,6 +89,52 @@ TEST(nk_bnd_tree, TedgeRingListsDedupShareAndFree)
     EXPECT_EQ(list, nullptr);
 }
 
+// A chain whose links run into a ring that does not pass through its first
+// tedge (a loop spliced while another chain still has to close it) is
+// walked to where the links turn back, not for ever, and a list holding
+// such a run counts as broken.
+TEST(nk_bnd_tree, WalksEndWhereLinksTurnBack)
+{
+    NkStart();
+    NK_TEDGE* tail = PolyTedges({0, 0, 1, 0, 2, 0}, false);    // two tedges
+    NK_TEDGE* ring = PolyTedges({2, 0, 3, 0, 3, 1}, true);     // three
+    NK_TEDGE* open = PolyTedges({5, 0, 6, 0, 7, 0, 8, 0}, false);
+    std::vector<NK_TEDGE*> v;
+    EXPECT_EQ(nk_te_chain_ok(ring), 1);
+    EXPECT_EQ(nk_te_chain(ring, &v), 1);
+    EXPECT_EQ(v, (std::vector<NK_TEDGE*>{ring, ring->next, ring->next->next}));
+    EXPECT_EQ(nk_te_chain_ok(open), 1);
+    EXPECT_EQ(nk_te_chain(open, &v), 1);
+    EXPECT_EQ(v.size(), 3u);
+    EXPECT_EQ(nk_te_chain_ok(nullptr), 1);
+
+    // The tail's last tedge leads into the ring: a walk from the tail's
+    // head never comes back to it.
+    tail->next->next = ring;
+    for (NK_TEDGE* start : {tail, tail->next}) {
+        EXPECT_EQ(nk_te_chain_ok(start), 0);
+        EXPECT_EQ(nk_te_chain(start, &v), 0);
+        EXPECT_EQ(v.size(), start == tail ? 5u : 4u);
+        EXPECT_EQ(v.back(), ring->prev);
+    }
+    EXPECT_EQ(nk_te_chain_ok(ring->next), 1);
+
+    NK_PTR_ENTRY* runs = nullptr;
+    NK_PTR_ENTRY* loops = nullptr;
+    nk_ptr_list_append(tail, &runs);
+    nk_ptr_list_append(open, &loops);
+    int res = -1;
+    nk_te_rings_share(&runs, &loops, &res);
+    EXPECT_EQ(res, 2);
+
+    tail->next->next = nullptr;
+    nk_te_rings_share(&runs, &loops, &res);
+    EXPECT_EQ(res, 0);
+    nk_ptr_list_append(ring, &runs);
+    nk_te_rings_free(&runs);
+    nk_te_rings_free(&loops);
+}
+
 // A loop equal to one already in the tree (a new loop along a face's whole
 // boundary) goes under it, whichever was made first; a smaller one still
 // goes under both.
