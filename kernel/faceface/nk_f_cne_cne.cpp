@@ -218,14 +218,26 @@ int nk_cne_arc_uv(NK_SURFACE* cne, const double* P0, const double* T0, const dou
         nk_pt_on_cne(cne, P[i], &uv[i][0], &uv[i][1], tol, err);
         if (*err)
             return 0;
-        // A parameter within the knot tolerance of the domain's end is on
-        // it, so that the seam test below sees it.
-        const double* rg[2] = {ur, vr};
-        for (int k = 0; k < 2; ++k)
-            for (int j = 0; j < 2; ++j)
-                if (std::fabs(uv[i][k] - rg[k][j]) < nk_tol.knot)
-                    uv[i][k] = rg[k][j];
         double Q[3], Su[3], Sv[3];
+        if (nk_eval_srf_d1(uv[i][0], uv[i][1], cne, Q, Su, Sv) < 0) {
+            *err = 1;
+            return 0;
+        }
+        // A parameter within the knot tolerance of the domain's end is on
+        // it, so that the seam test below sees it; so is one whose point
+        // lies a thousandth of the distance tolerance from the end's. Near
+        // the apex the circles are small and a point on the seam can come
+        // back with its angle parameter further off than the knot
+        // tolerance: a whole circle would run from the seam to itself.
+        const double* rg[2] = {ur, vr};
+        const double rate[2] = {nk_v_len(Su, 3), nk_v_len(Sv, 3)};
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 2; ++j) {
+                const double off = std::fabs(uv[i][k] - rg[k][j]);
+                if (off < nk_tol.knot || (off < 1e-3 * (rg[k][1] - rg[k][0]) &&
+                                          off * rate[k] < 1e-3 * nk_tol.dist))
+                    uv[i][k] = rg[k][j];
+            }
         if (nk_eval_srf_d1(uv[i][0], uv[i][1], cne, Q, Su, Sv) < 0) {
             *err = 1;
             return 0;

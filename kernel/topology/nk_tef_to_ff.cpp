@@ -1287,10 +1287,59 @@ int end_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner*
     return n;
 }
 
-// Whether p lies on a pole side of the surface of the corner's face.
+// Whether the corner lies at a pole of its face's surface: its point on a
+// pole side, or a tedge without 3-D edge (a collapsed side) between the
+// tedges arriving and leaving, where the point may have been moved a hair
+// off the pole onto a vertex of the other solid.
 bool on_pole(const Corner& k)
 {
-    return k.face && k.face->srf && nk_srf_uv_pole(k.face->srf, k.uv[0], k.uv[1]) != 0;
+    if (k.face && k.face->srf && nk_srf_uv_pole(k.face->srf, k.uv[0], k.uv[1]) != 0)
+        return true;
+    NK_TEDGE* after = k.in && k.face ? (k.face->flipnorm ? k.in->prev : k.in->next) : nullptr;
+    return after && after != k.out && !nk_te_edge(after);
+}
+
+// The record of p for corner k's face that lies nearest k's place (across
+// a seam of the face's surface too) takes k's parameters, keeping its side
+// of the seam, when it lies within a hair of them: p lies on k's tedge,
+// whose parameters there the corner's lookups go by. Near a pole the
+// lookup tells records apart by their parameters alone, and the place of
+// the crossing projected onto the face can differ from the tedge's by
+// more than it allows (a cone's seam crossing another's near the apexes).
+void take_corner_place(NK_TEFXD* p, const Corner& k)
+{
+    NK_SURFACE* s = k.face ? k.face->srf : nullptr;
+    if (!p || !p->hits || !s)
+        return;
+    double d[2][2];
+    nk_srf_domain(s, d[0], d[1]);
+    const int form[2] = {s->formu, s->formv};
+    NK_TEFXV* best = nullptr;
+    double best_off[2] = {0, 0}, best_sum = 0;
+    NK_TEFXV* v = p->hits;
+    do {
+        if (v->face == k.face) {
+            double off[2], sum = 0;
+            for (int c = 0; c < 2; ++c) {
+                const double w = d[c][1] - d[c][0];
+                off[c] = k.uv[c] - v->uv[c];
+                if (form[c] > 0 && std::fabs(off[c]) > 0.5 * w)
+                    off[c] += off[c] > 0 ? -w : w;
+                sum += std::fabs(off[c]) / std::fmax(w, 1e-300);
+            }
+            if (!best || sum < best_sum) {
+                best = v;
+                best_sum = sum;
+                best_off[0] = off[0];
+                best_off[1] = off[1];
+            }
+        }
+        v = v->next;
+    } while (v && v != p->hits);
+    if (best && best_sum <= 1e-7) {
+        best->uv[0] += best_off[0];
+        best->uv[1] += best_off[1];
+    }
 }
 
 // Case 3: the interior of te crosses the interior of d, a tedge of the
@@ -1305,6 +1354,10 @@ bool ff_edge_edge(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, NK_TEDGE* d, NK_T
     share_point(pts, 2);
     Corner ko[2], kx[2];
     const int no = te_corners(c, te, p, ko), nx = te_corners(c, d, q, kx);
+    for (int i = 0; i < nx; ++i)
+        take_corner_place(p, kx[i]);
+    for (int i = 0; i < no; ++i)
+        take_corner_place(q, ko[i]);
     bool ok = true;
     for (int i = 0; i < no; ++i)
         for (int j = 0; j < nx; ++j)

@@ -9,6 +9,7 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
@@ -1530,6 +1531,37 @@ int srf_side(NK_TEDGE* holder, const double* dom, NK_FACE* face, Pts& pts, int* 
     return none_on && (sides == 1 || sides == 2) ? 2 : 0;
 }
 
+// The pole side (0..3) of srf whose pole and P lie within tol of one
+// point (twice tol apart), or -1.
+int pole_side_near(NK_SURFACE* srf, const double* P, double tol)
+{
+    double du[2], dv[2];
+    nk_srf_domain(srf, du, dv);
+    for (int side = 0; side < 4; ++side) {
+        if (!nk_q_srf_pole(srf, side))
+            continue;
+        double Q[3];
+        const double u = side == 1 ? du[1] : du[0], v = side == 2 ? dv[1] : dv[0];
+        if (nk_eval_srf_pt(u, v, srf, Q) >= 0 && nk_v_dist_sq(P, Q, 3) <= 4 * tol * tol)
+            return side;
+    }
+    return -1;
+}
+
+// Whether a branch leaves the point where pole side own_side of own meets
+// pole side side of srf: along a direction common to both poles' fans.
+// True too when that cannot be told.
+bool pole2_branches(NK_SURFACE* own, int own_side, NK_SURFACE* srf, int side)
+{
+    int e = 0;
+    NK_XSS_SEG* segs = nk_xss_pole2_segs(own, own_side, srf, side, &e);
+    bool any = e != 0;
+    for (NK_XSS_SEG* g = segs; g && !any; g = g->next != segs ? g->next : nullptr)
+        any = !g->degen;
+    nk_xss_segs_free(&segs);
+    return any;
+}
+
 // A tedge without 3-D curve along a pole side of its surface: its points
 // come from the pole's intersection segments with the face's surface. Each
 // branch of the intersection through the pole leaves it along one
@@ -1581,6 +1613,13 @@ void x_te_fac_sing(const double* pole, NK_TEDGE* te, NK_FACE* face, double tol, 
             *err = 7396;
         return;
     }
+    // The pole lies on a pole of the face's surface too: that surface has
+    // no tangent plane there to cut the pole's fan with. Branches leave
+    // only along directions common to both fans; with none the poles only
+    // touch (two cones apex to apex), and no branch starts at the tedge.
+    const int other_side = pole_side_near(face->srf, pole, tol);
+    if (other_side >= 0 && !pole2_branches(own, side - 1, face->srf, other_side))
+        return;
     const bool backward = s1 < s0;
     NK_XSS_SEG* segs = nk_xss_pole_segs(own, side - 1, face->srf, uv[0], uv[1], &e);
     if (e) {
