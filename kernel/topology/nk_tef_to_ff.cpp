@@ -1161,13 +1161,15 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
         Corner inside = {other.face, {other.uv[0], other.uv[1]}, nullptr, nullptr, nullptr, nullptr};
         return ff_corner(c, side, own, inside, ownList, otherList);
     }
-    if (code == 1 || code == -1) {
+    const auto tangent = [&](int rel) {
         const Touch t = {own.in,    own.pin,    own.out,    own.pout,   own.face,
                          own.uv,    other.face, other.uv,   own.mid,    own.tp,
                          other.in,  other.pin,  other.out,  other.pout, other.mid,
                          other.tp};
-        return ff_tangent(c, side, t, code, other.in != nullptr);
-    }
+        return ff_tangent(c, side, t, rel, other.in != nullptr);
+    };
+    if (code == 1 || code == -1)
+        return tangent(code);
     // Coincident surfaces: the common part's boundary runs along tedges;
     // the point itself starts no intersection curve across the faces.
     if (code == 2)
@@ -1179,7 +1181,14 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     if (!eval_face(own.face, own.uv, &fo) || !eval_face(other.face, other.uv, &fx))
         return false;
     double Tc[3];
-    if (nk_ffx_dir(fx.N, fo.N, Tc) != 0)
+    const int rel = nk_ffx_dir(fx.N, fo.N, Tc);
+    // Normals parallel at the vertex's shared point, though the tedge-face
+    // test found a crossing at the points it had before they were joined
+    // (two seams crossing where each touches the other surface): the faces
+    // touch there.
+    if (rel == 1 || rel == -1)
+        return tangent(rel);
+    if (rel != 0)
         return false;
     const int modeOwn = side > 0 ? 0 : 1;
     int fwd[3] = {}, bwd[3] = {}, err = 0;

@@ -7,6 +7,7 @@
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_face_pt.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_sh_isect.h"
 
@@ -119,29 +120,94 @@ bool torus_on_torus(const NK_SRF_TOR& a, const NK_SRF_TOR& b)
     return std::fabs(D - (a.r + b.r)) <= ulps || std::fabs(D - std::fabs(a.r - b.r)) <= ulps;
 }
 
-// Whether the faces' surfaces touch along whole circles and cross nowhere:
-// a plane across a torus's axis at the tube's radius from its spine, or
-// two tori about one axis whose tubes touch. Traced, a contact that close
-// (a hair into the tube after a move onto the exact contact) falls into
-// pieces of two circles a few units of rounding apart, or into a piece of
-// the circle whose ends never meet.
-bool touch_along_circles(NK_FACE* fa, NK_FACE* fb)
+// A circle: its centre, unit axis, a unit vector across the axis and its
+// radius.
+struct Circle {
+    double C[3], A[3], X[3], r;
+};
+
+// Whether a cylinder lies about the torus's axis with its wall on the tube
+// along a whole circle (the inner or the outer equator) within tol: in a
+// plane through the axis its line touches the tube's circle, and a line
+// meets a circle nowhere else. A tilt of the axes counts over the torus's
+// extent. Within the distance tolerance of the contact the line crosses the
+// circle twice, a sliver apart (5.6e-5 at a tube of 0.4 when 1e-9 into it)
+// at an angle far below the angle tolerance, and the surfaces between the
+// two circles lie on each other within the tolerance. A wall the
+// tolerance off the equator is taken up to the rounding of the coordinates
+// too: there the other stages' tests of the tolerance go either way. *on:
+// the contact circle, halfway between the wall and the equator.
+bool cylinder_on_torus(const NK_SRF_CYL& c, const NK_SRF_TOR& t, double tol, Circle* on)
+{
+    double x[3], w[3], y[3];
+    nk_v_cross(c.A, t.A, x);
+    nk_v_sub(t.C, c.C0, w, 3);
+    nk_v_cross(w, c.A, y);
+    if (nk_v_len(x, 3) * (t.R + t.r) > tol || nk_v_len(y, 3) > tol)
+        return false;  // not about one axis
+    const double equator = c.r < t.R ? t.R - t.r : t.R + t.r;
+    const double ulps = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(c.C0, 3) + t.R + t.r);
+    if (!(std::fabs(c.r - equator) <= tol + ulps))
+        return false;
+    nk_v_copy(t.C, on->C, 3);
+    nk_v_copy(t.A, on->A, 3);
+    nk_v_copy(t.ref, on->X, 3);
+    on->r = 0.5 * (c.r + equator);
+    return true;
+}
+
+// Whether some of the circle lies inside both faces: points spread round
+// it, each placed on both.
+bool circle_on_faces(const Circle& k, NK_FACE* fa, NK_FACE* fb)
+{
+    const int n = 16;
+    double Y[3];
+    nk_v_cross(k.A, k.X, Y);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * (i + 0.5) / n, cs = k.r * std::cos(a), sn = k.r * std::sin(a);
+        double P[3], uv[2];
+        for (int j = 0; j < 3; ++j)
+            P[j] = k.C[j] + cs * k.X[j] + sn * Y[j];
+        if (nk_face_near_uv(fa, P, uv) == 1 && nk_face_near_uv(fb, P, uv) == 1)
+            return true;
+    }
+    return false;
+}
+
+// How the faces' surfaces meet where they touch along whole circles.
+enum CircleContact {
+    kNoCircle,    // not known to touch along circles
+    kExactCircle, // within the rounding of the coordinates: a plane across
+                  // a torus's axis at the tube's radius from its spine, two
+                  // tori about one axis whose tubes touch
+    kNearCircle   // within the distance tolerance: a cylinder about a
+                  // torus's axis on its tube
+};
+
+// Whether the faces' surfaces touch along whole circles and cross nowhere
+// (within the tolerance, when they cross, only in circles the tolerance
+// apart); *on the circle of a near contact. Traced, a contact that close (a hair into the tube after a move
+// onto the exact contact) falls into pieces of two circles a few units of
+// rounding apart, or into a piece of the circle whose ends never meet.
+CircleContact touch_along_circles(NK_FACE* fa, NK_FACE* fb, Circle* on)
 {
     NK_SRF_ANA* a = nullptr;
     NK_SRF_ANA* b = nullptr;
     int ka = fa->srf ? nk_srf_ana_kind_get(fa->srf, &a) : 0;
     int kb = fb->srf ? nk_srf_ana_kind_get(fb->srf, &b) : 0;
     if (!a || !b)
-        return false;
+        return kNoCircle;
     if (ka == 5) {
         std::swap(a, b);
         std::swap(ka, kb);
     }
     if (kb != 5)
-        return false;
-    if (ka == 5)
-        return torus_on_torus(a->tor, b->tor);
-    return (ka == 1 || ka == 21) && plane_on_torus(a->pln, b->tor);
+        return kNoCircle;
+    if (ka == 2)
+        return cylinder_on_torus(a->cyl, b->tor, nk_tol.dist, on) ? kNearCircle : kNoCircle;
+    const bool exact = ka == 5 ? torus_on_torus(a->tor, b->tor)
+                               : (ka == 1 || ka == 21) && plane_on_torus(a->pln, b->tor);
+    return exact ? kExactCircle : kNoCircle;
 }
 
 // Walks the parallel rings and takes out every pair for which out(a, b)
@@ -306,8 +372,15 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                 // Surfaces touching along circles cut nothing; whether they
                 // touch within the faces, the tedges meeting the contact
                 // circles (the tori's seams, the plane face's edges) have
-                // told at stage 2.
-                if (entry && !(!entry->segs && touch_along_circles(fa, fb)))
+                // told at stage 2. Within the tolerance of the contact those
+                // tedges may cross the other face there instead, a sliver
+                // apart, or pass it: the contact circle tells.
+                Circle circle;
+                const CircleContact contact =
+                    entry ? touch_along_circles(fa, fb, &circle) : kNoCircle;
+                if (contact == kNearCircle && circle_on_faces(circle, fa, fb))
+                    ++list->ntouch;
+                if (entry && contact != kNearCircle && !(!entry->segs && contact == kExactCircle))
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
                 if (!*err)
                     drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);
