@@ -22,7 +22,20 @@
 // the check of every answer against them included.
 // Holes drilled one by one into a plate, each difference taking the
 // previous result (`BM_DrillHoles`, N = 8 .. 64 holes: the growth with the
-// number of holes on the plate's faces).
+// number of holes on the plate's faces). Measured by instructions inside
+// nk_sh_diff (callgrind, one N at a time, one iteration each:
+// --benchmark_filter='BM_DrillHoles/N$' --benchmark_min_time=1e-9), the
+// exponent fitted by least squares over N = 8, 16, 32, 64 (aim: 1.15):
+//
+//   N                              8       16       32       64   exponent
+//   holes placed past every one  5.85 M  12.30 M  27.30 M  70.44 M   1.19
+//   placed by boxes, known holes 5.42 M  11.13 M  23.62 M  57.18 M   1.13
+//   linked first, edges by boxes
+//
+// What still grows with N per hole: the shell orientation ray (at N = 64
+// it starts on a hole's wall near the plate's corner and crosses a row of
+// holes), the point-in-face tests of the cylinder's edges against the
+// plate's faces, and the placing of the new hole against the old ones.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

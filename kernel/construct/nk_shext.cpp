@@ -661,8 +661,16 @@ int count_crossings(const std::vector<NK_FACE*>& faces, size_t start, const doub
         nk_free_crv(&seg);
         return -2;
     }
+    // A crossing lies within tol of the segment and of the face's surface,
+    // so a face whose box keeps clear of the segment's by more has none:
+    // a shell of many faces is crossed by the segment near only a few.
+    const NK_MMBOX* sb = nk_ob_box(seg);
     int count = 1;
     for (size_t k = 0; k < faces.size() && count > 0; ++k) {
+        const NK_MMBOX* fb = nk_ob_box(faces[k]);
+        if (sb && fb && nk_box_valid(sb) && nk_box_valid(fb) &&
+            !nk_box_near(sb, fb, 2 * std::max(tol, nk_tol.dist), 3))
+            continue;
         NK_TEFXD* pts = nullptr;
         int status = 0, err = 0;
         nk_x_te_fac(te, faces[k], tol, &pts, &status, &err);

@@ -591,6 +591,20 @@ void nk_bnd_place_inner_apart(NK_BOUNDARY* bnds, int apart, NK_BND_NODE* roots,
         if (b->next == bnds)
             break;
     }
+    // The roots, and for each whether it is the outer loop that holds the
+    // holes known to lie apart while every child it has is such a hole: a
+    // known hole then lies in it and in none of its children, and goes
+    // first among them, as the search and the insertion below would find
+    // after passing over every child (a face drilled hole after hole holds
+    // nothing else).
+    const std::vector<NK_BND_NODE*> rs = node_ring(roots);
+    std::vector<char> only_apart(rs.size(), 0);
+    for (size_t i = 0; i < rs.size() && apart > 0; ++i) {
+        bool only = rs[i]->apart == 2;
+        for (NK_BND_NODE* c = rs[i]->children; only && c; c = c->next != rs[i]->children ? c->next : nullptr)
+            only = c->apart == 1;
+        only_apart[i] = only;
+    }
     // A face holding many holes placed each against all the others; holes
     // known to lie apart are only placed against the rest.
     for (size_t k = 0; k < ring.size(); ++k) {
@@ -599,8 +613,10 @@ void nk_bnd_place_inner_apart(NK_BOUNDARY* bnds, int apart, NK_BND_NODE* roots,
         if (b->btype != 1)
             continue;
         bool placed = false;
-        for (NK_BND_NODE* r : node_ring(roots)) {
-            NK_BND_NODE* h = holding(b, known, r, err);
+        for (size_t i = 0; i < rs.size(); ++i) {
+            NK_BND_NODE* r = rs[i];
+            const bool first = known && only_apart[i] && r->outer;
+            NK_BND_NODE* h = first ? r : holding(b, known, r, err);
             if (*err)
                 return;
             if (!h)
@@ -612,11 +628,21 @@ void nk_bnd_place_inner_apart(NK_BOUNDARY* bnds, int apart, NK_BND_NODE* roots,
                     return;
                 }
                 n->apart = known;
-                node_insert(n, h, true, err);
+                if (first) {
+                    if (r->children)
+                        node_link_before(n, r->children);
+                    r->children = n;
+                } else {
+                    node_insert(n, h, true, err);
+                }
                 if (*err)
                     return;
                 placed = true;
             }
+            // A root that took other loops under a new one may hold more.
+            for (size_t j = 0; j < rs.size(); ++j)
+                if (rs[j] == h && !first)
+                    only_apart[j] = 0;
             break;
         }
         if (!placed)

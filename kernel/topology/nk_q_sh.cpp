@@ -128,6 +128,20 @@ int nk_q_sh_outer(NK_BOUNDARY* bnd)
 
 // ---- points on edges and rectangular loops ----------------------------------
 
+namespace {
+
+// Whether P lies farther than twice d from the box of edge: the edge then
+// neither ends nor passes within d of P. The box an edge keeps is read in
+// place; a face of many loops is searched so, edge after edge.
+bool clear_of(const NK_CURVE* edge, const double* P, double d)
+{
+    const NK_MMBOX* box = edge->box && nk_box_valid(edge->box) ? edge->box
+                                                               : nk_ob_box((void*)edge);
+    return edge->dim == 3 && box && nk_box_valid(box) && !nk_box_pt_near(box, P, 4 * d * d, 3);
+}
+
+}  // namespace
+
 int nk_bnd_pt_on_edge(const double* P, NK_BOUNDARY* bnd, NK_TE_HIT* hit, int* err)
 {
     if (hit)
@@ -137,7 +151,7 @@ int nk_bnd_pt_on_edge(const double* P, NK_BOUNDARY* bnd, NK_TE_HIT* hit, int* er
     NK_TEDGE* te = bnd->te0;
     for (size_t g = 0; te && g < 10000000; ++g) {
         NK_CURVE* edge = nk_te_edge(te);
-        if (edge) {
+        if (edge && !clear_of(edge, P, 1e-6)) {
             NK_PT_REC rec{};
             const int on = nk_crv_pt_on_eps(P, edge, 1e-6, &rec, err);
             if (*err)

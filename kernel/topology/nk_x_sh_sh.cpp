@@ -361,11 +361,20 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
     // every pair has cut B's faces.
     std::vector<CoincEdge> coinc;
     const double d = std::fmax(tol, 10 * nk_tol.dist);
+    // The boxes of B's faces, asked once rather than once for each face of
+    // A (a plate drilled hole after hole meets a small B with many faces).
+    std::vector<const NK_MMBOX*> boxesB;
+    for (NK_FACE* fb = B->face0; fb; fb = fb->next != B->face0 ? fb->next : nullptr)
+        boxesB.push_back(nk_ob_box(fb));
     NK_FACE* fa = A->face0;
     do {
+        const NK_MMBOX* boxA = nk_ob_box(fa);
         NK_FACE* fb = B->face0;
+        size_t ib = 0;
         do {
-            if (nk_box_near(nk_ob_box(fa), nk_ob_box(fb), kNear, 3)) {
+            const NK_MMBOX* boxB = ib < boxesB.size() ? boxesB[ib] : nk_ob_box(fb);
+            ++ib;
+            if (nk_box_near(boxA, boxB, kNear, 3)) {
                 NK_FFSEG_ENTRY* entry = nk_ffx_pair_find(fa, fb, list);
                 NK_TEDL* ringA = nullptr;
                 NK_TEDL* ringB = nullptr;

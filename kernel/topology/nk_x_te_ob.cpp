@@ -49,13 +49,6 @@ bool faces_of(void* ob, std::vector<NK_FACE*>& out)
     return true;
 }
 
-bool near_boxes(void* a, void* b, double d)
-{
-    const NK_MMBOX* ba = nk_ob_box(a);
-    const NK_MMBOX* bb = nk_ob_box(b);
-    return ba && bb && nk_box_near(ba, bb, d, 3);
-}
-
 NK_FACE* face_of(const NK_TEDGE* te)
 {
     return te && te->owner ? te->owner->owner : nullptr;
@@ -492,15 +485,26 @@ void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, in
         *err = -1;
         return;
     }
+    // The faces' boxes, each asked once rather than once for every face of
+    // the other object (a plate drilled hole after hole has many faces).
+    auto near = [d](const NK_MMBOX* x, const NK_MMBOX* y) {
+        return x && y && nk_box_near(x, y, d, 3);
+    };
+    const NK_MMBOX* boxA = nk_ob_box(A);
+    std::vector<const NK_MMBOX*> boxesA;
     for (NK_FACE* f : fb) {
-        if (!near_boxes(A, f, d))
+        const NK_MMBOX* fbox = nk_ob_box(f);
+        if (!near(boxA, fbox))
             continue;
-        for (NK_FACE* g : fa) {
-            if (!near_boxes(g, f, d))
+        if (boxesA.empty())
+            for (NK_FACE* g : fa)
+                boxesA.push_back(nk_ob_box(g));
+        for (size_t i = 0; i < fa.size(); ++i) {
+            NK_FACE* g = fa[i];
+            if (!near(boxesA[i], fbox))
                 continue;
             std::vector<NK_TEDGE*> tes;
             nk_face_tedges(g, tes);
-            const NK_MMBOX* fbox = nk_ob_box(f);
             for (NK_TEDGE* te : tes) {
                 NK_CURVE* c = nk_te_xedge(twin_edges, te);
                 bool cand = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/support/bool_table.h"
@@ -38,6 +39,24 @@ NK_SHELL* Drill(double x, double y, double r)
 {
     const double A[3] = {x, y, -1}, B[3] = {x, y, 2};
     return booltable::Cylinder(A, B, r);
+}
+
+// The holes of the faces on z = 1 other than the plate's (a disc left by a
+// tube): one count per face.
+std::vector<int> OtherTopHoles(NK_SHELL* sh)
+{
+    std::vector<int> out;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr) {
+        const NK_MMBOX* b = nk_ob_box(f);
+        if (!b || std::fabs(b->min[2] - 1) > 1e-9 || std::fabs(b->max[2] - 1) > 1e-9 ||
+            b->max[0] - b->min[0] >= 4.9)
+            continue;
+        int n = 0;
+        for (NK_BOUNDARY* l = f->bnd0; l; l = l->next != f->bnd0 ? l->next : nullptr)
+            n += l->btype == 1;
+        out.push_back(n);
+    }
+    return out;
 }
 
 }  // namespace
@@ -76,6 +95,64 @@ TEST(NkShDrill, HolesOneByOneThenOneSwallowingFour)
     drill(1.5, 1.5, 1.05);
     EXPECT_EQ(TopHoles(R), 6);
     volume += 4 * small - pi * 1.05 * 1.05;
+    EXPECT_NEAR(booltable::Volume(R, 1e-7), volume, 1e-6 * volume);
+    nk_free((void**)&R);
+}
+
+// A tube drilled round an earlier hole leaves a disc face that keeps that
+// hole, while the holes drilled elsewhere stay on the plate's face; a hole
+// drilled later inside the disc goes to the disc. The plate's face then
+// holds, besides holes that lie apart, a loop that is no hole of its own.
+TEST(NkShDrill, TubeRoundAnEarlierHoleThenAHoleInsideItsDisc)
+{
+    NkStart();
+    const double pi = std::acos(-1.0), P[3] = {0, 0, 0}, S[3] = {5, 5, 1};
+    NK_SHELL* R = nk_sh_box_solid(P, S);
+    ASSERT_NE(R, nullptr);
+    double volume = 25;
+    auto cut = [&](NK_SHELL* H, const char* what) {
+        ASSERT_NE(H, nullptr) << what;
+        int err = 0;
+        NK_SHELL* D = nk_sh_diff(R, H, 0.01, &err);
+        nk_free((void**)&H);
+        ASSERT_EQ(err, 0) << what;
+        ASSERT_NE(D, nullptr) << what;
+        nk_free((void**)&R);
+        R = D;
+        EXPECT_EQ(nk_check(R), 0) << what;
+    };
+    const double holes[4][2] = {{1, 1}, {3, 1}, {1, 3}, {2.5, 2.5}};
+    for (const auto& h : holes) {
+        cut(Drill(h[0], h[1], 0.3), "small hole");
+        volume -= pi * 0.09;
+    }
+    ASSERT_EQ(TopHoles(R), 4);
+    // The tube between radii 0.8 and 1.2 about (2.5, 2.5): its disc keeps
+    // the hole at its centre.
+    NK_SHELL* outer = Drill(2.5, 2.5, 1.2);
+    NK_SHELL* inner = Drill(2.5, 2.5, 0.8);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    int err = 0;
+    NK_SHELL* tube = nk_sh_diff(outer, inner, 0.01, &err);
+    nk_free((void**)&outer);
+    nk_free((void**)&inner);
+    ASSERT_EQ(err, 0);
+    cut(tube, "tube");
+    volume -= pi * (1.44 - 0.64);
+    EXPECT_EQ(TopHoles(R), 4);
+    EXPECT_EQ(OtherTopHoles(R), std::vector<int>{1});
+    EXPECT_NEAR(booltable::Volume(R, 1e-7), volume, 1e-6 * volume);
+    // A hole inside the disc, off its centre: the disc holds two holes.
+    cut(Drill(2.5, 1.95, 0.2), "hole in the disc");
+    volume -= pi * 0.04;
+    EXPECT_EQ(TopHoles(R), 4);
+    EXPECT_EQ(OtherTopHoles(R), std::vector<int>{2});
+    // And one more on the plate, outside the tube.
+    cut(Drill(4, 4, 0.3), "hole on the plate");
+    volume -= pi * 0.09;
+    EXPECT_EQ(TopHoles(R), 5);
+    EXPECT_EQ(OtherTopHoles(R), std::vector<int>{2});
     EXPECT_NEAR(booltable::Volume(R, 1e-7), volume, 1e-6 * volume);
     nk_free((void**)&R);
 }
