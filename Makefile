@@ -66,7 +66,10 @@ build: configure
 run: build
 	./$(BUILD)/zelko
 
-test: build
+# The tests' build leaves out what no test runs (the benchmarks, the sweep):
+# `make build` builds everything.
+test: configure
+	$(BUILD_ENV) cmake --build $(BUILD) -j $(JOBS) --target zk_tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmarks are left out of this build: they say nothing under the
@@ -90,7 +93,7 @@ test-sanitize: deps
 		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -no-pie" && \
 		echo "$(SANITIZE_CONFIG)" > $(SANITIZE_BUILD)/zk-sanitize-flags; }
-	$(BUILD_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(BUILD_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zk_tests
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 quick-suites:
