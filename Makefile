@@ -13,6 +13,12 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros
+# The compiler cache looks a compile up by its sources and the headers the
+# compiler's own dependency list names (the build asks for it), instead of
+# running the preprocessor first: on a miss, as in every compile of a cold
+# build, that run was a quarter of a test unit's CPU time. A hit needs the
+# same sources, headers and options, as before.
+export CCACHE_DEPEND := true
 # The compilers take their memory from malloc in transparent huge pages: a
 # compile then takes a quarter fewer page faults, and on a loaded virtual
 # machine a fault is dear (the compiles ran about a fifth faster).
