@@ -13,6 +13,12 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros
+# The compiler cache looks a compile up by its sources and the headers the
+# compiler's own dependency list names (the build asks for it), instead of
+# running the preprocessor first: on a miss, as in every compile of a cold
+# build, that run was a quarter of a test unit's CPU time. A hit needs the
+# same sources, headers and options, as before.
+export CCACHE_DEPEND := true
 # The compilers take their memory from malloc in transparent huge pages: a
 # compile then takes a quarter fewer page faults, and on a loaded virtual
 # machine a fault is dear (the compiles ran about a fifth faster).
@@ -66,7 +72,10 @@ build: configure
 run: build
 	./$(BUILD)/zelko
 
-test: build
+# The tests' build leaves out what no test runs (the benchmarks, the sweep):
+# `make build` builds everything.
+test: configure
+	$(BUILD_ENV) cmake --build $(BUILD) -j $(JOBS) --target zk_tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmarks are left out of this build: they say nothing under the
@@ -90,7 +99,7 @@ test-sanitize: deps
 		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -no-pie" && \
 		echo "$(SANITIZE_CONFIG)" > $(SANITIZE_BUILD)/zk-sanitize-flags; }
-	$(BUILD_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(BUILD_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zk_tests
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 quick-suites:

@@ -4,8 +4,13 @@
 # the sanitizers (mapping the shadow memory, registering globals, the leak
 # check at exit), which for one process per test was most of the run's time.
 # Call: zk_add_suite_tests(<program> <environment or ""> <timeout>), with
-# ZK_CMAKE set to the cmake program and ZK_QUICK_LIST to the quick list or
-# empty.
+# ZK_CMAKE set to the cmake program, ZK_QUICK_LIST to the quick list or
+# empty, and ZK_SPLIT_LIST to the list of long suites.
+#
+# Long suites run one test to a process: the suites named in
+# tests/split_suites.txt (one "<suite>" a line) register a test
+# "<suite>.<test>" for each of their tests, in every build, so that no single
+# test of ctest runs for long and the long suites spread over the cores.
 #
 # Quick suites run several to a process: where ZK_QUICK_LIST names the list
 # of quick suites kept in the tree (tests/quick_suites.txt: "<test name>
@@ -18,6 +23,22 @@
 # same tests whatever the machine's load was.
 set(ZK_BATCH_MS 1500)
 set(ZK_BATCH_SUITES 25)
+
+# Reads the list of long suites once into global properties ZK_SPLIT_<suite>.
+function(zk_read_split_suites)
+  get_property(read GLOBAL PROPERTY ZK_SPLIT_SUITES_READ)
+  if(read)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ZK_SPLIT_SUITES_READ 1)
+  if(NOT ZK_SPLIT_LIST OR NOT EXISTS "${ZK_SPLIT_LIST}")
+    return()
+  endif()
+  file(STRINGS "${ZK_SPLIT_LIST}" lines REGEX "^[^ #]+$")
+  foreach(suite IN LISTS lines)
+    set_property(GLOBAL PROPERTY "ZK_SPLIT_${suite}" 1)
+  endforeach()
+endfunction()
 
 # Reads the quick list once into global properties ZK_COST_<test name>
 # (milliseconds).
@@ -61,10 +82,22 @@ function(zk_add_suite_tests exe env timeout)
   endif()
   string(REPLACE "\n" ";" lines "${out}")
   zk_read_suite_costs()
+  zk_read_split_suites()
+  set(split "")
   set(batch)
   set(batch_ms 0)
   set(batches 0)
   foreach(line IN LISTS lines)
+    # A test line of a long suite (indented; a parameterised test adds
+    # "  # GetParam() = ...").
+    if(split AND line MATCHES "^  ([^ #]+)")
+      set(test "${CMAKE_MATCH_1}")
+      if(NOT test MATCHES "^DISABLED_")
+        zk_add_filter_test("${suite}.${test}${tail}" "${exe}" "${suite}.${test}" "${env}" ${timeout})
+      endif()
+      continue()
+    endif()
+    set(split "")
     # Suite lines start in the first column and end the name with a dot
     # (typed suites add "  # TypeParam = ..."); test lines are indented.
     if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
@@ -73,14 +106,20 @@ function(zk_add_suite_tests exe env timeout)
         continue()
       endif()
       get_property(seen GLOBAL PROPERTY ZK_SUITES_SEEN)
-      set(name "${suite}")
+      set(tail "")
       list(FIND seen "${suite}" at)
       if(at GREATER -1)
-        set(name "${suite}@${prog}")
+        set(tail "@${prog}")
       endif()
+      set(name "${suite}${tail}")
       set_property(GLOBAL APPEND PROPERTY ZK_SUITES_SEEN "${suite}")
       get_property(ms GLOBAL PROPERTY "ZK_COST_${name}")
-      if(NOT "${ms}" STREQUAL "")
+      get_property(long GLOBAL PROPERTY "ZK_SPLIT_${name}")
+      if(long)
+        # Its tests follow, each a test of its own (named as the suite's
+        # test, "@<program>" added where the suite's name is taken).
+        set(split "${name}")
+      elseif(NOT "${ms}" STREQUAL "")
         list(APPEND batch "${suite}.*")
         math(EXPR batch_ms "${batch_ms} + ${ms}")
         list(LENGTH batch count)

@@ -15,7 +15,11 @@ namespace {
 
 // Mappings kept for reuse: a handful of pictures' worth, so that memory a
 // closed window held goes back to the system once more than that is free.
-constexpr int kMaxSpares = 4;
+// The program's own top-level windows (the main window, the console, the
+// toolboxes and dialogs around them) make six pictures or so at its start:
+// a program started again in the same process (each test session) takes
+// all of them back.
+constexpr int kMaxSpares = 8;
 constexpr size_t kMaxSpareBytes = (size_t)64 << 20;
 
 struct Spare {

@@ -111,9 +111,11 @@ struct RealDisplay : ::testing::Test {
             dup2(fds[1], 3);
             // -noreset: without it the server resets whenever its last
             // client leaves (each xdotool run), and a program connecting
-            // during a reset is refused.
+            // during a reset is refused. No GLX: nothing here draws with
+            // OpenGL, and loading the server's software renderer was half
+            // of its start (one server per test).
             execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-                   (char*)nullptr);
+                   "-extension", "GLX", (char*)nullptr);
             _exit(127);
         }
         close(fds[1]);

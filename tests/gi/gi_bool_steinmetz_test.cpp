@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 namespace gi_bool_steinmetz_test {
 
@@ -90,64 +91,69 @@ double EdgeOff(NK_SHELL* sh, double h, double* tol)
     return worst;
 }
 
-struct Steinmetz : ::testing::TestWithParam<double> {};
+// A scale, whether the axes lie 1e-9 apart, and the seed of the turn: each a
+// test of its own, so that each stays short under the sanitizers.
+struct Steinmetz : ::testing::TestWithParam<std::tuple<double, bool, int>> {};
 
 TEST_P(Steinmetz, EveryOperationAtRandomTurns)
 {
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
-    const double scale = GetParam();
+    const double scale = std::get<0>(GetParam());
+    const double h = std::get<1>(GetParam()) ? 1e-9 : 0.0;
     const double common = 16.0 / 3, one = 4 * kPi;
     const double want[3] = {2 * one - common, common, one - common};
     const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
-    for (const double h : {0.0, 1e-9})
-        for (uint64_t k = 3; k < 5; ++k) {
-            double M[16], W[16];
-            Placement(k, scale, M, W);
-            for (int op = 0; op < 3; ++op) {
-                const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, h},
-                             S[3] = {0, 2, h};
-                NK_SHELL* A = Cylinder(P, Q, 1);
-                NK_SHELL* B = Cylinder(R, S, 1);
-                ASSERT_TRUE(A && B);
-                ASSERT_EQ(nk_xform4(A, M), 0);
-                ASSERT_EQ(nk_xform4(B, M), 0);
-                void* r = nullptr;
-                const int code = ops[op](A, B, &r);
-                const std::string at = "scale " + std::to_string(scale) +
-                                       (h ? ", axes apart" : "") + ", seed " +
-                                       std::to_string(k) + ", " + OpName(op);
-                EXPECT_EQ(code, 0) << at;
-                ASSERT_NE(r, nullptr) << at;
-                EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << at;
-                EXPECT_EQ(nk_check(r), 0) << at;
-                // Measured back at unit size, where the mass integration
-                // is quick (the answer is the same solid).
-                ASSERT_EQ(nk_xform4(r, W), 0) << at;
-                // Edges and parameter curves within 1e-6 of the size, or of
-                // the distance tolerance on a small model: near the touching
-                // points steps too long for it once came out 8e-3 off at
-                // scale 100.
-                if (nk_ob_rec(r) == NK_SHELL_ID) {
-                    double tol = 0;
-                    EXPECT_LT(EdgeOff((NK_SHELL*)r, h, &tol), 1e-6) << at;
-                    EXPECT_LE(tol, 1.01e-6 * std::max(1.0, 1 / scale)) << at;
-                }
-                EXPECT_NEAR(Volume(r, 1e-7), want[op], 1e-6 * want[op]) << at;
-                nk_free(&r);
-                nk_free((void**)&A);
-                nk_free((void**)&B);
-            }
+    const uint64_t k = (uint64_t)std::get<2>(GetParam());
+    double M[16], W[16];
+    Placement(k, scale, M, W);
+    for (int op = 0; op < 3; ++op) {
+        const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, h},
+                     S[3] = {0, 2, h};
+        NK_SHELL* A = Cylinder(P, Q, 1);
+        NK_SHELL* B = Cylinder(R, S, 1);
+        ASSERT_TRUE(A && B);
+        ASSERT_EQ(nk_xform4(A, M), 0);
+        ASSERT_EQ(nk_xform4(B, M), 0);
+        void* r = nullptr;
+        const int code = ops[op](A, B, &r);
+        const std::string at = "scale " + std::to_string(scale) +
+                               (h ? ", axes apart" : "") + ", seed " +
+                               std::to_string(k) + ", " + OpName(op);
+        EXPECT_EQ(code, 0) << at;
+        ASSERT_NE(r, nullptr) << at;
+        EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << at;
+        EXPECT_EQ(nk_check(r), 0) << at;
+        // Measured back at unit size, where the mass integration
+        // is quick (the answer is the same solid).
+        ASSERT_EQ(nk_xform4(r, W), 0) << at;
+        // Edges and parameter curves within 1e-6 of the size, or of
+        // the distance tolerance on a small model: near the touching
+        // points steps too long for it once came out 8e-3 off at
+        // scale 100.
+        if (nk_ob_rec(r) == NK_SHELL_ID) {
+            double tol = 0;
+            EXPECT_LT(EdgeOff((NK_SHELL*)r, h, &tol), 1e-6) << at;
+            EXPECT_LE(tol, 1.01e-6 * std::max(1.0, 1 / scale)) << at;
         }
+        EXPECT_NEAR(Volume(r, 1e-7), want[op], 1e-6 * want[op]) << at;
+        nk_free(&r);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
     if (!was)
         nk_check_off();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scaled, Steinmetz, testing::Values(0.03, 1.0, 30.0, 100.0),
-                         [](const testing::TestParamInfo<double>& i) {
-                             const double s = i.param;
-                             return s < 1 ? std::string("Small") : "Times" + std::to_string((int)s);
+INSTANTIATE_TEST_SUITE_P(Scaled, Steinmetz,
+                         testing::Combine(testing::Values(0.03, 1.0, 30.0, 100.0), testing::Bool(),
+                                          testing::Values(3, 4)),
+                         [](const testing::TestParamInfo<std::tuple<double, bool, int>>& i) {
+                             const double s = std::get<0>(i.param);
+                             return (s < 1 ? std::string("Small") : "Times" + std::to_string((int)s)) +
+                                    (std::get<1>(i.param) ? "AxesApart" : "") + "Seed" +
+                                    std::to_string(std::get<2>(i.param));
                          });
 
 }  // namespace

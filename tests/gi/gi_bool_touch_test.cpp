@@ -34,9 +34,9 @@ class Touching : public testing::TestWithParam<int> {};
 
 // A parameter p + n kOffsetPart runs family p over part n of the offsets:
 // 1 the exact position and 1e-3 either way, 2 1e-5 either way, 3 1e-7 and
-// 1e-9 either way (0 all).
+// 1e-9 either way, 4 and 5 the two of part 2 alone (0 all).
 const int kOffsetPart = 100;
-const int kPartOffsets[4][2] = {{0, 9}, {0, 3}, {3, 5}, {5, 9}};
+const int kPartOffsets[6][2] = {{0, 9}, {0, 3}, {3, 5}, {5, 9}, {3, 4}, {4, 5}};
 
 TEST_P(Touching, RightSolidOrRefusal)
 {
@@ -50,17 +50,25 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     for (char& c : s)
         if (!std::isalnum((unsigned char)c))
             c = '_';
+    // A family run in parts of its offsets names the part.
+    if (const int part = info.param / kOffsetPart)
+        s += "_offsets" + std::to_string(part);
     return s;
 }
 
 // Nine suites, so that each stays short under the sanitizers (where a
-// suite runs as one test): solids against walls, curved contacts, boxes,
+// suite runs as one test, or each test alone for the long ones of
+// tests/split_suites.txt): solids against walls, curved contacts (the
+// sphere with its seam in a box face in four parts of the offsets), boxes,
 // equal crossing cylinders (in three parts of the offsets), cylinders
 // crossing at a point, and contacts along circles and lines, with operands
 // picked the other way round (in two parts).
 static_assert(kTouchingCount == 26);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Curved, Touching,
+                         testing::Values(6 + kOffsetPart, 6 + 4 * kOffsetPart, 6 + 5 * kOffsetPart,
+                                         6 + 3 * kOffsetPart, 7, 8, 9),
+                         FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Values(16 + kOffsetPart), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedNear, Touching, testing::Values(16 + 2 * kOffsetPart), FamilyName);

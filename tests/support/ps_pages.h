@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/wmf_read.h"
@@ -27,7 +28,7 @@ inline std::vector<GreyPage> RenderPostScript(const std::string& ps, int dpi, co
                                 " -sOutputFile=" + pattern + " " + ps + " > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return pages;
     for (int n = 1;; n++) {
-        const std::vector<uint8_t> b = ReadFileBytes(folder + "/page" + std::to_string(n) + ".pgm");
+        std::vector<uint8_t> b = ReadFileBytes(folder + "/page" + std::to_string(n) + ".pgm");
         if (b.empty()) break;
         GreyPage p;
         // "P5", width, height, largest value, each after blanks and
@@ -48,7 +49,11 @@ inline std::vector<GreyPage> RenderPostScript(const std::string& ps, int dpi, co
         p.height = int(fields[1]);
         const size_t start = at + 1, n_px = size_t(p.width) * size_t(p.height);
         if (b.size() < start + n_px) break;
-        p.pixels.assign(b.begin() + long(start), b.begin() + long(start + n_px));
+        // The pixels moved down over the header in place: no second copy
+        // of a page of tens of megabytes.
+        b.erase(b.begin(), b.begin() + long(start));
+        b.resize(n_px);
+        p.pixels = std::move(b);
         pages.push_back(std::move(p));
         std::remove((folder + "/page" + std::to_string(n) + ".pgm").c_str());
     }

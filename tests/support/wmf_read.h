@@ -36,7 +36,14 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path)
     std::vector<uint8_t> out;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return out;
-    uint8_t buf[4096];
+    // Sized once from the file's length (a printed page at 600 dpi is tens
+    // of megabytes), then read on in case the file was longer.
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0) out.reserve(size_t(size));
+        std::rewind(f);
+    }
+    uint8_t buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
     std::fclose(f);
