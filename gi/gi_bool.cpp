@@ -283,6 +283,17 @@ Placement Place(NK_SHELL* SA, NK_SHELL* SB)
     return kUndecided;
 }
 
+// Solids with no point inside each other whose boxes meet within twice the
+// intersection tolerance: they touch (along faces, edges or corners).
+bool Touch(NK_SHELL* SA, NK_SHELL* SB)
+{
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    NK_MMBOX* a = nk_ob_box(SA);
+    NK_MMBOX* b = nk_ob_box(SB);
+    return a && b && nk_box_near(a, b, 2.0 * itol, 3);
+}
+
 // Solids that only touch share no volume: a point a step inside each face
 // of SB lies outside SA. The step is ten times the intersection tolerance,
 // but at most a tenth of the face's size and of SB's thinnest side, so
@@ -504,12 +515,10 @@ int DifferenceOf(void* A, void* B, void** result, KernelBool op)
     // A lying wholly on B is left with nothing.
     if (p == kEqual)
         p = kAInB;
-    if (p == kApart && InteriorsApart(SA, SB) && InteriorsApart(SB, SA) &&
+    if (p == kApart && Touch(SA, SB) && InteriorsApart(SA, SB) && InteriorsApart(SB, SA) &&
         GI_BoolInteriorsApart(SA, SB)) {
-        // Nothing of B lies in A, the solids touching or apart (whether
-        // their boxes meet or not, so that the answer does not hang on the
-        // size of the gap): A is the difference, and A's whole boundary
-        // lies outside B.
+        // Nothing of B lies in A: A is the difference, and A's whole
+        // boundary lies outside B.
         FreeShell(&SB);
         *result = SA;
         return Checked(2, result);

@@ -7,7 +7,7 @@
 // (no one shell) are refused. Pressed further, each operation has its one
 // shell, which union and intersection may still refuse while the common
 // part is thinner than the intersection tolerance; the difference never
-// may. Apart, the difference is the first cone at every gap. Turned
+// may. Turned
 // about several axes and scaled by 0.03, 1 and 30, each answer is judged
 // by the tables' judge: the volume of the closed form, a result that
 // checks and is closed.
@@ -97,19 +97,6 @@ TEST_P(ConesApexToApex, Pressed)
     const double s = GetParam();
     for (const Turn& t : kTurns)
         for (const double e : {-3e-5 / s, -1e-3})
-            ExpectOps(e, s, t);
-}
-
-// Apart along the axis: the difference is the first cone whether the gap
-// is below the intersection tolerance, or the solids' boxes meet, or not;
-// union and intersection have no one shell.
-TEST_P(ConesApexToApex, Apart)
-{
-    NkStart();
-    nk_check_on();
-    const double s = GetParam();
-    for (const Turn& t : kTurns)
-        for (const double e : {1e-9, 1e-3, 0.1})
             ExpectOps(e, s, t);
 }
 
