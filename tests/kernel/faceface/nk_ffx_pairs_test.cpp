@@ -2,6 +2,7 @@
 // pair, segment ends appended to their pair's ring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,22 +18,37 @@ NK_FFSEGD* Rec(int id)
                          nullptr, 0, 0, nullptr, nullptr, 0, 0, 0, 0);
 }
 
-TEST(NkFfxPairs, SortedOneEntryPerPair)
+TEST(NkFfxPairs, OneEntryPerPairInTheOrderFirstMet)
 {
     NK_FACE f[4] = {};
     NK_FACE *a = &f[0], *b = &f[1], *c = &f[2], *d = &f[3];
-    // Every insertion order gives the same list.
+    // The pairs keep the order they were first met in, whatever the faces'
+    // addresses: a repeated pair joins its first entry.
     const int orders[][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}};
     NK_FACE* keys[4][2] = {{a, b}, {a, c}, {a, b}, {d, a}};
     for (const auto& o : orders) {
         NK_FFSEGL* list = nk_bld_ffsegl(nullptr);
-        for (int i = 0; i < 4; ++i)
+        std::vector<std::pair<NK_FACE*, NK_FACE*>> want;
+        std::vector<int> wantCounts;
+        for (int i = 0; i < 4; ++i) {
             ASSERT_NE(nk_ffx_pair_add(keys[o[i]][0], keys[o[i]][1], Rec(o[i] + 1), list), nullptr);
+            const std::pair<NK_FACE*, NK_FACE*> k{keys[o[i]][0], keys[o[i]][1]};
+            const auto at = std::find(want.begin(), want.end(), k);
+            if (at == want.end()) {
+                want.push_back(k);
+                wantCounts.push_back(1);
+            } else {
+                ++wantCounts[at - want.begin()];
+            }
+        }
         std::vector<std::pair<NK_FACE*, NK_FACE*>> got;
         std::vector<int> counts;
         NK_FFSEG_ENTRY* e = list->first;
+        NK_FFSEG_ENTRY* ac = nullptr;
         do {
             got.push_back({e->fA, e->fB});
+            if (e->fA == a && e->fB == c)
+                ac = e;
             int n = 0;
             NK_FFSEGD* r = e->segs;
             do {
@@ -42,11 +58,11 @@ TEST(NkFfxPairs, SortedOneEntryPerPair)
             counts.push_back(n);
             e = e->next;
         } while (e != list->first);
-        const std::vector<std::pair<NK_FACE*, NK_FACE*>> want = {{a, b}, {a, c}, {d, a}};
         EXPECT_EQ(got, want);
-        EXPECT_EQ(counts, (std::vector<int>{2, 1, 1}));
+        EXPECT_EQ(counts, wantCounts);
         // Finding a present pair adds nothing.
-        EXPECT_EQ(nk_ffx_pair_find(a, c, list), list->first->next);
+        ASSERT_NE(ac, nullptr);
+        EXPECT_EQ(nk_ffx_pair_find(a, c, list), ac);
         EXPECT_EQ(list->first->prev->next, list->first);
         EXPECT_EQ(nk_free_ffsegl(&list), 0);
     }

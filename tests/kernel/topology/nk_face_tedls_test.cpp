@@ -69,18 +69,18 @@ TEST_F(NkFaceTedls, ClosedCurveIsOneChain)
     nk_face_tedls_push(Ring({{2, 3}}), nk_face_tedls_entry(&f[1], &list));
     nk_face_tedls_push(Ring({{7, 8}}), nk_face_tedls_entry(&f[0], &list));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->face, &f[0]);  // the lower address first
-    EXPECT_EQ(list->next->face, &f[1]);
+    EXPECT_EQ(list->face, &f[1]);  // the faces in the order first met
+    EXPECT_EQ(list->next->face, &f[0]);
     EXPECT_EQ(list->next->next, list);
     nk_face_tedls_chain(&list);
-    const auto ch = Chains(list->next);
+    const auto ch = Chains(list);
     ASSERT_EQ(ch.size(), 1u);
     EXPECT_EQ(ch[0].size(), 3u);
     EXPECT_EQ(ch[0].front().first, ch[0].back().second);  // closed, links open
-    EXPECT_EQ(Chains(list).size(), 1u);
+    EXPECT_EQ(Chains(list->next).size(), 1u);
     // Chaining again keeps the result.
     nk_face_tedls_chain(&list);
-    EXPECT_EQ(Chains(list->next).size(), 1u);
+    EXPECT_EQ(Chains(list).size(), 1u);
     nk_free_face_tedls(&list, 1);
     EXPECT_EQ(list, nullptr);
     nk_free_face_tedls(&list, 1);

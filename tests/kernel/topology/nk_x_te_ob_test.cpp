@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,9 @@ std::vector<std::vector<Pt>> Entries(NK_TEFXL* list)
 {
     std::vector<std::vector<Pt>> out;
     NK_TEFX* e = list->first;
-    uintptr_t last = 0;
+    std::set<const void*> seen;
     for (; e; e = e->next == list->first ? nullptr : e->next) {
-        EXPECT_GT((uintptr_t)e->te, last) << "entries ascend by tedge";
-        last = (uintptr_t)e->te;
+        EXPECT_TRUE(seen.insert(e->te).second) << "one entry per tedge";
         std::vector<Pt> pts;
         double t = -1e300;
         for (NK_TEFXD* d = e->pts; d; d = d->next == e->pts ? nullptr : d->next) {
