@@ -25,13 +25,10 @@ namespace {
 const uint64_t kSeed = 125;
 
 // Refused where one shell is the answer, on the code of today: a refusal
-// of these is reported, not failed; an answer must be right. A box face
-// 1e-9 of the size off a torus's inner equator at scale 30, the capsule at
-// its exact contact at scale 0.03, cones apex to apex pressed 1e-6 of
-// their size together at scale 30.
+// of these is reported, not failed; an answer must be right. Cones apex to
+// apex pressed 1e-6 of their size together at scale 30.
 const char* const kKnownRefusals[] = {
-    "g0:30:0:+1e-9:bu",   "g0:30:0:+1e-9:bi",   "g0:30:0:+1e-9:bd", "g1:0.03:0:0:bu",
-    "g1:0.03:0:0:bi",     "g1:0.03:0:0:bd",     "g3:30:0:-1e-6:bd",
+    "g3:30:0:-1e-6:bd",
 };
 
 // The sample's case of family i of group g and operation op.
