@@ -609,6 +609,63 @@ bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol, int k, double* moved)
 // The trim's place in NearContact's want.
 const int kWantTrim = -1;
 
+// The factor by which the last near-contact retry enlarges both solids.
+const double kRescale = 4;
+
+// A result of op found on enlarged copies, brought back to the solids'
+// own size, tested against A and B as given (want: the operation's
+// kGiWant, or kWantTrim for a trim, whose result is tested against B alone).
+int VerifiedBack(void* A, void* B, int want, int code, void** result)
+{
+    code = Checked(code, result);
+    return want == kWantTrim ? TrimVerified(B, code, result) : Verified(A, B, want, code, result);
+}
+
+// op on copies of A and B enlarged by kRescale about the centre of A's box,
+// the answer shrunk back: a code >= 0 with *result set, else a negative
+// code. The kernel's tolerance is a length: a solid whose edge lies as far
+// from the other's face as that tolerance (1e-6 at unit size) is taken as
+// touching by one test and as apart by the next, and the stages that
+// follow disagree. Enlarged, the same gap is several tolerances wide and
+// every test sees it; a similarity keeps which points lie inside which
+// solid, so the answer shrunk back is the answer for A and B, and it is
+// tested against them again at their own size.
+int Enlarged(void* A, void* B, void** result, GiBoolOp op, int want)
+{
+    NK_SHELL* SA = nullptr;
+    NK_SHELL* SB = nullptr;
+    int code = -6;
+    const NK_MMBOX* box = nk_ob_to_sh(A, &SA) == 0 && SA && nk_ob_to_sh(B, &SB) == 0 && SB
+                              ? nk_ob_box(SA)
+                              : nullptr;
+    if (box && box->min && box->max) {
+        const double f = kRescale, g = 1 / kRescale;
+        double M[16] = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, f, 0, 0, 0, 0, 1};
+        double Mb[16] = {g, 0, 0, 0, 0, g, 0, 0, 0, 0, g, 0, 0, 0, 0, 1};
+        for (int i = 0; i < 3; ++i) {
+            const double c = 0.5 * (box->min[i] + box->max[i]);
+            M[4 * i + 3] = c * (1 - f);
+            Mb[4 * i + 3] = c * (1 - g);
+        }
+        void* r = nullptr;
+        if (nk_xform4(SA, M) == 0 && nk_xform4(SB, M) == 0) {
+            code = op(SA, SB, &r);
+            if (r && code >= 0 && nk_xform4(r, Mb) == 0) {
+                *result = r;
+                r = nullptr;
+                code = VerifiedBack(A, B, want, code, result);
+            } else if (code >= 0) {
+                code = -6;
+            }
+        }
+        if (r)
+            nk_free(&r);
+    }
+    FreeShell(&SA);
+    FreeShell(&SB);
+    return code;
+}
+
 // op on A and B; where that fails and the solids lie within the
 // intersection tolerance of an exact contact, op on copies moved onto it,
 // each snap in turn until one completes (a move that makes one contact
@@ -618,7 +675,10 @@ const int kWantTrim = -1;
 // answer on the moved copies was checked against them; it is checked again
 // against A and B as given, within the band of the snap's move, so that a
 // snap that moved a solid further than it should cannot pass an answer of
-// other solids. want: the operation's kGiWant, or kWantTrim.
+// other solids. Last, op on enlarged copies, for solids about the kernel's
+// tolerance off a contact that no move makes exact (a prism grown by that
+// much against two opposite sides of a box). want: the operation's
+// kGiWant, or kWantTrim.
 int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
 {
     const int code = op(A, B, result);
@@ -651,7 +711,8 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
         if (moved >= 0)
             return moved;
     }
-    return code;
+    const int enlarged = Enlarged(A, B, result, op, want);
+    return enlarged >= 0 ? enlarged : code;
 }
 
 int ShellUnion(void* A, void* B, void** result)

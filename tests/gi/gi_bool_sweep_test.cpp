@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace gi_bool_sweep_test {
 
@@ -25,13 +26,9 @@ namespace {
 const uint64_t kSeed = 125;
 
 // Refused where one shell is the answer, on the code of today: a refusal
-// of these is reported, not failed; an answer must be right. A box face
-// 1e-9 of the size off a torus's inner equator at scale 30, the capsule at
-// its exact contact at scale 0.03.
-const char* const kKnownRefusals[] = {
-    "g0:30:0:+1e-9:bu", "g0:30:0:+1e-9:bi", "g0:30:0:+1e-9:bd",
-    "g1:0.03:0:0:bu",   "g1:0.03:0:0:bi",   "g1:0.03:0:0:bd",
-};
+// of these is reported, not failed; an answer must be right. None is
+// listed today; a case refused again is named here with its reason.
+const std::vector<std::string> kKnownRefusals;
 
 // The sample's case of family i of group g and operation op.
 SweepCase SampleCase(int g, int i, int op)
