@@ -306,49 +306,70 @@ static int srfd_normal(NK_SRFD* rec)
 
 // The middle-sample search shared by both record forms: the fractions
 // tried in turn; report: hand normal failures to the error hook (routine
-// 5289) instead of answering 0 quietly.
+// 5289) instead of answering 0 quietly. A sample whose parameters on either
+// surface moved from their start farther than the piece's ends lie apart
+// has left the piece (the iteration ran off along a cutting plane that
+// meets the curve at a grazing angle near the start, as beside the sharp
+// turn of a hyperbola where two surfaces nearly touch) and is refused.
+// When the plane given finds no sample, the plane through the chord's
+// middle normal to it is tried: it crosses a piece that runs on along its
+// chord once, and steeply.
 template <class S>
 static int mid_search(const double* fr, int nfr, bool report, const double* mid,
                       const double* dir, NK_SRFD* recA, NK_SRFD* recB, S* seg, int* err)
 {
     const double tol = 0.01 * nk_tol.dist;
-    for (int i = 0; i < nfr; ++i) {
-        const double s = fr[i];
-        nk_herm2_eval(s, seg->uvA0, seg->duvA0, seg->uvA1, seg->duvA1, recA->uv);
-        nk_herm2_eval(s, seg->uvB0, seg->duvB0, seg->uvB1, seg->duvB1, recB->uv);
-        double X[3];
-        if (nk_srfsrf_iter(recA, recB, mid, dir, X, tol) <= 0)
-            continue;
-        int e = 0;
-        double TM[3];
-        if (!srfd_normal(recA))
-            e = 1;
-        else if (!srfd_normal(recB))
-            e = 2;
-        else if (!nk_v_unit_tol(nk_v_cross(recB->N, recA->N, TM), TM, 3, nk_tol.sqrt_eps))
-            e = 3;
-        if (e) {
-            if (report)
-                nk_err_hook(5289, e, 904, 2, err);
-            return 0;
+    const double spanA = nk_v_dist(seg->uvA0, seg->uvA1, 2);
+    const double spanB = nk_v_dist(seg->uvB0, seg->uvB1, 2);
+    double chord[3];
+    nk_v_sub(seg->P1, seg->P0, chord, 3);
+    const bool other = nk_v_unit_tol(chord, chord, 3, nk_tol.eps) &&
+                       nk_v_dist(chord, dir, 3) > nk_tol.sqrt_eps;
+    for (int pass = 0; pass < (other ? 2 : 1); ++pass) {
+        const double* plane = pass ? chord : dir;
+        for (int i = 0; i < nfr; ++i) {
+            const double s = fr[i];
+            double startA[2], startB[2];
+            nk_herm2_eval(s, seg->uvA0, seg->duvA0, seg->uvA1, seg->duvA1, startA);
+            nk_herm2_eval(s, seg->uvB0, seg->duvB0, seg->uvB1, seg->duvB1, startB);
+            nk_v_copy(startA, recA->uv, 2);
+            nk_v_copy(startB, recB->uv, 2);
+            double X[3];
+            if (nk_srfsrf_iter(recA, recB, mid, plane, X, tol) <= 0)
+                continue;
+            if (nk_v_dist(recA->uv, startA, 2) > spanA || nk_v_dist(recB->uv, startB, 2) > spanB)
+                continue;
+            int e = 0;
+            double TM[3];
+            if (!srfd_normal(recA))
+                e = 1;
+            else if (!srfd_normal(recB))
+                e = 2;
+            else if (!nk_v_unit_tol(nk_v_cross(recB->N, recA->N, TM), TM, 3, nk_tol.sqrt_eps))
+                e = 3;
+            if (e) {
+                if (report)
+                    nk_err_hook(5289, e, 904, 2, err);
+                return 0;
+            }
+            // The tangent follows the segment: a chain traced against the
+            // normals' order must not get a reversed middle tangent.
+            if (nk_v_difdot(seg->P1, seg->P0, TM, 3) < 0.0)
+                nk_v_neg(TM, TM, 3);
+            nk_v_mid(recA->P, recB->P, seg->PM, 3);
+            nk_v_copy(TM, seg->TM, 3);
+            nk_v_copy(recA->uv, seg->uvAm, 2);
+            nk_v_copy(recB->uv, seg->uvBm, 2);
+            int derr = 0;
+            if (nk_srf_dir_uv(TM, recA->Su, recA->Sv, seg->duvAm, &derr) ||
+                nk_srf_dir_uv(TM, recB->Su, recB->Sv, seg->duvBm, &derr)) {
+                if (err && derr)
+                    *err = derr;
+                return 0;
+            }
+            *seg->tm = *seg->t0 + (*seg->t1 - *seg->t0) * s;
+            return 1;
         }
-        // The tangent follows the segment: a chain traced against the
-        // normals' order must not get a reversed middle tangent.
-        if (nk_v_difdot(seg->P1, seg->P0, TM, 3) < 0.0)
-            nk_v_neg(TM, TM, 3);
-        nk_v_mid(recA->P, recB->P, seg->PM, 3);
-        nk_v_copy(TM, seg->TM, 3);
-        nk_v_copy(recA->uv, seg->uvAm, 2);
-        nk_v_copy(recB->uv, seg->uvBm, 2);
-        int derr = 0;
-        if (nk_srf_dir_uv(TM, recA->Su, recA->Sv, seg->duvAm, &derr) ||
-            nk_srf_dir_uv(TM, recB->Su, recB->Sv, seg->duvBm, &derr)) {
-            if (err && derr)
-                *err = derr;
-            return 0;
-        }
-        *seg->tm = *seg->t0 + (*seg->t1 - *seg->t0) * s;
-        return 1;
     }
     return 0;
 }

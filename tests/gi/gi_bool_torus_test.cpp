@@ -141,6 +141,12 @@ TEST(TorusThroughItsDoublePoint, TurnedAndScaled)
         {{1, 2, 3}, 0.7, 1, 1e-6, true},       {{-2, 0.5, 1}, 2.1, 1, -1e-6, true},
         {{0.3, -1, 0.2}, -1.3, 5, 1e-6, false}, {{1, 1, -1}, 2.9, 30, -1e-6, false},
         {{0, 1, 0.1}, 0.4, 30, 1e-3, true},    {{-1, 0.2, 0.7}, -2.5, 0.03, 1e-3, true},
+        // Two loops 1e-3 apart: each turns sharply at its hyperbola
+        // vertex, where the fit's middle samples ran off round the loop
+        // and the edges were fitted to 1e-4 only (4e-5 off in volume at
+        // scale 0.03).
+        {{0.5, -1, 0.3}, 1.9, 0.03, -1e-3, false}, {{2, 1, -0.4}, -0.8, 0.03, -1e-3, true},
+        {{1, -0.3, 0.6}, 2.4, 1, -1e-3, false},
     };
     const double R = 1, r = 0.4;
     for (const auto& k : cases) {
