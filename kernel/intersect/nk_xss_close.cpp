@@ -45,8 +45,6 @@ static bool cell_in(NK_XSS_CELL* c, NK_SURFACE* pA, NK_SURFACE* pB)
     return w == 3 || w == 4;
 }
 
-static bool is_contact(const NK_XSS_CELL* c) { return std::fabs(c->length) < nk_tol.dist; }
-
 // ---- tests on points ----------------------------------------------------------------
 
 int nk_xss_chord_test(NK_XSS_PT* a, NK_XSS_PT* b, double* c1, double* c2, double* c3)
@@ -642,7 +640,8 @@ static int close3(Ctx& c)
     nk_xss_patch_rect(c.pB->patch, loB, hiB);
     NK_XSS_CELL* cell = nullptr;
     nk_rec_ring_each(c.spair->cells, [&](NK_XSS_CELL* x) {
-        if (!cell && is_contact(x) && in_rect(x->uvA0, loA, hiA, nk_tol.knot) &&
+        if (!cell && nk_xss_cell_contact(c.pA->patch, c.pB->patch, x) &&
+            in_rect(x->uvA0, loA, hiA, nk_tol.knot) &&
             in_rect(x->uvB0, loB, hiB, nk_tol.knot))
             cell = x;
     });
@@ -700,7 +699,8 @@ static int close4(Ctx& c)
         return 0;
     NK_XSS_CELL* cell = nullptr;
     nk_rec_ring_each(c.spair->cells, [&](NK_XSS_CELL* x) {
-        if (!cell && is_contact(x) && cell_in(x, c.pA->patch, c.pB->patch))
+        if (!cell && nk_xss_cell_contact(c.pA->patch, c.pB->patch, x) &&
+            cell_in(x, c.pA->patch, c.pB->patch))
             cell = x;
     });
     if (!cell)

@@ -261,6 +261,10 @@ int nk_xss_tan_point(NK_XSS_WORK* work, NK_XSS_CELL* cell, NK_XSS_PT** starts, v
         *out = nullptr;
     if (std::fabs(cell->length) > KDIST)
         return 0;
+    // A saddle whose branches pass it far off is no point of the
+    // intersection: neither a reference point nor branch starts.
+    if (!nk_xss_cell_contact(work->srfA, work->srfB, cell))
+        return 0;
     Grids g;
     if (nk_eval_srf_grid(cell->uvA0[0], cell->uvA0[1], 2, 2, work->srfA, g.ga) < 0 ||
         nk_eval_srf_grid(cell->uvB0[0], cell->uvB0[1], 2, 2, work->srfB, g.gb) < 0)

@@ -44,7 +44,11 @@ double nk_xss_cell_coord(const NK_XSS_CELL* cell, int s, int dir)
     return (s ? cell->uvB0 : cell->uvA0)[dir ? 1 : 0];
 }
 
-static bool is_contact(const NK_XSS_CELL* c) { return std::fabs(c->length) < nk_tol.dist; }
+// Whether the cell is a contact of the pieces' patches.
+static bool is_contact(const NK_XSS_CELL* c, NK_SURFACE* patchA, NK_SURFACE* patchB)
+{
+    return nk_xss_cell_contact(patchA, patchB, c) != 0;
+}
 
 static bool planar(int kind) { return kind == 1 || kind == 21; }
 
@@ -98,7 +102,7 @@ void nk_xss_pair_counts(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_PT** pts,
     *np = nk_rec_ring_count(*pts);
     *nc = *ns = 0;
     nk_rec_ring_each(spair->cells, [&](NK_XSS_CELL* c) {
-        if (!is_contact(c))
+        if (!is_contact(c, ctxA->patch, ctxB->patch))
             return;
         const int w = nk_xss_cell_where(c, ctxA->patch->node0, ctxB->patch->node0);
         *nc += w == 3 || w == 4;
@@ -122,35 +126,74 @@ int nk_xss_cut_clear(int onB, int alongV, double t, NK_XSS_PT* pts, NK_XSS_SPAIR
     };
     nk_rec_ring_each(pts, [&](NK_XSS_PT* p) { test(nk_xss_pt_param(0, k, onB, p)); });
     nk_rec_ring_each(spair->cells, [&](NK_XSS_CELL* c) {
-        if (is_contact(c))
+        if (is_contact(c, patchA, patchB))
             test(nk_xss_cell_coord(c, onB, k));
     });
     nk_rec_ring_each(spair->segs, [&](NK_XSS_BSEG* s) { test((onB ? s->uvB : s->uvA)[k]); });
     return clear ? 1 : 0;
 }
 
-int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell)
+// The height difference of two surfaces about a cell, in the frame of A's
+// tangent plane: the gap h between them along A's normal and the extreme
+// eigenvalues of the difference of their height Hessians, signed so that h
+// >= 0 (near the cell the surfaces meet where the form reaches 2 h), with
+// de, df, dg the form's coefficients. False when it cannot be formed.
+static bool height_form(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_XSS_CELL* cell, double* h,
+                        double* lmin, double* lmax, double* de, double* df, double* dg)
 {
     NK_DRV_GRID2 ra, rb;
     NK_DRV_NODE* ga = nk_init_drv_grid2(&ra);
     NK_DRV_NODE* gb = nk_init_drv_grid2(&rb);
-    if (nk_eval_srf_grid(cell->uvA0[0], cell->uvA0[1], 2, 2, patchA, ga) < 0 ||
-        nk_eval_srf_grid(cell->uvB0[0], cell->uvB0[1], 2, 2, patchB, gb) < 0)
-        return 0;
+    if (nk_eval_srf_grid(cell->uvA0[0], cell->uvA0[1], 2, 2, srfA, ga) < 0 ||
+        nk_eval_srf_grid(cell->uvB0[0], cell->uvB0[1], 2, 2, srfB, gb) < 0)
+        return false;
     double NA[3], n[3], X1[3], X2[3];
     nk_v_cross(ga->unext->Pw, ga->vnext->Pw, NA);
     nk_v_frame(NA, n, X2, X1);
     if (nk_v_len(n, 3) == 0.0)
-        return 0;
+        return false;
     double hA[3], hB[3];
     if (nk_srf_height_hess(ga, X1, X2, n, hA) || nk_srf_height_hess(gb, X1, X2, n, hB))
-        return 0;
-    double de = hA[0] - hB[0], df = 2.0 * (hA[1] - hB[1]), dg = hA[2] - hB[2];
-    double h = -nk_v_difdot(ga->Pw, gb->Pw, n, 3);
-    if (h < 0.0) {
-        h = -h;
-        de = -de, df = -df, dg = -dg;
+        return false;
+    *de = hA[0] - hB[0], *df = 2.0 * (hA[1] - hB[1]), *dg = hA[2] - hB[2];
+    *h = -nk_v_difdot(ga->Pw, gb->Pw, n, 3);
+    if (*h < 0.0) {
+        *h = -*h;
+        *de = -*de, *df = -*df, *dg = -*dg;
     }
+    const double E = (*de + *dg) / 2.0;
+    const double G = std::sqrt((*de - *dg) * (*de - *dg) / 4.0 + *df * *df / 4.0);
+    *lmin = E - G, *lmax = E + G;
+    return true;
+}
+
+// Where the cell is a saddle of the height difference, the distance from
+// it at which the branches pass (the hyperbola's vertices); -1 for any
+// other cell.
+static double saddle_pass(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_XSS_CELL* cell)
+{
+    // A saddle whose form nearly vanishes in one direction (surfaces that
+    // touch along a curve, a ball on a tube's end) is no crossing of two
+    // branches.
+    double h, lmin, lmax, de, df, dg;
+    if (!height_form(srfA, srfB, cell, &h, &lmin, &lmax, &de, &df, &dg) ||
+        !(lmax > nk_tol.eps && lmin < -1e-3 * lmax))
+        return -1.0;
+    return std::sqrt(2.0 * h / lmax);
+}
+
+int nk_xss_cell_contact(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_XSS_CELL* cell)
+{
+    if (!(std::fabs(cell->length) < nk_tol.dist))
+        return 0;
+    return saddle_pass(srfA, srfB, cell) > 10.0 * nk_tol.dist ? 0 : 1;
+}
+
+int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell)
+{
+    double h, lmin, lmax, de, df, dg;
+    if (!height_form(patchA, patchB, cell, &h, &lmin, &lmax, &de, &df, &dg))
+        return 0;
     const NK_MMBOX* ba = nk_ob_box(patchA);
     const NK_MMBOX* bb = nk_ob_box(patchB);
     if (!ba || !bb)
@@ -160,8 +203,6 @@ int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell
         size += (ba->max[k] - ba->min[k]) + (bb->max[k] - bb->min[k]);
     const double q = 100.0 * size * size;
     const double E = (de + dg) / 2.0;
-    const double G = std::sqrt((de - dg) * (de - dg) / 4.0 + df * df / 4.0);
-    const double lmin = E - G, lmax = E + G;
     // A saddle of the height difference a hair off a contact: near the
     // cell the intersection is two branches of a hyperbola whose vertices
     // lie sqrt(2h / lmax) from it (a plane a hair off a torus's inner
@@ -185,7 +226,7 @@ int nk_xss_cell_cut_score(NK_XSS_CELL* cell, NK_XSS_SPAIR* spair, NK_XSS_PT* pts
                           double* score)
 {
     const double d = nk_tol.knot;
-    if (is_contact(cell))
+    if (is_contact(cell, patchA, patchB))
         return 0;
     double lo[2][2], hi[2][2];
     nk_xss_patch_rect(patchA, lo[0], hi[0]);
@@ -274,7 +315,7 @@ void nk_xss_split_along(int s, NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_PT**
     });
     nk_rec_ring_each(spair->cells, [&](NK_XSS_CELL* c) {
         const double x = nk_xss_cell_coord(c, s, k);
-        if (is_contact(c) && x > lo - win && x < hi + win) {
+        if (is_contact(c, ctxA->patch, ctxB->patch) && x > lo - win && x < hi + win) {
             X.push_back(x);
             Y.push_back(nk_xss_cell_coord(c, s, o));
             ++ncon;

@@ -253,6 +253,10 @@ int nk_xss_cell_cut_score(NK_XSS_CELL* cell, NK_XSS_SPAIR* spair, NK_XSS_PT* pts
                           NK_SURFACE* patchA, NK_SURFACE* patchB, int* which, int* dir,
                           double* score);
 int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell);
+// 1 when the surfaces (or patches) touch at the cell: within the distance
+// tolerance of each other, and where it is a saddle of their height
+// difference its branches pass within ten tolerances of it; else 0.
+int nk_xss_cell_contact(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_XSS_CELL* cell);
 int nk_xss_cut_clear(int onB, int alongV, double t, NK_XSS_PT* pts, NK_XSS_SPAIR* spair,
                      NK_SURFACE* patchA, NK_SURFACE* patchB);
 void nk_xss_pair_counts(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_PT** pts,

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,12 @@ TEST(TorusThroughItsDoublePoint, TurnedAndScaled)
         // scale 0.03).
         {{0.5, -1, 0.3}, 1.9, 0.03, -1e-3, false}, {{2, 1, -0.4}, -0.8, 0.03, -1e-3, true},
         {{1, -0.3, 0.6}, 2.4, 1, -1e-3, false},
+        // The side 3e-8 off the double point, well within the distance
+        // tolerance, while the branches pass it 3e-5 (scale 0.03) to 1e-3
+        // (scale 30) off: the contact there started branches that could
+        // not follow them (refused, or shells that failed the check).
+        {{0.2, 1, -0.5}, 1.1, 30, 1e-9, false}, {{-0.7, 0.4, 1}, -2.2, 30, -1e-9, true},
+        {{1, 1, 0.3}, 0.9, 0.03, 1e-6, false},  {{0.6, -1, -0.2}, 2.7, 0.03, -1e-6, true},
     };
     const double R = 1, r = 0.4;
     for (const auto& k : cases) {
@@ -162,7 +169,9 @@ TEST(TorusThroughItsDoublePoint, TurnedAndScaled)
                 M[4 * i + j] *= s;
             M[4 * i + 3] = s * T[i];
         }
-        const std::string what = "scale " + std::to_string(s) + ", d " + std::to_string(k.d) +
+        char d[32];
+        std::snprintf(d, sizeof d, "%g", k.d);
+        const std::string what = "scale " + std::to_string(s) + ", d " + d +
                                  (k.built_turned ? ", built turned" : ", turned");
         ExpectOps(
             [&](NK_SHELL** A, NK_SHELL** B) {

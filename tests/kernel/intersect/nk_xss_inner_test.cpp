@@ -2,9 +2,12 @@
 // on a plane give one reference point (the bowl's although four span pairs
 // meet at it), a saddle on a plane gives a branch point with four start
 // points whose codes follow the sense of the plane's normal; the
-// classification of surface pairs; cell duplicates and where a cell lies.
+// classification of surface pairs; cell duplicates and where a cell lies;
+// a saddle a hair off a plane, whose branches pass it far off, starts none.
 #include "tests/kernel/nk_xss_fixture.h"
+#include "src/nk/nkapi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -167,6 +170,76 @@ TEST(nk_xss_inner, SaddleOnAPlaneStartsFourBranches)
             // the code +2 pair runs along x = y with the plane's normal up,
             // along x = -y with it down
             EXPECT_NEAR(s[0]->T[0] * s[0]->T[1], up ? 0.5 : -0.5, 1e-9);
+        }
+        nk_free_srf(&a);
+        nk_free_srf(&b);
+    }
+}
+
+// The saddle z = c + x^2 - y^2 / 2 a hair c off the plane z = 0: the plane
+// meets it in two hyperbola branches whose vertices lie sqrt(2 c) (c > 0) or
+// sqrt(-c) from the saddle. Within the tolerance of each other there,
+// the surfaces touch at the saddle only while the branches pass within ten
+// tolerances of it: such a contact starts four branches; one they pass
+// farther off is no point of the intersection (no reference point, no
+// start), and neither is a near miss beyond the tolerance. A bowl a hair
+// off stays a tangent point. The faces' intersection follows the branches
+// through their vertices.
+TEST(nk_xss_inner, SaddleAHairOffAPlane)
+{
+    NkStart();
+    const struct {
+        double c, sy;
+        int contact, refpts, starts;
+    } cases[] = {
+        {1e-12, -0.5, 1, 1, 4}, {3e-8, -0.5, 0, 0, 0}, {-3e-8, -0.5, 0, 0, 0},
+        {3e-6, -0.5, 0, 0, 0},  {3e-8, 1, 1, 1, 0},
+    };
+    for (const auto& k : cases) {
+        NK_SURFACE* a = Quadric(1, k.c, 1, k.sy);
+        NK_SURFACE* b = Floor(true);
+        const double P0[3] = {0, 0, k.c}, P1[3] = {0, 0, 0}, N[3] = {0, 0, 1};
+        const double uvA[2] = {0, 0}, uvB[2] = {0.5, 0.5};
+        NK_XSS_CELL* cell = nullptr;
+        nk_xss_bld_cell(&cell, 0, 1, P0, P1, N, N, uvA, uvB, uvA, uvB);
+        EXPECT_EQ(nk_xss_cell_contact(a, b, cell), k.contact) << k.c << " " << k.sy;
+        nk_xss_free_cells(&cell);
+        {
+            XssRun run(a, b, 1e-6);
+            ASSERT_EQ(run.err, 0);
+            run.Inner();
+            ASSERT_EQ(run.err, 0);
+            EXPECT_EQ((int)RefPts(&run.hdr).size(), k.refpts) << k.c << " " << k.sy;
+            EXPECT_EQ((int)Loose(&run.work).size(), k.starts) << k.c << " " << k.sy;
+        }
+        if (k.sy < 0 && std::fabs(k.c) < 1e-6 && !k.contact) {
+            NK_FACE* fa = nk_srf_to_face((NK_SURFACE*)nk_copy(a));
+            NK_FACE* fb = nk_srf_to_face((NK_SURFACE*)nk_copy(b));
+            int n = -1;
+            double* pts = nullptr;
+            void* crvs = nullptr;
+            EXPECT_EQ(nk_x_ob_ob(fa, fb, &n, &pts, &crvs), 0) << k.c;
+            std::vector<NK_CURVE*> branches;
+            for (int i = 0; crvs && i < nk_count(crvs); ++i)
+                branches.push_back((NK_CURVE*)nk_child(crvs, i));
+            EXPECT_EQ(branches.size(), 2u) << k.c;
+            const double vertex = std::sqrt(k.c > 0 ? 2 * k.c : -k.c);
+            for (NK_CURVE* C : branches) {
+                double dom[2], nearest = 1;
+                nk_crv_domain(C, dom);
+                for (int i = 0; i <= 4000; ++i) {
+                    double P[3];
+                    nk_eval1_0(dom[0] + (dom[1] - dom[0]) * i / 4000.0, C, P);
+                    EXPECT_NEAR(P[2], 0.0, 1e-7);
+                    EXPECT_NEAR(k.c + P[0] * P[0] - 0.5 * P[1] * P[1], 0.0, 1e-7);
+                    nearest = std::min(nearest, std::hypot(P[0], P[1]));
+                }
+                EXPECT_NEAR(nearest, vertex, 0.01 * vertex) << k.c;
+            }
+            nk_free(&crvs);
+            nk_mem_free((void**)&pts, (size_t)std::max(n, 0) * 3 * sizeof(double));
+            nk_free((void**)&fa);
+            nk_free((void**)&fb);
         }
         nk_free_srf(&a);
         nk_free_srf(&b);
