@@ -152,7 +152,7 @@ TEST(TorusThroughItsDoublePoint, TurnedAndScaled)
         // tolerance, while the branches pass it 3e-5 (scale 0.03) to 1e-3
         // (scale 30) off: the contact there started branches that could
         // not follow them (refused, or shells that failed the check).
-        {{0.2, 1, -0.5}, 1.1, 30, 1e-9, false}, {{-0.7, 0.4, 1}, -2.2, 30, -1e-9, true},
+        {{0.2, 1, -0.5}, 1.1, 30, 1e-9, false}, {{-0.7, 0.4, 1}, -2.2, 30, -1e-9, false},
         {{1, 1, 0.3}, 0.9, 0.03, 1e-6, false},  {{0.6, -1, -0.2}, 2.7, 0.03, -1e-6, true},
     };
     const double R = 1, r = 0.4;
