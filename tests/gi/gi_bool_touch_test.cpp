@@ -213,23 +213,10 @@ TEST(Crossing, FrustumsInGeneralPosition)
 TEST(TouchingAlongALine, SweepPlacements)
 {
     NkStart();
-    const int was = nk_q_check_on();
-    nk_check_on();
-    const char* const cases[] = {
-        "t3:0.03:2:-1e-9:bu",  "t3:0.03:0:-1e-6:bu", "t3:30:3:-1e-9:bu",     "t4:1:3:-1e-9:bu",
-        "t4:30:13:-1e-9:bu",   "t22:1:2:-1e-9:bu",   "t22:30:5:0:bu",        "t22:1:8:-1e-9:bd",
-        "t22:0.03:16:-1e-9:bd", "t23:30:0:+1e-9:bu", "t23:30:0:+1e-9:bi"};
-    for (const char* name : cases) {
-        SweepCase c;
-        ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
-        const Family& f = SweepFamily(c);
-        const Outcome o = RunSweepCase(125, c, f.want(c.offset), f.want(0));
-        EXPECT_TRUE(o.verdict == kRightSolid) << name << " (" << f.name << "): code " << o.code
-                                               << ", volume " << o.volume << " for " << o.want
-                                               << ", check " << o.check;
-    }
-    if (!was)
-        nk_check_off();
+    ExpectRightSolids(125, {"t3:0.03:2:-1e-9:bu", "t3:0.03:0:-1e-6:bu", "t3:30:3:-1e-9:bu",
+                            "t4:1:3:-1e-9:bu", "t4:30:13:-1e-9:bu", "t22:1:2:-1e-9:bu",
+                            "t22:30:5:0:bu", "t22:1:8:-1e-9:bd", "t22:0.03:16:-1e-9:bd",
+                            "t23:30:0:+1e-9:bu", "t23:30:0:+1e-9:bi"});
 }
 
 }  // namespace
