@@ -189,6 +189,43 @@ static int span_code(double x, double s0, double s1, double d0, double d1)
 
 static void cross3(const double* a, const double* b, double* out) { nk_v_cross(a, b, out); }
 
+// Two roots of the tangent-plane function f, the sign going one way
+// and back between them, where f stays within rounding of zero (its value
+// halfway at most 1e-12 of the size of the fan's directions, scale): one
+// double root halfway. Where B's tangent plane touches the fan along a
+// direction (a plane on which a cone lies along a ruling from its apex),
+// the rounding of the turned surfaces splits that root in two a few 1e-8
+// apart, and the one touching branch would be taken for two crossing
+// ones.
+static void join_split_roots(NK_BS_ROOT* roots, NK_SPLINE* f, double scale)
+{
+    for (NK_BS_ROOT* r = roots; r && r->next;) {
+        NK_BS_ROOT* q = r->next;
+        // Both inside spans, or the one root at a knot found from either
+        // span.
+        const bool place = (r->where == 0 && q->where == 0) || (r->where == 1 && q->where == -1);
+        const bool pair = r->order <= 1 && q->order <= 1 && place &&
+                          (r->sign_before == 1 || r->sign_before == -1) &&
+                          r->sign_after == -r->sign_before && q->sign_before == r->sign_after &&
+                          q->sign_after == r->sign_before;
+        double v[4] = {0, 0, 0, 0};
+        const double mid = 0.5 * (r->t + q->t);
+        if (!pair || nk_eval_bs_pt(mid, f, v) < 0 || !(std::fabs(v[0]) <= 1e-12 * scale)) {
+            r = q;
+            continue;
+        }
+        r->t = mid;
+        r->order = 1;
+        r->sign_after = q->sign_after;
+        r->next = q->next;
+        if (q->next)
+            q->next->prev = r;
+        q->next = q->prev = nullptr;
+        nk_root_chain_free(&q);
+        r = r->next;
+    }
+}
+
 // A new record at the end of the chain first .. last; NULL with *err 4
 // when out of memory.
 static NK_XSS_SEG* chain_append(NK_XSS_SEG** first, NK_XSS_SEG** last, int* err)
@@ -275,6 +312,12 @@ NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, doubl
         f = nk_bs_rows_make(fr, 0);
     }
     NK_BS_ROOT* roots = f ? nk_bs_fun_roots(f) : nullptr;
+    if (roots) {
+        double scale = 0;
+        for (int i = 0; i < dr.m + dr.n; ++i)
+            scale = std::fmax(scale, nk_v_len(&dr.P[(size_t)i * (dr.dim + 1)], 3));
+        join_split_roots(roots, f, scale);
+    }
     double domA_u[2], domA_v[2];
     nk_srf_domain(srfA, domA_u, domA_v);
     const double fixed = side == 0 ? domA_v[0] : side == 1 ? domA_u[1] : side == 2 ? domA_v[1] : domA_u[0];

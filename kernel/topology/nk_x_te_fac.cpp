@@ -813,6 +813,96 @@ void finish_codes(Pts& pts, const double* dom, bool closure = false)
     }
 }
 
+// Whether side codes s and e (before and after a place) put the edge on
+// one side of the face: above or below both, either way tangential or not.
+bool same_side(int s, int e)
+{
+    const bool ok = (std::abs(s) == 1 || std::abs(s) == 2) && (std::abs(e) == 1 || std::abs(e) == 2);
+    return ok && (s > 0) == (e > 0);
+}
+
+// A point's one face record off the face's boundary, else NULL.
+NK_TEFXV* lone_inner_hit(NK_TEFXD* d)
+{
+    NK_TEFXV* h = d->hits;
+    return h && h->next == h && !h->bte ? h : nullptr;
+}
+
+// Where the edge comes to the face and goes back to the side it came from,
+// it does not cross the face: at a touching point, or between the two
+// crossings a hair apart of an edge pressed into the face by less than the
+// tolerance, the piece between them lying on the face within it (a
+// cylinder's end circle on a plane it lies on, pressed 1e-9 into it). When
+// a face of the edge touches the face met there (the surfaces touch along a
+// curve through the place), the place becomes one point where the edge's
+// tangent lies in the surface's tangent plane, its relations to the edge's
+// faces taken there: the crossings' points, or a touching point found a
+// little off the exact one, lie where the faces' normals part by more than
+// the tangency test allows, and surfaces that touch would be taken there
+// for surfaces that cross. A place where no face of the edge touches the
+// face (a coin's rim on a plane) stays as it is.
+void touch_points(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, const double* dom, double tol,
+                  Pts& pts, int* err)
+{
+    double sd[4];
+    if (!face->srf || nk_domain(face->srf, sd) != 0)
+        return;
+    const double du[2] = {sd[0], sd[2]}, dv[2] = {sd[1], sd[3]};
+    for (size_t i = 0; i < pts.size(); ++i) {
+        NK_TEFXD* a = pts[i];
+        NK_TEFXV* ha = lone_inner_hit(a);
+        if (!ha || ha->face != face)
+            continue;
+        size_t j = i;
+        if (!same_side(ha->from, ha->to)) {
+            NK_TEFXV* hb = i + 1 < pts.size() ? lone_inner_hit(pts[i + 1]) : nullptr;
+            if (ha->to != 3 || !hb || hb->face != face || !same_side(ha->from, hb->to) ||
+                !uv_close(face->srf, ha->uv, hb->uv))
+                continue;
+            j = i + 1;
+        }
+        NK_TEFXD* b = pts[j];
+        NK_TEFXV* hb = b->hits;
+        if (!(a->t - dom[0] >= kKnot) || !(dom[1] - b->t >= kKnot))
+            continue;
+        // The touching point, near the place.
+        double t = 0.5 * (a->t + b->t), u = 0.5 * (ha->uv[0] + hb->uv[0]),
+               v = 0.5 * (ha->uv[1] + hb->uv[1]), C[3], S[3];
+        int e = 0;
+        const double w = std::max(b->t - a->t, 1e-3 * (dom[1] - dom[0]));
+        if (nk_te_srf_touch(te, face->srf, 10, dom, du, dv, &t, &u, &v, C, S, &e) != 1 || e ||
+            !(nk_v_dist(C, S, 3) <= tol) || !(t > a->t - w && t < b->t + w))
+            continue;
+        const double uv[2] = {u, v}, uv4[4] = {kBig, kBig, kBig, kBig};
+        const int side[2] = {ha->from, hb->to};
+        NK_TEFXV* h = nk_bld_tefxv(nullptr, face, uv, nullptr, side, nullptr, kBig);
+        NK_TEFXD* x = h ? nk_bld_tefxd(nullptr, -999, S, uv4, t, kBig, kBig, nullptr, h) : nullptr;
+        if (!x) {
+            if (h)
+                nk_free_tefxv(&h);
+            *err = 1;
+            return;
+        }
+        // Kept only inside the face, off its boundary (bnd_status: kind -2
+        // or -1), where a face of the edge touches the face met.
+        Pts one{x};
+        int ce = 0;
+        const bool ok = classify(te, crv, one, false, &ce) == 0 && !ce &&
+                        bnd_status(one, tol) == 0 && !h->bte && x->kind >= -2;
+        const int own = std::abs(h->on_own), twin = std::abs(h->on_twin);
+        if (!ok || own == 2 || twin == 2 || (own != 1 && twin != 1)) {
+            free_pts(one);
+            continue;
+        }
+        h->from = side[0];
+        h->to = side[1];
+        for (size_t k = i; k <= j; ++k)
+            nk_free_tefxd1(&pts[k]);
+        pts.erase(pts.begin() + (long)i + 1, pts.begin() + (long)j + 1);
+        pts[i] = x;
+    }
+}
+
 // Side codes of the straight-segment path.
 void seg_pln_sides(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, Pts& pts)
 {
@@ -1802,7 +1892,11 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
             drop_kind(P, kDropBelow);
             const size_t n = P.size();
             join_closure(te, crv, P, dom);
-            finish_codes(P, dom, P.size() < n);
+            const bool closure = P.size() < n;
+            touch_points(te, crv, face, dom, tol, P, err);
+            ok = !*err;
+            if (ok)
+                finish_codes(P, dom, closure);
         }
     }
     nk_free_csxd(&hdr.csxd0);

@@ -171,23 +171,10 @@ TEST(EdgesInFaces, KernelCompletesDirectly)
 TEST(EdgesInFaces, OffByTheTolerance)
 {
     NkStart();
-    const int was = nk_q_check_on();
-    nk_check_on();
-    const char* const cases[] = {
-        "e0:1:0:+1e-6:bi",  "e1:1:3:+1e-6:bd",  "e1:1:5:-1e-6:bd", "e2:1:1:+1e-6:bu",
-        "e2:1:2:-1e-6:bi",  "e3:1:8:-1e-6:bd",  "e3:1:12:+1e-6:bi", "e6:1:4:+1e-6:bu",
-        "h9:1:0:-1e-6:bu",  "h9:1:10:+1e-6:bd", "h5:1:7:-1e-6:bi", "t6:0.03:5:0:bu"};
-    for (const char* name : cases) {
-        SweepCase c;
-        ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
-        const Family& f = SweepFamily(c);
-        const Outcome o = RunSweepCase(125, c, f.want(c.offset), f.want(0));
-        EXPECT_TRUE(o.verdict == kRightSolid) << name << " (" << f.name << "): code " << o.code
-                                               << ", volume " << o.volume << " for " << o.want
-                                               << ", check " << o.check;
-    }
-    if (!was)
-        nk_check_off();
+    ExpectRightSolids(125, {"e0:1:0:+1e-6:bi", "e1:1:3:+1e-6:bd", "e1:1:5:-1e-6:bd",
+                            "e2:1:1:+1e-6:bu", "e2:1:2:-1e-6:bi", "e3:1:8:-1e-6:bd",
+                            "e3:1:12:+1e-6:bi", "e6:1:4:+1e-6:bu", "h9:1:0:-1e-6:bu",
+                            "h9:1:10:+1e-6:bd", "h5:1:7:-1e-6:bi", "t6:0.03:5:0:bu"});
 }
 
 // A corner of another solid a rounding error outside the box on its side

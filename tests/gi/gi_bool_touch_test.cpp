@@ -16,6 +16,7 @@
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/support/bool_families.h"
+#include "tests/support/bool_sweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +199,26 @@ TEST(Crossing, FrustumsInGeneralPosition)
     EXPECT_NEAR(v[2] + v[1], va, 1e-6 * va);
 }
 
+// Solids touching along a line or a circle, placed as the seeded sweep
+// places them, at the exact contact or within the model tolerance of it
+// (1e-9 and 1e-6 of the size): a cylinder or a cone lying on a box face,
+// cylinders touching outside, a ball in a cylinder of its radius on its
+// cap. A cylinder's end circle pressed a hair into the face it lies on
+// crosses it twice a hair apart, the cone's apex on the face has its two
+// branches there a rounding apart, and a touching point found a little
+// off the exact one lies where the faces' normals part: each is the touch
+// of the exact contact, and the union is the two solids joined along the
+// line. Each is answered, the volume that of the solids as placed (or of
+// the exact contact within the tolerance times its area).
+TEST(TouchingAlongALine, SweepPlacements)
+{
+    NkStart();
+    ExpectRightSolids(125, {"t3:0.03:2:-1e-9:bu", "t3:0.03:0:-1e-6:bu", "t3:30:3:-1e-9:bu",
+                            "t4:1:3:-1e-9:bu", "t4:30:13:-1e-9:bu", "t22:1:2:-1e-9:bu",
+                            "t22:30:5:0:bu", "t22:1:8:-1e-9:bd", "t22:0.03:16:-1e-9:bd",
+                            "t23:30:0:+1e-9:bu", "t23:30:0:+1e-9:bi"});
+}
+
 }  // namespace
 
 }  // namespace gi_bool_touch_test
-

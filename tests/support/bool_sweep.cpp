@@ -4,6 +4,8 @@
 
 #include "tests/support/bool_families.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +119,23 @@ Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Wan
     double M[16];
     SweepMatrix(seed, f, c.placement, c.scale, M);
     return RunCase(f, w, exact, c.offset, c.op, c.scale, M);
+}
+
+void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names)
+{
+    const int was = nk_q_check_on();
+    nk_check_on();
+    for (const std::string& name : names) {
+        SweepCase c;
+        ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
+        const Family& f = SweepFamily(c);
+        const Outcome o = RunSweepCase(seed, c, f.want(c.offset), f.want(0));
+        EXPECT_TRUE(o.verdict == kRightSolid) << name << " (" << f.name << "): code " << o.code
+                                               << ", volume " << o.volume << " for " << o.want
+                                               << ", check " << o.check;
+    }
+    if (!was)
+        nk_check_off();
 }
 
 }  // namespace booltable

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace booltable {
 
@@ -41,5 +42,10 @@ void SweepMatrix(uint64_t seed, const Family& f, int k, double s, double M[16]);
 // Runs case c: f built at the offset, placed, the operation judged. w and
 // exact are the family's volumes at the offset and at 0 (unscaled).
 Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Want& exact);
+
+// Runs each case named as the sweep prints it, with the kernel checking
+// every result, and expects the right solid of each (a test's failure
+// names the case).
+void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names);
 
 }  // namespace booltable

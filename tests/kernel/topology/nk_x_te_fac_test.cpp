@@ -405,6 +405,56 @@ TEST_F(NkXTeFac, PoleSideAgainstAPlaneThroughThePole)
     nk_free((void**)&sph);
 }
 
+
+// A cylinder of radius 0.5 along x lying on the plane z = 0, its axis at
+// height 0.5 + d: its end circles touch the plane at their lowest points.
+// Pressed 1e-9 into the plane, a circle crosses it twice a hair apart;
+// within the tolerance that is the touch of the exact contact: one point
+// at the lowest point, the circle on one side of the plane before and
+// after it, the cylinder's side tangent to the plane there, as at d = 0.
+TEST_F(NkXTeFac, CircleOfACylinderPressedAHairIntoAPlane)
+{
+    const double O[3] = {-2, -2, 0}, U[3] = {2, -2, 0}, V[3] = {-2, 2, 0};
+    NK_FACE* pl = nk_srf_to_face(nk_srf_pln_3pt(O, U, V));
+    ASSERT_NE(pl, nullptr);
+    nk_set_face_box(pl);
+    for (const double d : {0.0, -1e-9, 1e-9}) {
+        const double A[3] = {-0.5, 0.1, 0.5 + d}, B[3] = {0.5, 0.1, 0.5 + d};
+        void* ob = nullptr;
+        ASSERT_EQ(nk_cylinder(A, B, 0.5, 1, &ob), 0);
+        NK_SHELL* cyl = (NK_SHELL*)ob;
+        int circles = 0;
+        for (NK_FACE* f = cyl->face0; f; f = f->next != cyl->face0 ? f->next : nullptr) {
+            if (nk_srf_ana_kind(f->srf) != 2)
+                continue;
+            for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+                for (NK_TEDGE* t = b->te0; t; t = t->next != b->te0 ? t->next : nullptr) {
+                    NK_CURVE* e = nk_te_edge(t);
+                    double dom[2], P0[3], P1[3];
+                    if (!e || nk_domain(e, dom) != 0 || nk_eval_crv_pt(dom[0], e, P0) < 0 ||
+                        nk_eval_crv_pt(0.5 * (dom[0] + dom[1]), e, P1) < 0 ||
+                        std::fabs(P0[0] - P1[0]) > 1e-9)
+                        continue;  // a ruling, not an end circle
+                    ++circles;
+                    Cut x(t, pl, 0.0);
+                    EXPECT_EQ(x.err, 0) << d;
+                    ASSERT_EQ(x.pts.size(), 1u) << d;
+                    const NK_TEFXD* p = x.pts[0];
+                    ASSERT_EQ(HitCount(p), 1) << d;
+                    EXPECT_NEAR(p->P[1], 0.1, 1e-6) << d;
+                    EXPECT_NEAR(p->P[2], 0, 1e-6) << d;
+                    EXPECT_EQ(std::abs(p->hits->from), 2) << d;
+                    EXPECT_EQ(p->hits->to, p->hits->from) << d;
+                    EXPECT_TRUE(std::abs(p->hits->on_own) == 1 || std::abs(p->hits->on_twin) == 1)
+                        << d;
+                }
+        }
+        EXPECT_EQ(circles, 2) << d;
+        nk_free((void**)&cyl);
+    }
+    nk_free((void**)&pl);
+}
+
 }  // namespace
 
 }  // namespace nk_x_te_fac_test
