@@ -170,7 +170,17 @@ double ShellVolume(NK_SHELL* sh)
 // face, so that the test costs a boolean next to nothing.
 bool EqualSolids(NK_SHELL* SA, NK_SHELL* SB)
 {
-    const double tol = nk_tol.dist;
+    // Solids placed exactly the tolerance apart (balls moved by it) lie on
+    // either side of it by the rounding of their coordinates: the test
+    // allows for that rounding, so that such solids are one whatever it
+    // came out as.
+    NK_MMBOX* a = nk_ob_box(SA);
+    NK_MMBOX* b = nk_ob_box(SB);
+    double far = 0;
+    for (int i = 0; a && b && a->min && a->max && b->min && b->max && i < 3; ++i)
+        far = std::max({far, std::fabs(a->min[i]), std::fabs(a->max[i]), std::fabs(b->min[i]),
+                        std::fabs(b->max[i])});
+    const double tol = nk_tol.dist + 64 * nk_tol.eps * far;
     if (!FacesOnSurfacesOf(SA, SB, tol) || !FacesOnSurfacesOf(SB, SA, tol) ||
         nk_sh_sides(SA, SB, tol) != 0 || nk_sh_sides(SB, SA, tol) != 0)
         return false;
