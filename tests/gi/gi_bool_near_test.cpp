@@ -300,14 +300,17 @@ TEST(NearSeamPlane, KernelCutsBesideTheSeam)
 // centres came out a few roundings more than the tolerance apart, the test
 // for equal solids took them for two, and the kernel cannot cut balls that
 // lie within the tolerance of each other all round (union and intersection
-// refused).
+// refused). The same balls 1e-3 apart: the crescent of the difference,
+// right to 1e-7 of it, was measured 4e-6 of it off (the judge measures
+// more finely now before it counts a volume off).
 TEST(NearSweepPlacements, RightSolid)
 {
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
     const char* const names[] = {"n12:1:14:-1e-6:bu", "n12:1:14:-1e-6:bi", "n12:1:18:-1e-6:bu",
-                                 "n12:1:18:-1e-6:bi"};
+                                 "n12:1:18:-1e-6:bi", "n12:1:19:+1e-3:bd", "n12:1:2:-1e-3:bd",
+                                 "n12:30:2:-1e-3:bd"};
     for (const char* name : names) {
         SweepCase c;
         ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
