@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "kernel/nk.h"
+#include "kernel/objects/nk_q_tol.h"
 #include "src/zk_print.h"
 
 #include <algorithm>
@@ -174,13 +175,8 @@ bool EqualSolids(NK_SHELL* SA, NK_SHELL* SB)
     // either side of it by the rounding of their coordinates: the test
     // allows for that rounding, so that such solids are one whatever it
     // came out as.
-    NK_MMBOX* a = nk_ob_box(SA);
-    NK_MMBOX* b = nk_ob_box(SB);
-    double far = 0;
-    for (int i = 0; a && b && a->min && a->max && b->min && b->max && i < 3; ++i)
-        far = std::max({far, std::fabs(a->min[i]), std::fabs(a->max[i]), std::fabs(b->min[i]),
-                        std::fabs(b->max[i])});
-    const double tol = nk_tol.dist + 64 * nk_tol.eps * far;
+    const double tol =
+        nk_tol.dist + std::max(nk_q_box_round(nk_ob_box(SA), 3), nk_q_box_round(nk_ob_box(SB), 3));
     if (!FacesOnSurfacesOf(SA, SB, tol) || !FacesOnSurfacesOf(SB, SA, tol) ||
         nk_sh_sides(SA, SB, tol) != 0 || nk_sh_sides(SB, SA, tol) != 0)
         return false;

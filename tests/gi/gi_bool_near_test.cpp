@@ -302,7 +302,12 @@ TEST(NearSeamPlane, KernelCutsBesideTheSeam)
 // lie within the tolerance of each other all round (union and intersection
 // refused). The same balls 1e-3 apart: the crescent of the difference,
 // right to 1e-7 of it, was measured 4e-6 of it off (the judge measures
-// more finely now before it counts a volume off).
+// more finely now before it counts a volume off). The upright cone's apex
+// 1e-6 through the box's top: where the apex came out off the top's plane
+// by the rounding, the cone's seam crossed the plane a hair below it, on a
+// circle smaller than the tolerance that no stage builds; the retry moved
+// the cone down onto the top, and the intersection lost the slab the move
+// took off its bottom (1.5e-6 of its volume).
 TEST(NearSweepPlacements, RightSolid)
 {
     NkStart();
@@ -310,7 +315,8 @@ TEST(NearSweepPlacements, RightSolid)
     nk_check_on();
     const char* const names[] = {"n12:1:14:-1e-6:bu", "n12:1:14:-1e-6:bi", "n12:1:18:-1e-6:bu",
                                  "n12:1:18:-1e-6:bi", "n12:1:19:+1e-3:bd", "n12:1:2:-1e-3:bd",
-                                 "n12:30:2:-1e-3:bd"};
+                                 "n12:30:2:-1e-3:bd", "n9:1:1:+1e-6:bi", "n9:1:4:+1e-6:bi",
+                                 "n9:1:19:+1e-6:bi"};
     for (const char* name : names) {
         SweepCase c;
         ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
