@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "kernel/nk.h"
+#include "kernel/objects/nk_q_tol.h"
 #include "src/zk_print.h"
 
 #include <algorithm>
@@ -170,7 +171,12 @@ double ShellVolume(NK_SHELL* sh)
 // face, so that the test costs a boolean next to nothing.
 bool EqualSolids(NK_SHELL* SA, NK_SHELL* SB)
 {
-    const double tol = nk_tol.dist;
+    // Solids placed exactly the tolerance apart (balls moved by it) lie on
+    // either side of it by the rounding of their coordinates: the test
+    // allows for that rounding, so that such solids are one whatever it
+    // came out as.
+    const double tol =
+        nk_tol.dist + std::max(nk_q_box_round(nk_ob_box(SA), 3), nk_q_box_round(nk_ob_box(SB), 3));
     if (!FacesOnSurfacesOf(SA, SB, tol) || !FacesOnSurfacesOf(SB, SA, tol) ||
         nk_sh_sides(SA, SB, tol) != 0 || nk_sh_sides(SB, SA, tol) != 0)
         return false;

@@ -142,3 +142,13 @@ int nk_v_nrm_3pt3(const double* P, const double* Q, const double* R, double* N)
 {
     return nk_v_nrm_3pt(P, Q, R, 3, N);
 }
+
+double nk_q_box_round(const NK_MMBOX* box, int dim)
+{
+    if (!box || !box->min || !box->max)
+        return 0.0;
+    double far = 0.0;
+    for (int i = 0; i < dim; ++i)
+        far = std::fmax(far, std::fmax(std::fabs(box->min[i]), std::fabs(box->max[i])));
+    return 64.0 * nk_tol.eps * far;
+}

@@ -2,6 +2,8 @@
 // parallel vectors, and the unit normal of three points.
 #pragma once
 
+struct NK_MMBOX;
+
 // Point and vector comparisons: the one way the kernel compares points and
 // directions. Each returns 1 or 0; equality at the tolerance counts as
 // equal; dim 0 compares equal.
@@ -24,3 +26,9 @@ int nk_q_v_par_ang(const double* a, const double* b, int dim);
 // line, or (0, 0, 1)). In dim 2, N = (0, 0, +-1) by the turn's sign.
 int nk_v_nrm_3pt(const double* P, const double* Q, const double* R, int dim, double* N);
 int nk_v_nrm_3pt3(const double* P, const double* Q, const double* R, double* N);
+// The rounding that points within a box carry: 64 units in the last place
+// of its farthest coordinate (dim coordinates; 0 for NULL). Points placed
+// exactly the distance tolerance apart come out on either side of it by
+// the rounding of their coordinates; a test that such points must meet
+// adds this to the tolerance.
+double nk_q_box_round(const NK_MMBOX* box, int dim);

@@ -11,6 +11,7 @@
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/objects/nk_o_int.h"
+#include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
 
@@ -1007,7 +1008,12 @@ int seg_pln(NK_TEDGE* te, NK_CURVE* crv, double eps, NK_FACE* face, double tol, 
         return 1;
     NK_XCS_HEADER hdr{};
     hdr.rec = NK_XCS_HEADER_ID;
-    hdr.eps = eps;
+    // An end placed exactly the tolerance off the plane (an apex pushed
+    // through a face by it) lies in it or not by the rounding of its
+    // coordinates alone; taken as off, a crossing would be found a hair
+    // from the end, whose circle on a cone there is smaller than the
+    // tolerance and can be built by no later stage.
+    hdr.eps = eps + nk_q_box_round(cb, 3);
     hdr.crv = crv;
     hdr.srf = srf;
     int e = 0;

@@ -295,6 +295,40 @@ TEST(NearSeamPlane, KernelCutsBesideTheSeam)
     }
 }
 
+// Placements of the sweep (its seed, scale 1) at offsets of the distance
+// tolerance. The equal balls one turned about its centre, 1e-6 apart: the
+// centres came out a few roundings more than the tolerance apart, the test
+// for equal solids took them for two, and the kernel cannot cut balls that
+// lie within the tolerance of each other all round (union and intersection
+// refused). The same balls 1e-3 apart: the crescent of the difference,
+// right to 1e-7 of it, was measured 4e-6 of it off (the judge measures
+// more finely now before it counts a volume off). The upright cone's apex
+// 1e-6 through the box's top: where the apex came out off the top's plane
+// by the rounding, the cone's seam crossed the plane a hair below it, on a
+// circle smaller than the tolerance that no stage builds; the retry moved
+// the cone down onto the top, and the intersection lost the slab the move
+// took off its bottom (1.5e-6 of its volume).
+TEST(NearSweepPlacements, RightSolid)
+{
+    NkStart();
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const char* const names[] = {"n12:1:14:-1e-6:bu", "n12:1:14:-1e-6:bi", "n12:1:18:-1e-6:bu",
+                                 "n12:1:18:-1e-6:bi", "n12:1:19:+1e-3:bd", "n12:1:2:-1e-3:bd",
+                                 "n12:30:2:-1e-3:bd", "n9:1:1:+1e-6:bi", "n9:1:4:+1e-6:bi",
+                                 "n9:1:19:+1e-6:bi"};
+    for (const char* name : names) {
+        SweepCase c;
+        ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
+        const Family& f = SweepFamily(c);
+        const Outcome o = RunSweepCase(125, c, f.want(c.offset), f.want(0));
+        EXPECT_EQ(o.verdict, kRightSolid) << name << ": code " << o.code << ", volume " << o.volume
+                                          << " for " << o.want << ", check " << o.check;
+    }
+    if (!was)
+        nk_check_off();
+}
+
 // Pairs of solids with every sample of each on or in the other: a ball of
 // one face (its seam and poles elsewhere) and one of two faces are equal;
 // a ball in the cube around it (touching its six faces) and a cube in the

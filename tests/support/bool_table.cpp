@@ -331,13 +331,16 @@ Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int
     // turned inside out comes out negative), measured to a fiftieth of the
     // allowance first and more finely while the answer is not clearly right:
     // an error estimate can miss a thin face, so a volume that is not the
-    // answer is measured again before it counts as wrong.
+    // answer is measured again before it counts as wrong, once more finely
+    // still: the crescent between balls 1e-3 apart, right to 1e-7 of it,
+    // measured 4e-6 of it off at the second step with an error estimate of
+    // a fortieth of that.
     const double ref = std::isfinite(o.want) ? std::fabs(o.want)
                        : std::isfinite(es.v[op]) ? std::fabs(es.v[op])
                                                  : s3;
     const double allowed = 1e-6 * ref + 1e-9 * s3;
     bool ok = right(kNone);
-    for (double part = 0.02; r && sound == 0 && part >= 2e-4; part *= 0.01) {
+    for (double part = 0.02; r && sound == 0 && part >= (ok ? 2e-4 : 2e-6); part *= 0.01) {
         double err = 0;
         if (!SignedVolume(r, part * allowed, part * 1e-6, &o.volume, &err)) {
             o.volume = kNone;
