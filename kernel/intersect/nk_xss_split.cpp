@@ -169,9 +169,18 @@ int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell
     // sharply there and nearly cross, and which ends belong together
     // depends on the gap's sign: no direct step between the pieces' points
     // can follow them. Cut through the cell as through a loop's centre, so
-    // that the cut lines meet the branches at their turns.
+    // that the cut lines meet the branches at their turns. The turn takes
+    // sqrt(2h / -lmin) along the branches: where that reaches beyond the
+    // pieces (a cylinder a hair inside a torus's outer equator, the height
+    // difference nearly flat along the equator), the branches run through
+    // them as two nearly parallel curves that direct steps follow, and
+    // every cut through such a cell met another one on the cut line,
+    // splitting the pieces down to the deepest level.
     if (lmin < -nk_tol.eps && lmax > nk_tol.eps)
-        return h <= 1e-3 * size && 2.0 * h <= 0.01 * size * size * lmax ? 1 : 0;
+        return h <= 1e-3 * size && 2.0 * h <= 0.01 * size * size * lmax &&
+                       2.0 * h <= 0.01 * size * size * -lmin
+                   ? 1
+                   : 0;
     double D1[2], D2[2];
     if (nk_slv_quad_dir_eps(de, df, dg, D1, D2) != 0)
         return 0;
