@@ -20,6 +20,11 @@
 // The same pairs through the commands' shell operations (`BM_Command*`):
 // what a user waits for beside OpenCASCADE, the copies of the operands and
 // the check of every answer against them included.
+// Nearly tangent pairs at a large scale, turned: a cylinder round a torus
+// whose tube pokes out through its wall by 1e-3 in a band, scaled by 30
+// (`BM_CommandUnionCylinderRoundTorus`: the face pair was once split down
+// to the deepest level through the band, 15 s), and two equal cylinders
+// crossing at right angles scaled by 100 (`BM_CommandUnionSteinmetzTurned`).
 // Holes drilled one by one into a plate, each difference taking the
 // previous result (`BM_DrillHoles`, N = 8 .. 64 holes: the growth with the
 // number of holes on the plate's faces). Measured by instructions inside
@@ -265,6 +270,61 @@ void BM_CommandUnionBossOverHole(benchmark::State& state)
     Command(state, (NK_SHELL*)plate, nk_sh_box_solid(Q, T), GI_ShellUnion);
 }
 
+// The closed cylinder from P to Q of radius r as the commands make it
+// (nk_cylinder) and the one-face torus about the vertical through C (spine
+// radius R, tube r), each placed by the 4 x 4 row-major matrix M.
+NK_SHELL* PlacedCylinder(const double* P, const double* Q, double r, const double* M)
+{
+    void* ob = nullptr;
+    if (nk_cylinder(P, Q, r, 1, &ob) != 0 || !ob)
+        return nullptr;
+    if (nk_xform4(ob, M) != 0)
+        nk_free(&ob);
+    return (NK_SHELL*)ob;
+}
+
+NK_SHELL* PlacedTorus(const double* C, double R, double r, const double* M)
+{
+    const double axis[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    NK_SHELL* sh = nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+    if (sh && nk_xform4(sh, M) != 0)
+        nk_free((void**)&sh);
+    return sh;
+}
+
+// The cylinder of radius 1.399 from z = -1 to 1 round the torus of spine
+// radius 1 and tube 0.4 about z, the cylinder first: the tube pokes out
+// through the wall by 1e-3 in a band about its outer equator, and between
+// the two crossing circles the surfaces lie nearly parallel. Scaled by 30,
+// turned and moved (a placement of the boolean sweep); the union holds the
+// cylinder and the band.
+void BM_CommandUnionCylinderRoundTorus(benchmark::State& state)
+{
+    nk_init();
+    const double M[16] = {17.102113942466389,  -15.997529655247821, 18.750913141187638,  -66.185857795687255,
+                          -24.597914437565894, -12.529884196788252, 11.744982219537992,  26.664101759873429,
+                          1.5685356295232906,  -22.069912708131469, -20.259779096386353, -45.821085500019649,
+                          0,                   0,                   0,                   1};
+    const double P[3] = {0, 0, -1}, Q[3] = {0, 0, 1}, C[3] = {0, 0, 0};
+    Command(state, PlacedCylinder(P, Q, 1.399, M), PlacedTorus(C, 1, 0.4, M), GI_ShellUnion);
+}
+
+// Two equal cylinders crossing at right angles (radius 1 along x and along
+// y, length 4 each), scaled by 100, turned and moved: near the two points
+// where the surfaces touch they stay within the angle tolerance of each
+// other over a stretch that grows with the model.
+void BM_CommandUnionSteinmetzTurned(benchmark::State& state)
+{
+    nk_init();
+    const double M[16] = {-5.6528470879442834, 97.62787080211001,   20.900817267438054, 43.203267758320777,
+                          -93.911101107574979, 1.9073320553500812,  -34.308412571750758, 78.621981629356384,
+                          -33.893220687375688, -21.567589737315359, 91.5755898935939,   22.627328609148446,
+                          0,                   0,                   0,                  1};
+    const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, 0}, S[3] = {0, 2, 0};
+    Command(state, PlacedCylinder(P, Q, 1, M), PlacedCylinder(R, S, 1, M), GI_ShellUnion);
+}
+
 // A closed cone frustum from A (radius r1) to B (radius r2).
 NK_SHELL* Frustum(const double* A, const double* B, double r1, double r2)
 {
@@ -353,6 +413,8 @@ BENCHMARK(BM_CommandUnionCrossingCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommandUnionHalfOverlappingBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommandDiffBoxCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommandUnionBossOverHole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandUnionCylinderRoundTorus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandUnionSteinmetzTurned)->Unit(benchmark::kMillisecond);
 
 // OpenCASCADE's fuse of the same pairs, the solids made outside the timing.
 

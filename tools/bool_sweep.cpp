@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -46,13 +47,16 @@ struct Options {
     int seconds = 120;      // the processor time one case may take
     long megabytes = 4096;  // the memory a worker (and each case) may take
     bool by_scale = false;  // a row per family and scale
+    double slow = 0;        // list the cases that took more processor seconds (0: none)
     std::string one;        // a case to run alone
 };
 
-// One case's line as a worker writes it and the parent reads it.
+// One case's line as a worker writes it and the parent reads it, with the
+// processor time its process took (-1: not known, its worker died with it).
 struct Result {
     SweepCase c;
     Outcome o;
+    double seconds = -1;
 };
 
 int Quiet(const char*)
@@ -129,10 +133,11 @@ void Usage()
     std::printf(
         "bool_sweep [--seed N] [--placements N] [--families LIST] [--scales LIST]\n"
         "           [--offsets LIST] [--ops bu,bi,bd] [--jobs N] [--seconds N] [--megabytes N]\n"
-        "           [--by-scale]\n"
+        "           [--by-scale] [--slow SECONDS]\n"
         "           [--case NAME] [--list]\n"
         "  LIST of families: group letters (all of a group) or a letter and an index: t,g0,n3\n"
-        "  --case runs one case alone, as the failures list names it, with the same seed\n");
+        "  --case runs one case alone, as the failures list names it, with the same seed\n"
+        "  --slow lists the cases that took more processor seconds than that, the slowest first\n");
 }
 
 void ListFamilies()
@@ -198,11 +203,17 @@ void Worker(const Options& opt, int group, int family, double scale, size_t firs
                     _exit(0);
                 }
                 int status = 0;
-                if (pid < 0 || waitpid(pid, &status, 0) != pid)
+                rusage use = {};
+                if (pid < 0 || wait4(pid, &status, 0, &use) != pid)
                     status = SIGCHLD << 8;
                 if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
                     std::fprintf(out, "crash %s %d\n", SweepCaseName(c).c_str(),
                                  WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+                // The case's processor time, user and system, as the time
+                // limit counts it.
+                const double cpu = (double)use.ru_utime.tv_sec + 1e-6 * (double)use.ru_utime.tv_usec +
+                                   (double)use.ru_stime.tv_sec + 1e-6 * (double)use.ru_stime.tv_usec;
+                std::fprintf(out, "time %s %.3f\n", SweepCaseName(c).c_str(), cpu);
                 std::fflush(out);
             }
     }
@@ -230,8 +241,13 @@ bool ReadWorker(FILE* in, Unit* u, int status, const Options& opt)
         Result r = {};
         int part = 0, closed = 0;
         int sig = 0;
+        double seconds = 0;
         if (std::sscanf(line, "start %ld", &k) == 1) {
             started = k;
+        } else if (std::sscanf(line, "time %127s %lf", name, &seconds) == 2) {
+            // Follows the case's own line (or its crash line).
+            if (!u->results.empty() && SweepCaseName(u->results.back().c) == name)
+                u->results.back().seconds = seconds;
         } else if (std::sscanf(line, "crash %127s %d", name, &sig) == 2 && ParseSweepCase(name, &r.c)) {
             // The case's own process ended without its line: the signal
             // that ended it (SIGVTALRM: out of time; SIGABRT: most often
@@ -429,6 +445,23 @@ void Report(const Options& opt, const std::vector<Unit>& units)
                 }
 }
 
+// The cases that took more than opt.slow processor seconds, the slowest
+// first, with their verdicts.
+void ReportSlow(const Options& opt, const std::vector<Unit>& units)
+{
+    std::vector<const Result*> slow;
+    for (const Unit& u : units)
+        for (const Result& r : u.results)
+            if (r.seconds > opt.slow)
+                slow.push_back(&r);
+    std::stable_sort(slow.begin(), slow.end(),
+                     [](const Result* a, const Result* b) { return a->seconds > b->seconds; });
+    std::printf("%zu cases took more than %g s of processor time:\n", slow.size(), opt.slow);
+    for (const Result* r : slow)
+        std::printf("%-22s %8.2f s  %s\n", SweepCaseName(r->c).c_str(), r->seconds,
+                    VerdictName(r->o.verdict));
+}
+
 int RunOneCase(const Options& opt)
 {
     SweepCase c;
@@ -444,10 +477,12 @@ int RunOneCase(const Options& opt)
                 (unsigned long long)opt.seed);
     for (int i = 0; i < 3; ++i)
         std::printf("  %.17g %.17g %.17g %.17g\n", M[4 * i], M[4 * i + 1], M[4 * i + 2], M[4 * i + 3]);
+    const std::clock_t start = std::clock();
     const Outcome o = RunSweepCase(opt.seed, c, f.want(c.offset), f.want(0));
-    std::printf("%s: code %d%s, volume %.12g for %.12g, check %d%s\n", VerdictName(o.verdict), o.code,
-                o.part ? ", a part" : "", o.volume, o.want, o.check,
-                o.check >= 0 && !o.closed ? ", not closed" : "");
+    const double cpu = (double)(std::clock() - start) / CLOCKS_PER_SEC;
+    std::printf("%s: code %d%s, volume %.12g for %.12g, check %d%s; %.3f s of processor time\n",
+                VerdictName(o.verdict), o.code, o.part ? ", a part" : "", o.volume, o.want, o.check,
+                o.check >= 0 && !o.closed ? ", not closed" : "", cpu);
     return o.verdict == kRightSolid || o.verdict == kRightRefusal ? 0 : 1;
 }
 
@@ -461,7 +496,8 @@ int main(int argc, char** argv)
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         const bool takes = a == "--seed" || a == "--placements" || a == "--families" ||
                            a == "--scales" || a == "--offsets" || a == "--ops" || a == "--jobs" ||
-                           a == "--seconds" || a == "--megabytes" || a == "--case";
+                           a == "--seconds" || a == "--megabytes" || a == "--case" ||
+                           a == "--slow";
         if (takes && !v) {
             std::fprintf(stderr, "bool_sweep: %s needs a value\n", a.c_str());
             return 2;
@@ -503,6 +539,10 @@ int main(int argc, char** argv)
         } else if (a == "--megabytes") {
             good = Count(v, 64, &n) && n <= (1L << 30);
             opt.megabytes = n;
+        } else if (a == "--slow") {
+            char* end = nullptr;
+            opt.slow = std::strtod(v, &end);
+            good = end != v && !*end && opt.slow > 0 && opt.slow <= 86400;
         } else if (a == "--case") {
             opt.one = v;
         } else if (a == "--by-scale") {
@@ -535,6 +575,8 @@ int main(int argc, char** argv)
             units.push_back(Unit{g, i, s, {}, 0, false});
     RunAll(opt, units);
     Report(opt, units);
+    if (opt.slow > 0)
+        ReportSlow(opt, units);
     for (const Unit& u : units)
         for (const Result& r : u.results)
             if (r.o.verdict == kWrongSolid || r.o.verdict == kCrashed)

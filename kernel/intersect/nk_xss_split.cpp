@@ -210,9 +210,23 @@ int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell
     // sharply there and nearly cross, and which ends belong together
     // depends on the gap's sign: no direct step between the pieces' points
     // can follow them. Cut through the cell as through a loop's centre, so
-    // that the cut lines meet the branches at their turns.
-    if (lmin < -nk_tol.eps && lmax > nk_tol.eps)
-        return h <= 1e-3 * size && 2.0 * h <= 0.01 * size * size * lmax ? 1 : 0;
+    // that the cut lines meet the branches at their turns. The turn takes
+    // sqrt(2h / -lmin) along the branches: where that reaches beyond the
+    // pieces (a cylinder inside a torus's outer equator, the tube poking
+    // out through the wall, the height difference nearly flat along the
+    // equator), the branches run through them as two nearly parallel
+    // curves that direct steps follow, and every cut through such a cell
+    // met another one on the cut line, splitting the pieces down to the
+    // deepest level. Flat along the branches to rounding (two tori touching
+    // along a circle, pressed together a hair), the branches are two
+    // curves a hair apart all along, and the cut stays.
+    if (lmin < -nk_tol.eps && lmax > nk_tol.eps) {
+        const bool flat = -lmin <= 1e-9 * lmax;
+        return h <= 1e-3 * size && 2.0 * h <= 0.01 * size * size * lmax &&
+                       (flat || 2.0 * h <= 0.01 * size * size * -lmin)
+                   ? 1
+                   : 0;
+    }
     double D1[2], D2[2];
     if (nk_slv_quad_dir_eps(de, df, dg, D1, D2) != 0)
         return 0;

@@ -95,8 +95,10 @@ Family OnEquator(bool inner, bool cylinder_first)
 // The placements of the sweep's seed that run: for the torus first
 // through the hole each was refused or failed the check at one scale at
 // least, at the exact contact and at 1e-9 and 1e-6 of the size off it.
-// They run at the sweep's scales and offsets within the tolerance of the
-// contact, and across it (1e-3 of the size) at scale 1.
+// They run at the sweep's scales and offsets. Round the torus, the
+// cylinder first and the tube poking out through its wall by 1e-3 of the
+// size, placements 7 and 8 at scale 30 once split the face pair's pieces
+// down to the deepest level (15 s an operation).
 const int kPlacements[] = {0, 7, 8};
 
 class CylinderOnTorusEquator : public testing::TestWithParam<int> {};
@@ -116,11 +118,6 @@ TEST_P(CylinderOnTorusEquator, RightSolid)
     for (const double s : kSweepScales)
         for (const int k : kPlacements)
             for (const double e : kSweepOffsets) {
-                // Across the contact (1e-3 of the size) at scale 1 only: the
-                // cylinder first round the torus takes 20 s an operation
-                // at scale 30 there.
-                if (std::fabs(e) > 1e-4 && s != 1)
-                    continue;
                 const Want w = f.want(e), exact = f.want(0);
                 double M[16];
                 SweepMatrix(125, f, k, s, M);
