@@ -688,10 +688,20 @@ int Enlarged(void* A, void* B, void** result, GiBoolOp op, int want)
 int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
 {
     const int code = op(A, B, result);
-    if (!NearContactFailure(code) || !result)
+    // Solids found apart (no crossing, no point inside the other) may
+    // still overlap by as much as the distance tolerance: boxes sharing an
+    // edge pressed that far together, where each test of an edge against a
+    // face exactly the tolerance away went either way by the rounding and
+    // the kernel found nothing. Moved onto the exact contact they are
+    // answered as it; only contacts within twice the distance tolerance are
+    // made exact, so that solids further apart stay apart.
+    const bool apart = code == -7;
+    if (!(NearContactFailure(code) || apart) || !result)
         return code;
     double itol = 0.001;
     nk_get_isect_tol(&itol);
+    if (apart)
+        itol = 2 * nk_tol.dist;
     for (int k = 0; k < kSnaps; ++k) {
         NK_SHELL* SA = nullptr;
         NK_SHELL* SB = nullptr;
@@ -717,6 +727,8 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
         if (moved >= 0)
             return moved;
     }
+    if (apart)
+        return code;
     const int enlarged = Enlarged(A, B, result, op, want);
     return enlarged >= 0 ? enlarged : code;
 }

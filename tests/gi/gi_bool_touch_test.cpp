@@ -154,6 +154,36 @@ TEST(LyingTorus, OnEveryFaceOfABox)
         nk_check_off();
 }
 
+// Boxes sharing an edge pressed together by the distance tolerance,
+// placed as the seeded sweep places them (the seed with each case): each
+// test of an edge against a face exactly the tolerance away goes either
+// way by the rounding, the kernel finds no crossing, and no point of
+// either lies inside the other. The union is the exact contact's, the two
+// boxes joined along the edge, not "apart".
+TEST(SharedEdge, PressedByTheTolerance)
+{
+    NkStart();
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const struct {
+        uint64_t seed;
+        const char* name;
+    } cases[] = {{126, "t12:1:15:-1e-6:bu"},
+                 {127, "t12:1:9:-1e-6:bu"},
+                 {127, "t12:1:11:-1e-6:bu"},
+                 {127, "t12:1:13:-1e-6:bu"}};
+    for (const auto& k : cases) {
+        SweepCase c;
+        ASSERT_TRUE(ParseSweepCase(k.name, &c)) << k.name;
+        const Family& f = SweepFamily(c);
+        const Outcome o = RunSweepCase(k.seed, c, f.want(c.offset), f.want(0));
+        EXPECT_TRUE(o.verdict == kRightSolid) << k.name << ", seed " << k.seed << ": code " << o.code
+                                               << ", volume " << o.volume << " for " << o.want;
+    }
+    if (!was)
+        nk_check_off();
+}
+
 // Two frustums crossing near their caps in general position: traced to the
 // distance tolerance, their intersection curves miss each other's ends (a
 // chain end without its boundary piece); the operations complete all the
