@@ -29,14 +29,21 @@ static void insert(NK_RING_OB* r, NK_RING_OB* next, NK_RING_OB* prev)
 }
 
 // Sets the owner of every member of the ring from first; stops at a NULL
-// next too.
+// next too, and where the links run into a ring not through first (a
+// second walker, twice as fast, meets the first there): the walk ends on
+// broken links, which the caller's checks report.
 static void own(void* first, void* owner)
 {
     NK_RING_OB* f = (NK_RING_OB*)first;
+    NK_RING_OB* fast = f;
     for (NK_RING_OB* p = f; p;) {
         p->owner = owner;
         p = p->next;
         if (p == f)
+            break;
+        for (int k = 0; k < 2 && fast; ++k)
+            fast = fast->next != f ? fast->next : nullptr;
+        if (fast && fast == p)
             break;
     }
 }

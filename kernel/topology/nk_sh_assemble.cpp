@@ -149,55 +149,111 @@ void free_drop_ring(NK_BOUNDARY** ring)
     *ring = nullptr;
 }
 
-void tree_bnds(NK_BND_NODE* ring, std::vector<NK_BOUNDARY*>& out)
+// A loop closed on itself: its links from first are sound (see
+// nk_te_chain) and run back to first. tes: its tedges.
+bool closed_loop(NK_TEDGE* first, std::vector<NK_TEDGE*>* tes)
 {
-    for (NK_BND_NODE* n = ring; n; n = n->next != ring ? n->next : nullptr) {
-        if (n->bnd)
-            out.push_back(n->bnd);
-        tree_bnds(n->children, out);
-    }
+    return first && nk_te_chain(first, tes) && !tes->empty() && tes->back()->next == first &&
+           first->prev == tes->back();
 }
 
-bool holds(NK_BOUNDARY* b, NK_TEDGE* te)
-{
-    for (NK_TEDGE* t = b->te0; t; t = t->next != b->te0 ? t->next : nullptr)
-        if (t == te)
-            return true;
-    return false;
-}
+// What the rebuild of a face changes in the records it is given, noted
+// before it starts, so that a failure puts them back as they were: the
+// face's loops in order, the links and owner of every tedge of those loops
+// and of the chains, and the tedge each chain record holds. What the
+// rebuild made (loops, tree nodes, faces) is then freed; the chains'
+// tedges go back to their records, which free them with the work lists,
+// and no tedge is left naming a record that is freed.
+struct Undo {
+    struct Link {
+        NK_TEDGE* te;
+        NK_TEDGE* next;
+        NK_TEDGE* prev;
+        NK_BOUNDARY* owner;
+    };
+    struct Loop {
+        NK_BOUNDARY* b;
+        NK_TEDGE* te0;
+        int btype;
+    };
+    std::vector<Link> links;
+    std::vector<Loop> loops;
+    std::vector<std::pair<NK_TEDL*, NK_TEDGE*>> recs;
 
-// After a failure every loop still held by the work lists goes back to the
-// face, so that freeing the shell frees it; new loops not yet made into
-// boundaries get one.
-void salvage(NK_FACE* F, NK_BND_NODE* roots, NK_BND_NODE* top, NK_BOUNDARY** inner,
-             NK_PTR_ENTRY* loops)
-{
-    std::vector<NK_BOUNDARY*> keep;
-    tree_bnds(roots, keep);
-    tree_bnds(top->children, keep);
-    for (NK_BOUNDARY* b = *inner; b; b = b->next != *inner ? b->next : nullptr)
-        keep.push_back(b);
-    *inner = nullptr;
-    for (NK_BOUNDARY* b = F->bnd0; b; b = b->next != F->bnd0 ? b->next : nullptr)
-        keep.push_back(b);
-    for (NK_PTR_ENTRY* e = loops; e; e = e->next != loops ? e->next : nullptr) {
-        NK_TEDGE* te = (NK_TEDGE*)e->value;
-        bool held = false;
-        for (NK_BOUNDARY* b : keep)
-            held = held || holds(b, te);
-        if (!held && te) {
-            NK_BOUNDARY* b = nk_bld_bnd(nullptr, nullptr, nullptr, 0, te);
-            if (b)
-                keep.push_back(b);
+    // False when a loop of F is broken (its links do not close on it).
+    bool note(NK_FACE* F, NK_TEDL_CHAIN* chains)
+    {
+        std::vector<NK_TEDGE*> tes;
+        for (NK_BOUNDARY* b = F->bnd0; b; b = b->next != F->bnd0 ? b->next : nullptr) {
+            for (const Loop& l : loops)
+                if (l.b == b)
+                    return false;
+            loops.push_back({b, b->te0, b->btype});
+            if (!closed_loop(b->te0, &tes))
+                return false;
+            for (NK_TEDGE* te : tes)
+                links.push_back({te, te->next, te->prev, te->owner});
         }
+        for (NK_TEDL_CHAIN* ch = chains; ch; ch = ch->next)
+            for (NK_TEDL* r = ch->head; r; r = r == ch->tail ? nullptr : r->next) {
+                recs.push_back({r, r->te});
+                if (r->te)
+                    links.push_back({r->te, r->te->next, r->te->prev, r->te->owner});
+            }
+        return true;
     }
-    F->bnd0 = nullptr;
-    for (NK_BOUNDARY* b : keep) {
-        b->owner = F;
-        bnd_ring_append(b, &F->bnd0);
-        nk_set_bnd_box(b);
+
+    bool original(const NK_BOUNDARY* b) const
+    {
+        for (const Loop& l : loops)
+            if (l.b == b)
+                return true;
+        return false;
     }
-}
+
+    // Frees the faces made after F up to after (none when after is NULL)
+    // and every loop the rebuild made, then puts the links, F's loops and
+    // the records back. The trees and work lists are freed by the caller
+    // without their loops.
+    void restore(NK_FACE* F, NK_FACE* after) const
+    {
+        std::vector<NK_FACE*> made;
+        for (NK_FACE* g = after ? F->next : nullptr; g && g != after && g != F; g = g->next)
+            made.push_back(g);
+        for (NK_FACE* g : made) {
+            g->bnd0 = nullptr;
+            nk_free_face(&g);
+        }
+        // A loop the rebuild made owns tedges of the face or of the chains.
+        std::vector<NK_BOUNDARY*> bnds;
+        for (const Link& l : links) {
+            NK_BOUNDARY* b = l.te->owner;
+            if (b && !original(b) && std::find(bnds.begin(), bnds.end(), b) == bnds.end())
+                bnds.push_back(b);
+        }
+        for (NK_BOUNDARY* b : bnds) {
+            b->te0 = nullptr;
+            b->owner = nullptr;
+            b->next = b->prev = b;
+            nk_free_bnd(&b);
+        }
+        for (const Link& l : links) {
+            l.te->next = l.next;
+            l.te->prev = l.prev;
+            l.te->owner = l.owner;
+        }
+        F->bnd0 = nullptr;
+        for (const Loop& l : loops) {
+            l.b->te0 = l.te0;
+            l.b->btype = l.btype;
+            l.b->owner = F;
+            bnd_ring_append(l.b, &F->bnd0);
+            nk_set_bnd_box(l.b);
+        }
+        for (const auto& r : recs)
+            r.first->te = r.second;
+    }
+};
 
 // The one straight span of a pedge (degree 1, one span, not rational).
 NK_SPLINE* single_line(const NK_TEDGE* te)
@@ -270,14 +326,18 @@ void close_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first, NK_SURFACE* srf)
 }
 
 // Every tedge of the new loops starts in parameter space where the one
-// before it ends, where those ends lie within the tolerance in space.
-void close_loop_gaps(NK_PTR_ENTRY* loops, NK_SURFACE* srf)
+// before it ends, where those ends lie within the tolerance in space. -1
+// when a loop does not close on itself (the chains left it broken).
+int close_loop_gaps(NK_PTR_ENTRY* loops, NK_SURFACE* srf)
 {
+    std::vector<NK_TEDGE*> tes;
     for (NK_PTR_ENTRY* e = loops; e; e = e->next != loops ? e->next : nullptr) {
-        NK_TEDGE* h = (NK_TEDGE*)e->value;
-        for (NK_TEDGE* te = h; te && te->next; te = te->next != h ? te->next : nullptr)
+        if (!closed_loop((NK_TEDGE*)e->value, &tes))
+            return -1;
+        for (NK_TEDGE* te : tes)
             close_pedge_gap(te->next, te, false, srf);
     }
+    return 0;
 }
 
 // Rebuilds one face from its loops and chains; removal collects the faces
@@ -309,6 +369,9 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
     if (!F || !F->srf)
         return fail(3, err);
     nk_ptr_list_take(F, removal);
+    Undo undo;
+    if (!undo.note(F, entry->chains))
+        return fail(10, err);
 
     std::vector<NK_BOUNDARY*> removed;
     NK_PTR_ENTRY* dropped = nullptr;   // starts of the runs cut out of loops
@@ -355,6 +418,11 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         // A chain must be closed or attached at both ends; its tedges stay
         // with the records (freed with them) when it is neither.
         if ((!J && !K && ch->head->V_id0 != ch->tail->V_id1) || (!J != !K)) {
+            rc = fail(2, err);
+            break;
+        }
+        // The boundary pieces lie on F's loops (or on a chain before).
+        if ((J && J->owner && !undo.original(J->owner)) || (K && K->owner && !undo.original(K->owner))) {
             rc = fail(2, err);
             break;
         }
@@ -429,8 +497,8 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
             }
         }
     }
-    if (rc == 0)
-        close_loop_gaps(loops, F->srf);
+    if (rc == 0 && close_loop_gaps(loops, F->srf) != 0)
+        rc = fail(10, err);
     if (rc == 0 && nk_loops_to_bnds(&loops, &inner, &top, err) != 0)
         rc = fail(5, err);
 
@@ -475,10 +543,11 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
     }
     if (rc == 0 && !roots)
         rc = fail(7, err);
+    NK_FACE* after = nullptr;  // F's neighbour before faces were made
     if (rc == 0) {
         roots = nk_bnd_node_largest(roots, F->srf);
         int e = 0;
-        NK_FACE* after = F->next;
+        after = F->next;
         if (!nk_bnd_tree_faces(F, &roots, 0, &e) || e)
             rc = fail(7, err);
         // The pieces the chains kept stay: a face dropped beside them (one
@@ -486,18 +555,23 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         for (NK_FACE* g = F; rc == 0 && keep && g; g = g->next != after ? g->next : nullptr)
             nk_ptr_list_add_new(g, keep);
     }
+    free_tree(&roots);
+    free_tree(&top.children);
+    nk_ptr_list_free(&loops);
     if (rc != 0) {
-        salvage(F, roots, &top, &inner, loops);
+        // Nothing is dropped: the face goes back to its loops, the chains
+        // to their records.
+        undo.restore(F, after);
+        nk_ptr_list_free(&teRings);
+        nk_ptr_list_free(&dropped);
+        return rc;
     }
     // Faces across dropped tedges go; the dropped tedges are freed (a shared
     // edge passes to its surviving twin).
     nk_te_twin_faces_kept(&teRings, removal, keep);
     nk_te_rings_free(&teRings);
-    free_tree(&roots);
-    free_tree(&top.children);
     free_drop_ring(&drop);
     free_bnd_recs(removed);
-    nk_ptr_list_free(&loops);
     return rc;
 }
 
@@ -757,9 +831,23 @@ int nk_loops_to_bnds(NK_PTR_ENTRY** loops, NK_BOUNDARY** holes, NK_BND_NODE* par
 {
     if (!loops || !*loops)
         return 0;
+    // A loop given up is freed without its tedges, which name it no more.
+    const auto give_up = [](NK_BOUNDARY* b, const std::vector<NK_TEDGE*>& tes) {
+        for (NK_TEDGE* t : tes)
+            t->owner = nullptr;
+        b->te0 = nullptr;
+        nk_free_bnd(&b);
+    };
+    std::vector<NK_TEDGE*> tes;
     NK_PTR_ENTRY* e = *loops;
     do {
         NK_TEDGE* te = (NK_TEDGE*)e->value;
+        // Only a loop closed on itself is made a boundary.
+        if (!closed_loop(te, &tes)) {
+            if (err && !*err)
+                *err = 1;
+            return 1;
+        }
         NK_BOUNDARY* b = nk_bld_bnd(nullptr, nullptr, nullptr, 0, te);
         if (!b)
             return 3;
@@ -767,16 +855,17 @@ int nk_loops_to_bnds(NK_PTR_ENTRY** loops, NK_BOUNDARY** holes, NK_BND_NODE* par
         int ce = 0;
         const int cw = nk_bnd_cw_test(b, &ce);
         if (ce || cw < 0) {
-            b->te0 = nullptr;
-            nk_free_bnd(&b);
+            give_up(b, tes);
             if (err && !*err)
                 *err = ce ? ce : 1;
             return ce ? 2 : 1;
         }
         b->btype = cw;
         if (cw == 0) {
-            if (add_part(b, parts, err) != 0)
+            if (add_part(b, parts, err) != 0) {
+                give_up(b, tes);
                 return 3;
+            }
         } else {
             bnd_ring_append(b, holes);
         }
@@ -917,3 +1006,4 @@ NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err)
 }
 
 }  // namespace
+

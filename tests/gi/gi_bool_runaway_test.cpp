@@ -157,15 +157,6 @@ void FallingAddresses()
 
 }  // namespace
 
-// Built for the address sanitizer, these cases take the assembly's failure
-// path (the release build answers them right), and that path's clean-up
-// frees loop records that tedges of other faces still name: a fault still
-// open. Until it is mended they run in the release build only. The test
-// code is compiled alike in both builds: the sanitizer's runtime, linked
-// into the program, tells them apart.
-extern "C" void __asan_init() __attribute__((weak));
-const bool kFailurePathOpen = &__asan_init != nullptr;
-
 // A cylinder in a box short of both faces, a smaller cone standing on a
 // cylinder's end and the capsule (a ball of the cylinder's radius centred
 // on its end cap), each 1e-6 of the size from the contact: the chains cut
@@ -173,8 +164,6 @@ const bool kFailurePathOpen = &__asan_init != nullptr;
 // the loop, not yet closed, for ever.
 TEST(BoolRunaway, ChainsMeetingAtAVertexAnswerRight)
 {
-    if (kFailurePathOpen)
-        GTEST_SKIP() << "the assembly's failure path frees loop records still in use";
     for (const char* name : {"t1:1:17:-1e-6:bd", "h10:1:5:-1e-6:bu", "h10:1:16:-1e-6:bu",
                              "h10:1:18:-1e-6:bu", "g1:1:1:+1e-6:bi", "g1:1:5:+1e-6:bi"}) {
         Outcome o{};
@@ -191,8 +180,6 @@ TEST(BoolRunaway, ChainsMeetingAtAVertexAnswerRight)
 // allocated before.
 TEST(BoolRunaway, AnswerAloneAndAfterOthersAlike)
 {
-    if (kFailurePathOpen)
-        GTEST_SKIP() << "the assembly's failure path frees loop records still in use";
     for (const char* name : {"h10:1:5:-1e-6:bu", "t1:1:17:-1e-6:bd"}) {
         Print alone{}, after{};
         ASSERT_TRUE(RunInChild([&] { return AnswerPrint(name); }, &alone)) << name;

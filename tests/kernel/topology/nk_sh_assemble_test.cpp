@@ -47,6 +47,29 @@ NK_FACE_TEDLS* Entry(NK_FACE* f, NK_TEDL_CHAIN* c)
     return e;
 }
 
+// A chain of one straight new tedge from (u0, v0) to (u1, v1), attached
+// after J and before K.
+NK_TEDL_CHAIN* Bridge(double u0, double v0, double u1, double v1, NK_TEDGE* J, NK_TEDGE* K)
+{
+    NK_TEDL_CHAIN* c = (NK_TEDL_CHAIN*)nk_mem_alloc(sizeof(NK_TEDL_CHAIN));
+    *c = {};
+    c->head = c->tail = nk_bld_tedl(nullptr, nullptr, 1, 2, PolyTedges({u0, v0, u1, v1}, false), 0, 0, 1, -1);
+    c->head->next = c->head->prev = nullptr;
+    c->head->ote0 = J;
+    c->head->ote1 = K;
+    return c;
+}
+
+// Whether b's tedges form a ring of n, each naming b as its owner.
+bool OwnedRing(NK_BOUNDARY* b, int n)
+{
+    int k = 0;
+    for (NK_TEDGE* te = b->te0; te && k <= n; te = te->next != b->te0 ? te->next : nullptr, ++k)
+        if (te->owner != b || te->next->prev != te)
+            return false;
+    return k == n;
+}
+
 NK_FACE* Square()
 {
     return nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(0, 1, 0, 1), 0, 0, RectLoop(0, 0, 1, 1, 0));
@@ -111,6 +134,87 @@ TEST(nk_sh_assemble, OpenChainWithoutBoundaryPiecesFails)
     EXPECT_NE(err, 0);
     nk_free_face_tedls(&lst, 1);
     nk_free((void**)&f);  // the face stays whole and freeable
+}
+
+// A face whose rebuild fails after one chain was spliced in: the chain
+// from the outer loop to the hole is in, its partner back to the outer loop
+// has no end there. The face gets its own loops back as they were, the
+// chains' tedges go back to their records, and freeing both frees each
+// record once (the clean-up once freed the run cut from the outer loop,
+// which the spliced loop given back to the face still held).
+TEST(nk_sh_assemble, FailedSplitGivesTheFaceItsLoopsBack)
+{
+    NkStart();
+    HookLog log;
+    NK_BOUNDARY* outer = PolyLoop({0, 0, 1, 0, 1, 0.5, 1, 1, 0, 1}, 0);
+    NK_BOUNDARY* hole = PolyLoop({0.4, 0.4, 0.4, 0.6, 0.5, 0.6, 0.6, 0.6, 0.6, 0.5, 0.6, 0.4}, 1);
+    outer->next = outer->prev = hole;
+    hole->next = hole->prev = outer;
+    NK_FACE* f = nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(0, 1, 0, 1), 0, 0, outer);
+    NK_TEDGE* J = outer->te0->next;              // (1, 0) to (1, 0.5)
+    NK_TEDGE* D = J->next;                       // (1, 0.5) to (1, 1)
+    NK_TEDGE* K = hole->te0->next->next->next->next;  // (0.6, 0.5) to (0.6, 0.4)
+    NK_TEDGE* E = K->prev;
+    NK_TEDGE* J2 = hole->te0->next;              // to (0.5, 0.6)
+    NK_TEDL_CHAIN* c = Bridge(1, 0.5, 0.6, 0.5, J, K);
+    c->next = Bridge(0.5, 0.6, 0.5, 1, J2, nullptr);
+    c->next->prev = c;
+    NK_TEDGE* h = c->head->te;
+    NK_TEDGE* h2 = c->next->head->te;
+    NK_FACE_TEDLS* lst = Entry(f, c);
+    int err = 0;
+    EXPECT_EQ(nk_face_split_loops(&lst, &err), -1);
+    EXPECT_NE(err, 0);
+    ASSERT_FALSE(HookLog::calls().empty());
+    EXPECT_EQ(HookLog::calls()[0].routine, 6125);
+    EXPECT_EQ(HookLog::calls()[0].errnum, 2);
+    // The face holds its two loops, in order, closed and owned as before.
+    ASSERT_EQ(f->bnd0, outer);
+    ASSERT_EQ(outer->next, hole);
+    EXPECT_EQ(hole->next, outer);
+    EXPECT_EQ(outer->owner, f);
+    EXPECT_EQ(hole->owner, f);
+    EXPECT_EQ(outer->btype, 0);
+    EXPECT_EQ(hole->btype, 1);
+    EXPECT_TRUE(OwnedRing(outer, 5));
+    EXPECT_TRUE(OwnedRing(hole, 6));
+    EXPECT_EQ(J->next, D);
+    EXPECT_EQ(K->prev, E);
+    EXPECT_EQ(E->next, K);
+    // The chains' tedges are the records' again, outside every loop.
+    EXPECT_EQ(c->head->te, h);
+    EXPECT_EQ(c->next->head->te, h2);
+    EXPECT_EQ(h->owner, nullptr);
+    EXPECT_EQ(h->next, nullptr);
+    EXPECT_EQ(h->prev, nullptr);
+    nk_free_face_tedls(&lst, 1);
+    EXPECT_EQ(nk_check(f), 0);
+    nk_free((void**)&f);
+}
+
+// A loop whose links run into a ring not through its first tedge is
+// refused; making it a boundary walked it for ever.
+TEST(nk_sh_assemble, BrokenLoopIsRefused)
+{
+    NkStart();
+    NK_TEDGE* te = PolyTedges({0, 0, 1, 0, 1, 1, 0, 1}, true);
+    NK_TEDGE* last = te->prev;
+    last->next = te->next;
+    NK_PTR_ENTRY* loops = nullptr;
+    nk_ptr_list_append(te, &loops);
+    NK_BOUNDARY* holes = nullptr;
+    NK_BND_NODE top = {};
+    top.next = top.prev = &top;
+    int err = 0;
+    EXPECT_NE(nk_loops_to_bnds(&loops, &holes, &top, &err), 0);
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(holes, nullptr);
+    EXPECT_EQ(top.children, nullptr);
+    for (NK_TEDGE* t = te; t != last; t = t->next)
+        EXPECT_EQ(t->owner, nullptr);
+    last->next = te;
+    nk_free_te_ring(&te);
+    nk_ptr_list_free(&loops);
 }
 
 TEST(nk_sh_assemble, NothingToRebuildGivesNull)
