@@ -63,8 +63,12 @@ FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0 UBSAN_OPTIONS=print
 deps:
 	@bash scripts/install-deps.sh
 
+# The quick suites run several to a process in this build too (see
+# test-sanitize): a release test process takes a tenth of a second to start
+# and end, as long as most of those suites take to run.
 configure: deps
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DZK_BATCH_QUICK_SUITES=ON
 
 build: configure
 	$(BUILD_ENV) cmake --build $(BUILD) -j $(JOBS)
@@ -87,8 +91,9 @@ test: configure
 # The quick suites listed in tests/quick_suites.txt run several to a process
 # (cmake/suite_tests.cmake): under the sanitizers a process takes longer to
 # start and end than most suites take. The list is kept in the tree, so every
-# run makes the same tests; `make quick-suites` writes it afresh from the
-# release build's last test run (refresh it by hand on a quiet machine).
+# run makes the same tests; `make quick-suites` writes it afresh from a
+# release run of every suite alone in $(SUITES_BUILD) (refresh it by hand on a
+# quiet machine).
 test-sanitize: deps
 	@test -f $(SANITIZE_BUILD)/build.ninja && \
 		test "$$(cat $(SANITIZE_BUILD)/zk-sanitize-flags 2>/dev/null)" = "$(SANITIZE_CONFIG)" || \
@@ -102,8 +107,13 @@ test-sanitize: deps
 	$(BUILD_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target zk_tests
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-quick-suites:
-	python3 scripts/quick_suites.py $(BUILD)/Testing/Temporary/CTestCostData.txt tests/quick_suites.txt
+SUITES_BUILD ?= build-suites
+quick-suites: deps
+	@test -f $(SUITES_BUILD)/build.ninja || cmake -S . -B $(SUITES_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DZK_BENCH=OFF -DZK_BATCH_QUICK_SUITES=OFF
+	$(BUILD_ENV) cmake --build $(SUITES_BUILD) -j $(JOBS) --target zk_tests
+	ctest --test-dir $(SUITES_BUILD) -j $(JOBS)
+	python3 scripts/quick_suites.py $(SUITES_BUILD)/Testing/Temporary/CTestCostData.txt tests/quick_suites.txt
 
 # Builds the fuzz targets (tests/fuzz/*_fuzz.cpp) into $(FUZZ_BUILD)/fuzz and
 # runs each for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus/; new
@@ -143,4 +153,4 @@ sweep: configure
 	./$(BUILD)/tools/bool_sweep --jobs $(SWEEP_JOBS) $(SWEEP_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(SUITES_BUILD)

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the list of quick test suites (tests/quick_suites.txt) from a ctest
-cost file of a release run (build/Testing/Temporary/CTestCostData.txt).
+cost file of a release run of every suite alone
+(build-suites/Testing/Temporary/CTestCostData.txt, `make quick-suites`).
 
-The sanitized build runs the listed suites several to a process
+Both builds of `make test` and `make test-sanitize` run the listed suites
+several to a process
 (cmake/suite_tests.cmake). The list is kept in the tree and refreshed by hand,
 so that every run makes the same tests whatever the machine's load; take the
 cost file from a run on a quiet machine.
@@ -43,7 +45,7 @@ def main():
                 quick.append((name, max(ms, 1)))
     quick.sort()
     with open(args.out, "w") as f:
-        f.write("# Test suites that run several to a process under the sanitizers\n"
+        f.write("# Test suites that run several to a process in both test builds\n"
                 "# (cmake/suite_tests.cmake): \"<suite>[@<program>] <milliseconds in a release run>\".\n"
                 "# Written by scripts/quick_suites.py (make quick-suites) from a release run,\n"
                 "# the times scaled to a quiet machine's; refreshed by hand. A suite not\n"
