@@ -426,11 +426,11 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_asy.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ring.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_q_tol.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_te_misc.cpp
   PROPERTIES UNITY_GROUP zk_kernel_19)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crvl.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_q_tol.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_sp_grid.cpp
   PROPERTIES UNITY_GROUP zk_kernel_20)
 set_source_files_properties(
@@ -572,9 +572,9 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/backend_x11.cpp
   ${CMAKE_SOURCE_DIR}/platform/controls_combobox.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_text.cpp
+  ${CMAKE_SOURCE_DIR}/platform/pixel_pages.cpp
   ${CMAKE_SOURCE_DIR}/platform/printdlg.cpp
   ${CMAKE_SOURCE_DIR}/platform/profile.cpp
-  ${CMAKE_SOURCE_DIR}/platform/safefile.cpp
   ${CMAKE_SOURCE_DIR}/platform/screendc.cpp
   ${CMAKE_SOURCE_DIR}/platform/system.cpp
   PROPERTIES UNITY_GROUP zk_platform_1)
@@ -588,6 +588,7 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/controls_listbox.cpp
   ${CMAKE_SOURCE_DIR}/platform/menu.cpp
+  ${CMAKE_SOURCE_DIR}/platform/safefile.cpp
   PROPERTIES UNITY_GROUP zk_platform_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/controls_scrollbar.cpp
