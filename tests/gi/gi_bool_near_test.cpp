@@ -311,22 +311,10 @@ TEST(NearSeamPlane, KernelCutsBesideTheSeam)
 TEST(NearSweepPlacements, RightSolid)
 {
     NkStart();
-    const int was = nk_q_check_on();
-    nk_check_on();
-    const char* const names[] = {"n12:1:14:-1e-6:bu", "n12:1:14:-1e-6:bi", "n12:1:18:-1e-6:bu",
-                                 "n12:1:18:-1e-6:bi", "n12:1:19:+1e-3:bd", "n12:1:2:-1e-3:bd",
-                                 "n12:30:2:-1e-3:bd", "n9:1:1:+1e-6:bi", "n9:1:4:+1e-6:bi",
-                                 "n9:1:19:+1e-6:bi"};
-    for (const char* name : names) {
-        SweepCase c;
-        ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
-        const Family& f = SweepFamily(c);
-        const Outcome o = RunSweepCase(125, c, f.want(c.offset), f.want(0));
-        EXPECT_EQ(o.verdict, kRightSolid) << name << ": code " << o.code << ", volume " << o.volume
-                                          << " for " << o.want << ", check " << o.check;
-    }
-    if (!was)
-        nk_check_off();
+    ExpectRightSolids(125, {"n12:1:14:-1e-6:bu", "n12:1:14:-1e-6:bi", "n12:1:18:-1e-6:bu",
+                            "n12:1:18:-1e-6:bi", "n12:1:19:+1e-3:bd", "n12:1:2:-1e-3:bd",
+                            "n12:30:2:-1e-3:bd", "n9:1:1:+1e-6:bi", "n9:1:4:+1e-6:bi",
+                            "n9:1:19:+1e-6:bi"});
 }
 
 // Pairs of solids with every sample of each on or in the other: a ball of

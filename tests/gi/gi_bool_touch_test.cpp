@@ -163,25 +163,8 @@ TEST(LyingTorus, OnEveryFaceOfABox)
 TEST(SharedEdge, PressedByTheTolerance)
 {
     NkStart();
-    const int was = nk_q_check_on();
-    nk_check_on();
-    const struct {
-        uint64_t seed;
-        const char* name;
-    } cases[] = {{126, "t12:1:15:-1e-6:bu"},
-                 {127, "t12:1:9:-1e-6:bu"},
-                 {127, "t12:1:11:-1e-6:bu"},
-                 {127, "t12:1:13:-1e-6:bu"}};
-    for (const auto& k : cases) {
-        SweepCase c;
-        ASSERT_TRUE(ParseSweepCase(k.name, &c)) << k.name;
-        const Family& f = SweepFamily(c);
-        const Outcome o = RunSweepCase(k.seed, c, f.want(c.offset), f.want(0));
-        EXPECT_TRUE(o.verdict == kRightSolid) << k.name << ", seed " << k.seed << ": code " << o.code
-                                               << ", volume " << o.volume << " for " << o.want;
-    }
-    if (!was)
-        nk_check_off();
+    ExpectRightSolids(126, {"t12:1:15:-1e-6:bu"});
+    ExpectRightSolids(127, {"t12:1:9:-1e-6:bu", "t12:1:11:-1e-6:bu", "t12:1:13:-1e-6:bu"});
 }
 
 // Two frustums crossing near their caps in general position: traced to the
