@@ -36,6 +36,15 @@ using namespace booltable;
 const int kCrashed = kNotBuilt + 1;  // a verdict beyond bool_table.h's: crashed or out of time
 const int kVerdicts = kCrashed + 1;
 
+// How a case's process ended, as a crash's code: the signal that ended it,
+// or kExited plus the status it exited with (a sanitizer's report exits
+// with a status of its own), so that the two are never confused.
+const int kExited = 1000;
+int EndCode(int status)
+{
+    return WIFSIGNALED(status) ? WTERMSIG(status) : kExited + WEXITSTATUS(status);
+}
+
 struct Options {
     uint64_t seed = 125;
     int placements = 20;
@@ -207,8 +216,7 @@ void Worker(const Options& opt, int group, int family, double scale, size_t firs
                 if (pid < 0 || wait4(pid, &status, 0, &use) != pid)
                     status = SIGCHLD << 8;
                 if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-                    std::fprintf(out, "crash %s %d\n", SweepCaseName(c).c_str(),
-                                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+                    std::fprintf(out, "crash %s %d\n", SweepCaseName(c).c_str(), EndCode(status));
                 // The case's processor time, user and system, as the time
                 // limit counts it.
                 const double cpu = (double)use.ru_utime.tv_sec + 1e-6 * (double)use.ru_utime.tv_usec +
@@ -286,7 +294,7 @@ bool ReadWorker(FILE* in, Unit* u, int status, const Options& opt)
                         r.o.verdict = kCrashed;
                         // The signal that ended it (SIGVTALRM: out of time;
                         // SIGABRT: most often out of memory), as its code.
-                        r.o.code = WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status);
+                        r.o.code = EndCode(status);
                         r.o.volume = r.o.want = kNone;
                         r.o.check = -1;
                         u->results.push_back(r);
@@ -432,11 +440,15 @@ void Report(const Options& opt, const std::vector<Unit>& units)
                                     (unsigned long long)opt.seed);
                     any = true;
                     if (v == kCrashed) {
-                        const char* why =
-                            r.o.code == SIGVTALRM ? "out of time (--seconds)"
-                            : r.o.code == SIGABRT ? "aborted: out of memory (--megabytes) or an assertion"
-                                                  : strsignal(r.o.code);
-                        std::printf("%-13s %-22s %s\n", VerdictName(v), SweepCaseName(r.c).c_str(), why);
+                        if (r.o.code >= kExited)
+                            std::printf("%-13s %-22s exited with status %d (a sanitizer's report, or out of "
+                                        "memory: --megabytes)\n",
+                                        VerdictName(v), SweepCaseName(r.c).c_str(), r.o.code - kExited);
+                        else
+                            std::printf("%-13s %-22s %s\n", VerdictName(v), SweepCaseName(r.c).c_str(),
+                                        r.o.code == SIGVTALRM ? "out of time (--seconds)"
+                                        : r.o.code == SIGABRT ? "aborted: out of memory (--megabytes) or an assertion"
+                                                              : strsignal(r.o.code));
                         continue;
                     }
                     std::printf("%-13s %-22s code %4d%s volume %.10g for %.10g, check %d%s\n", VerdictName(v),
