@@ -9,6 +9,8 @@
 #include "platform/dialogs.h"
 #include "platform/win.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -16,45 +18,46 @@ enum { CHOOSE_PREV = 101, CHOOSE_NEXT = 102, CHOOSE_TEXT = 103, CHOOSE_COUNT = 1
 
 // ---- dialog templates ----------------------------------------------------------
 
+// The text of a candidate takes up to three lines: its kind, layer and place.
 static const ZkDialogItemDef Choose2Items[] = {
-    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 110, 10, 0},
-    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 22, 34, 14, 0},
-    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 45, 22, 34, 14, 0},
-    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 83, 22, 34, 14, 0},
+    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 170, 26, 0},
+    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 38, 40, 14, 0},
+    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 52, 38, 40, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 97, 38, 40, 14, 0},
 };
 static const ZkDialogItemDef Choose2BakItems[] = {
-    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 170, 12, 0},
-    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 24, 54, 20, 0},
-    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 65, 24, 54, 20, 0},
-    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 123, 24, 54, 20, 0},
+    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 230, 26, 0},
+    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 38, 54, 20, 0},
+    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 65, 38, 54, 20, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 123, 38, 54, 20, 0},
 };
 static const ZkDialogDef Choose2Dialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose specific object", 0, 0, 124, 43,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose specific object", 0, 0, 184, 59,
     nullptr, 0, Choose2Items, 4, 0};
 static const ZkDialogDef Choose2BakDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose between multiple objects", 0, 0, 184,
-    51, nullptr, 0, Choose2BakItems, 4, 0};
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose between multiple objects", 0, 0, 244,
+    65, nullptr, 0, Choose2BakItems, 4, 0};
 
 static const ZkDialogItemDef ChooseItems[] = {
-    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 130, 10, 0},
-    {"static", CHOOSE_COUNT, "", SS_LEFT, 7, 19, 130, 10, 0},
-    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 34, 40, 14, 0},
-    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 52, 34, 40, 14, 0},
-    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 97, 34, 40, 14, 0},
+    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 170, 26, 0},
+    {"static", CHOOSE_COUNT, "", SS_LEFT, 7, 35, 170, 10, 0},
+    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 50, 40, 14, 0},
+    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 52, 50, 40, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 97, 50, 40, 14, 0},
 };
 static const ZkDialogItemDef ChooseBakItems[] = {
-    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 170, 12, 0},
-    {"static", CHOOSE_COUNT, "", SS_LEFT, 7, 22, 170, 12, 0},
-    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 40, 54, 20, 0},
-    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 65, 40, 54, 20, 0},
-    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 123, 40, 54, 20, 0},
+    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 230, 26, 0},
+    {"static", CHOOSE_COUNT, "", SS_LEFT, 7, 36, 230, 12, 0},
+    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 52, 54, 20, 0},
+    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 65, 52, 54, 20, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 123, 52, 54, 20, 0},
 };
 static const ZkDialogDef ChooseDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose specific object", 0, 0, 144, 55,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose specific object", 0, 0, 184, 71,
     nullptr, 0, ChooseItems, 5, 0};
 static const ZkDialogDef ChooseBakDialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose between multiple objects", 0, 0, 184,
-    67, nullptr, 0, ChooseBakItems, 5, 0};
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose between multiple objects", 0, 0, 244,
+    79, nullptr, 0, ChooseBakItems, 5, 0};
 
 // ---- one running choice --------------------------------------------------------
 
@@ -154,15 +157,146 @@ static int RunChoice(ChoiceRun* run, const char* name, const char* wide_name,
     return run->result;
 }
 
+// ---- words that tell candidates apart ------------------------------------------
+
+// A coordinate as shown: rounding noise near zero and a negative zero read 0.
+static double Shown(double v)
+{
+    return std::fabs(v) < 1e-9 ? 0.0 : v;
+}
+
+static std::string PointWords(const double* p)
+{
+    char text[96];
+    snprintf(text, sizeof text, "%g,%g,%g", Shown(p[0]), Shown(p[1]), Shown(p[2]));
+    return text;
+}
+
+// The centre and size of a box: " centred at x,y,z, size dx x dy x dz".
+static std::string BoxWords(const double* lo, const double* hi)
+{
+    const double mid[3] = {0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1]), 0.5 * (lo[2] + hi[2])};
+    char text[96];
+    snprintf(text, sizeof text, ", size %g x %g x %g", Shown(hi[0] - lo[0]), Shown(hi[1] - lo[1]),
+             Shown(hi[2] - lo[2]));
+    return " centred at " + PointWords(mid) + text;
+}
+
+// " on <layer>" for the layer of a scene object, "" without one.
+static std::string LayerWords(const Header* h)
+{
+    const LayerRecord* layer =
+        h && h->layer >= 0 && h->layer < Layers.count ? (const LayerRecord*)GetListItem(&Layers, h->layer)
+                                                      : nullptr;
+    return layer ? std::string(" on ") + layer->name : "";
+}
+
+// A kernel object's kind in plain words: a face of a solid is a face, a
+// face alone in the scene a surface.
+static std::string NkKindWords(void* ob)
+{
+    switch (nk_ob_rec(ob)) {
+    case NK_SHELL_ID: return "solid";
+    case NK_FACE_ID: return IsNkObjectRoot(ob) ? "surface" : "face";
+    case NK_SURFACE_ID: return "surface";
+    case NK_TEDGE_ID: return "edge";
+    case NK_CURVE_ID:
+    case NK_SPLINE_ID: return "curve";
+    case NK_POINT_ID: return "point";
+    case NK_MESH_ID: return "mesh";
+    }
+    const char* name = nk_class_name(nk_ob_rec(ob));
+    return name ? name : "object";
+}
+
+// Where a kernel object lies, to tell it from the others under the pick:
+// the ends of a curve or edge in its direction (twin edges run opposite
+// ways), the middle of a face's surface, else the centre and size of its
+// box; "" when none can be had.
+static std::string NkPlaceWords(void* ob)
+{
+    const int id = nk_ob_rec(ob);
+    bool reversed = false;
+    if (id == NK_TEDGE_ID) {
+        reversed = ((NK_TEDGE*)ob)->revedge != 0;
+        ob = nk_te_edge((NK_TEDGE*)ob);
+    }
+    if (!ob) return "";
+    double dom[4], P[3], Q[3];
+    if (id == NK_CURVE_ID || id == NK_SPLINE_ID || id == NK_TEDGE_ID) {
+        if (nk_domain(ob, dom) < 0 || nk_eval1_0(dom[reversed ? 1 : 0], ob, P) < 0 ||
+            nk_eval1_0(dom[reversed ? 0 : 1], ob, Q) < 0)
+            return "";
+        return " from " + PointWords(P) + " to " + PointWords(Q);
+    }
+    if (id == NK_FACE_ID) {
+        void* srf = ((NK_FACE*)ob)->srf;
+        if (!srf || nk_domain(srf, dom) < 0 ||
+            nk_eval2_0(0.5 * (dom[0] + dom[1]), 0.5 * (dom[2] + dom[3]), srf, P) < 0)
+            return "";
+        return " at " + PointWords(P);
+    }
+    if (nk_ob_box(ob) && nk_ob_box_pts(ob, P, Q) >= 0 && P[0] <= Q[0]) return BoxWords(P, Q);
+    return "";
+}
+
+// A scene object in words: its kind, its layer and where it lies; a
+// control point by its number and place, then its object.
+static std::string SceneObjectWords(const PickCandidate* pc)
+{
+    Header* h = pc->header;
+    const ClassRecord* c =
+        h && h->class_index >= 0 && h->class_index < ClassCount ? &ClassTable[h->class_index] : nullptr;
+    if (!c) return "object";
+    std::string kind, place;
+    if (h->class_index == NkObjectClassIndex) {
+        void* ob = GetHeaderNkObject(h);
+        kind = ob ? NkKindWords(ob) : "object";
+        place = ob ? NkPlaceWords(ob) : "";
+    } else if (h->class_index == PointClass) {
+        kind = "point";
+        place = " at " + PointWords(((PointObject*)h)->point);
+    } else if (h->class_index == SpotlightClass) {
+        // The light sits at the cone's apex and shines at its base.
+        const ConeRecord& cone = ((SpotlightObject*)h)->cone;
+        double n[3], apex[3];
+        CrossProduct(cone.x, cone.y, n);
+        NormalizeVector(n);
+        AddScaledVector(cone.center, n, cone.height, apex);
+        char radius[48];
+        snprintf(radius, sizeof radius, ", radius %g", Shown(cone.radius));
+        kind = "light";
+        place = " at " + PointWords(apex) + " shining at " + PointWords(cone.center) + radius;
+    } else {
+        for (const char* k = c->name ? c->name : "object"; *k; k++) kind += (char)tolower((unsigned char)*k);
+        WorldBox box = {};
+        if (c->world_box && c->world_box(h, &box) && box.valid) place = BoxWords(box.min, box.max);
+    }
+    double* points = nullptr;
+    uint8_t* selected = nullptr;
+    int count = 0;
+    if (ArePointsOn(h) && c->get_points && c->get_points(h, &points, &selected, &count)) {
+        std::string words;
+        if (points && pc->point >= 0 && pc->point < count)
+            words = "control point " + std::to_string(pc->point + 1) + " at " + PointWords(points + 3 * pc->point) +
+                    " of " + kind + LayerWords(h) + place;
+        if (c->release_points) c->release_points(h, &points, &selected, &count);
+        if (!words.empty()) return words;
+    }
+    return kind + LayerWords(h) + place;
+}
+
 // ---- choosing among click candidates --------------------------------------------
 
 static PickCandidate* ChoiceCandidates = nullptr;
 
 static void ShowChoose2Candidate(HWND dlg, int previous)
 {
+    // The number alone does not tell two solids apart: the words do.
     char text[64];
-    snprintf(text, sizeof text, "Object #%d of %d", PickChoice.current + 1, PickChoice.count);
-    SetDlgItemText(dlg, CHOOSE_TEXT, text);
+    snprintf(text, sizeof text, "Object #%d of %d: ", PickChoice.current + 1, PickChoice.count);
+    SetDlgItemText(dlg, CHOOSE_TEXT,
+                   (text + SceneObjectWords(&ChoiceCandidates[PickChoice.current])).c_str());
     if (previous >= 0) DeselectCandidate(&ChoiceCandidates[previous]);
     SelectCandidate(&ChoiceCandidates[PickChoice.current]);
     UpdateDisplay();
@@ -214,45 +348,14 @@ static int ClearEdgeMarks(void* ob)
     return 1;
 }
 
-// Where a candidate lies, to tell it from the others under the pick: the
-// ends of a curve or edge in its direction (twin edges run opposite ways),
-// or the middle of a face's surface; "" for anything else.
-static std::string CandidatePlace(void* ob)
-{
-    const int id = nk_ob_rec(ob);
-    bool reversed = false;
-    if (id == NK_TEDGE_ID) {
-        reversed = ((NK_TEDGE*)ob)->revedge != 0;
-        ob = nk_te_edge((NK_TEDGE*)ob);
-    }
-    double dom[4], P[3], Q[3];
-    char text[160] = "";
-    if (!ob || nk_domain(ob, dom) < 0) return "";
-    if (id == NK_CURVE_ID || id == NK_SPLINE_ID || id == NK_TEDGE_ID) {
-        if (nk_eval1_0(dom[reversed ? 1 : 0], ob, P) < 0 || nk_eval1_0(dom[reversed ? 0 : 1], ob, Q) < 0)
-            return "";
-        snprintf(text, sizeof text, " from %g,%g,%g to %g,%g,%g", P[0], P[1], P[2], Q[0], Q[1], Q[2]);
-    } else if (id == NK_FACE_ID) {
-        void* srf = ((NK_FACE*)ob)->srf;
-        if (!srf || nk_domain(srf, dom) < 0 ||
-            nk_eval2_0(0.5 * (dom[0] + dom[1]), 0.5 * (dom[2] + dom[3]), srf, P) < 0)
-            return "";
-        snprintf(text, sizeof text, " at %g,%g,%g", P[0], P[1], P[2]);
-    }
-    return text;
-}
-
 static void ShowChooseObjectCandidate(HWND dlg, int previous)
 {
     void* ob = ChoiceObjects[ObjectChoice.current];
     const char* name = nk_class_name(nk_ob_rec(ob));
-    // The class alone does not tell two curves apart: the layer of the
-    // object it belongs to and where it lies do.
-    std::string line = std::string("Current Object: ") + (name ? name : "");
-    Header* h = GetNkObjectHeader(ob);
-    if (const LayerRecord* layer = h ? (const LayerRecord*)GetListItem(&Layers, h->layer) : nullptr)
-        line += std::string(" on ") + layer->name;
-    line += CandidatePlace(ob);
+    // The class alone does not tell two solids apart: its kind in plain
+    // words, the layer of the object it belongs to and where it lies do.
+    std::string line = std::string("Current Object: ") + (name ? name : "") + " (" + NkKindWords(ob) +
+                       ")" + LayerWords(GetNkObjectHeader(ob)) + NkPlaceWords(ob);
     SetDlgItemText(dlg, CHOOSE_TEXT, line.c_str());
     char text[96];
     snprintf(text, sizeof text, "#%d of %d", ObjectChoice.current + 1, ObjectChoice.count);

@@ -131,20 +131,23 @@ int CreateMainWindows(void)
         int extra;
         HICON icon;
         HCURSOR cursor;
-        int brush;
+        HBRUSH brush;
         const char* menu;
     } classes[5] = {
         {CLASS_PARENT, CS_HREDRAW | CS_VREDRAW, MainWndProc, 0, nullptr,
-         LoadCursor(nullptr, IDC_ARROW), LTGRAY_BRUSH, "MENU_1"},
+         LoadCursor(nullptr, IDC_ARROW), (HBRUSH)GetStockObject(LTGRAY_BRUSH), "MENU_1"},
+        // What no viewport covers shows the workspace colour, as the empty
+        // part of any workspace does.
         {CLASS_FRAME, CS_HREDRAW | CS_VREDRAW, ViewportContainerProc, 0,
-         LoadIcon(nullptr, IDI_APPLICATION), LoadCursor(nullptr, IDC_ARROW), BLACK_BRUSH, nullptr},
+         LoadIcon(nullptr, IDI_APPLICATION), LoadCursor(nullptr, IDC_ARROW),
+         (HBRUSH)(COLOR_APPWORKSPACE + 1), nullptr},
         // Extra bytes hold the record pointer: sized for a 64-bit pointer.
         {CLASS_VIEWPORT, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, ViewportWndProc, sizeof(void*),
-         program_icon, LoadCursor(AppInstance, "crosshair"), GRAY_BRUSH, nullptr},
+         program_icon, LoadCursor(AppInstance, "crosshair"), (HBRUSH)GetStockObject(GRAY_BRUSH), nullptr},
         {CLASS_RENDER, CS_HREDRAW | CS_VREDRAW, DisplayWindowProc, sizeof(void*), program_icon,
-         LoadCursor(nullptr, IDC_ARROW), WHITE_BRUSH, "DISPLAYMENU"},
+         LoadCursor(nullptr, IDC_ARROW), (HBRUSH)GetStockObject(WHITE_BRUSH), "DISPLAYMENU"},
         {CLASS_COLOR, CS_HREDRAW | CS_VREDRAW, ColorWheelProc, sizeof(void*), nullptr,
-         LoadCursor(nullptr, IDC_ARROW), WHITE_BRUSH, nullptr},
+         LoadCursor(nullptr, IDC_ARROW), (HBRUSH)GetStockObject(WHITE_BRUSH), nullptr},
     };
     for (const auto& c : classes) {
         WNDCLASS wc = {};
@@ -154,7 +157,7 @@ int CreateMainWindows(void)
         wc.hInstance = AppInstance;
         wc.hIcon = c.icon;
         wc.hCursor = c.cursor;
-        wc.hbrBackground = (HBRUSH)GetStockObject(c.brush);
+        wc.hbrBackground = c.brush;
         wc.lpszMenuName = c.menu;
         wc.lpszClassName = class_names[c.index];
         RegisterClass(&wc);

@@ -224,18 +224,23 @@ void DrawRubberBandRect(Viewport* vp, const double* a, const double* b, int mode
     DeleteObject(pen);
 }
 
+// A key pressed for the command line rather than for the drag: any but
+// Esc, Shift and Ctrl.
+static bool IsTypedKey(const MSG& msg)
+{
+    return msg.message == WM_KEYDOWN && msg.wParam != VK_ESCAPE && msg.wParam != VK_SHIFT &&
+           msg.wParam != VK_CONTROL;
+}
+
 // One message of the drag: -2 to go on, else the drag's result.
 static int DragMessage(Viewport* vp, const MSG& msg, const double* start, double* current,
                        double* corner, double* other, int* mode)
 {
     switch (msg.message) {
     case WM_KEYDOWN:
-        if (msg.wParam == VK_SHIFT || msg.wParam == VK_CONTROL)
-            return -2;
-        // Any other key ends the drag and still reaches the main window.
-        if (msg.wParam != VK_ESCAPE)
-            PostMessage(MainWindow, WM_KEYDOWN, msg.wParam, msg.lParam);
-        return -1;
+        // Esc ends the drag; Shift and Ctrl change nothing (any other key
+        // never gets here: see IsTypedKey).
+        return msg.wParam == VK_SHIFT || msg.wParam == VK_CONTROL ? -2 : -1;
     case WM_QUIT:
         PostQuitMessage(int(msg.wParam));
         return -1;
@@ -297,8 +302,17 @@ int DragSelectionRect(Viewport* vp, double* corner, double* other, int* mode)
             break;
         }
         MSG msg;
-        while (result == -2 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        while (result == -2 && PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            // A typed key ends the drag and stays where it is in the queue:
+            // it and the keys typed after it (the viewport hands keys to the
+            // main window) reach the command line whole and in their order.
+            if (IsTypedKey(msg)) {
+                result = -1;
+                break;
+            }
+            PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
             result = DragMessage(vp, msg, start, current, corner, other, mode);
+        }
     }
     SetInModalInput(oldlock);
     ReleaseCapture();

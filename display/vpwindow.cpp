@@ -204,6 +204,15 @@ LRESULT HandleViewportMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_MOUSEMOVE:
         ShowCursorPoint(vp, wp, lp);
         return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        // A viewport holds the focus during a drag: keys typed then (or
+        // still queued for it when the drag ends) belong to the main
+        // window's command line and view keys, like every other key.
+        if (MainWindow && IsWindow(MainWindow))
+            return SendMessage(MainWindow, msg, wp, lp);
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wp, lp);
     }

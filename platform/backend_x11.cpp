@@ -761,9 +761,21 @@ struct MenuLine {
     int y0, y1;
 };
 
+// Where a submenu's parent pop-up lies on the screen, and its line that
+// opened the submenu: the pointer back on the parent, off that line, closes
+// the submenu (back set) and the parent goes on with that event.
+struct PopupParent {
+    RECT menu;
+    RECT line;
+    bool back;
+};
+
+static bool in_rect(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
 // Shows menu at a screen point as an X pop-up and lets the user choose;
-// returns the chosen command id, 0 for none.
-UINT run_popup(HMENU menu, int x, int y, HWND owner)
+// returns the chosen command id, 0 for none. A submenu opens when the
+// pointer rests on its line, as on a click or Enter.
+UINT run_popup(HMENU menu, int x, int y, HWND owner, PopupParent* parent = nullptr)
 {
     if (owner) SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)menu, 0);
     std::vector<MenuLine> lines;
@@ -837,6 +849,31 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
             if (py >= lines[i].y0 && py < lines[i].y1) return (int)i;
         return -1;
     };
+    // Opens the submenu of line i beside it: what is chosen there ends this
+    // menu too, unless the pointer came back here first.
+    auto open_sub = [&](int i) {
+        const MenuLine& l = lines[(size_t)i];
+        PopupParent here = {RECT{x, y, x + width + 2, y + height + 2},
+                            RECT{x, oy + l.y0, x + width + 2, oy + l.y1}, false};
+        XUngrabPointer(dpy, CurrentTime);
+        chosen = run_popup(l.sub, x + width - 4, y + l.y0, owner, &here);
+        if (!here.back) {
+            done = true;
+            return;
+        }
+        XGrabPointer(dpy, pw, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, None, None, CurrentTime);
+        XGrabKeyboard(dpy, pw, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    };
+    // Back on the parent menu, off the line that opened this one: this one
+    // closes and the parent takes the event.
+    auto back_to_parent = [&](XEvent* e, int rx, int ry) {
+        if (!parent || !in_rect(parent->menu, rx, ry) || in_rect(parent->line, rx, ry)) return false;
+        parent->back = true;
+        XPutBackEvent(dpy, e);
+        done = true;
+        return true;
+    };
     while (!done) {
         XEvent e;
         XNextEvent(dpy, &e);
@@ -860,10 +897,14 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
         // whose own coordinates mean nothing here.
         case MotionNotify: {
             int mx = e.xmotion.x_root - ox, my = e.xmotion.y_root - oy;
+            bool inside = mx >= 0 && mx < width && my >= 0 && my < height;
+            if (!inside && back_to_parent(&e, e.xmotion.x_root, e.xmotion.y_root)) break;
             int i = mx >= 0 && mx < width ? line_at(my) : -1;
             if (i != hot) {
                 hot = i;
                 if (drawn) draw();
+                if (i >= 0 && lines[(size_t)i].sub && !(lines[(size_t)i].flags & (MF_GRAYED | MF_DISABLED)))
+                    open_sub(i);
             }
             break;
         }
@@ -872,7 +913,9 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
             int bx = e.xbutton.x_root - ox, by = e.xbutton.y_root - oy;
             bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
             if (!inside) {
-                if (e.type == ButtonPress) done = true;
+                if (e.type == ButtonPress && !back_to_parent(&e, e.xbutton.x_root, e.xbutton.y_root) &&
+                    !(parent && in_rect(parent->line, e.xbutton.x_root, e.xbutton.y_root)))
+                    done = true;
                 break;
             }
             if (e.type == ButtonPress) break;
@@ -881,9 +924,7 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
             const MenuLine& l = lines[(size_t)i];
             if (l.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) break;
             if (l.sub) {
-                XUngrabPointer(dpy, CurrentTime);
-                chosen = run_popup(l.sub, x + width - 4, y + l.y0, owner);
-                done = true;
+                open_sub(i);
                 break;
             }
             chosen = l.id;
@@ -905,8 +946,11 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
                 draw();
             } else if ((ks == XK_Return || ks == XK_KP_Enter) && hot >= 0) {
                 const MenuLine& l = lines[(size_t)hot];
-                if (l.sub) chosen = run_popup(l.sub, x + width - 4, y + l.y0, owner);
-                else if (!(l.flags & (MF_GRAYED | MF_DISABLED))) chosen = l.id;
+                if (l.sub) {
+                    open_sub(hot);
+                    break;
+                }
+                if (!(l.flags & (MF_GRAYED | MF_DISABLED))) chosen = l.id;
                 done = true;
             }
             break;

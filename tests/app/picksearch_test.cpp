@@ -283,13 +283,13 @@ TEST_F(PickSearch, ChooseObjectDialogNamesEachCandidateAndHighlightsIt)
         EXPECT_EQ(ChooseObjectDialog(objects, 3), 1);
         EXPECT_EQ(seen.caption,
                   wide ? "Choose between multiple objects" : "Choose specific object");
-        // Each named by its class, its object's layer and where it lies.
+        // Each named by its class, its kind, its object's layer and where it lies.
         EXPECT_EQ(seen.first, std::string("Current Object: ") + nk_class_name(NK_CURVE_ID) +
-                                  " on Default from 0,0,0 to 1,0,0");
+                                  " (curve) on Default from 0,0,0 to 1,0,0");
         EXPECT_EQ(seen.second, std::string("Current Object: ") + nk_class_name(NK_TEDGE_ID) +
-                                   " on Default from 0,0,0 to 1,0,0");
+                                   " (edge) on Default from 0,0,0 to 1,0,0");
         EXPECT_EQ(seen.last.rfind(std::string("Current Object: ") + nk_class_name(NK_FACE_ID) +
-                                      " on Default at ", 0), 0u) << seen.last;
+                                      " (face) on Default at ", 0), 0u) << seen.last;
         EXPECT_EQ(seen.count, "#2 of 3");
         // The chosen edge stays highlighted, without the marks it showed.
         EXPECT_NE(GetNkObjectNode(p.ta)->highlight, 0);

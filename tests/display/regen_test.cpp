@@ -521,7 +521,8 @@ void PressA(void*)
 }  // namespace
 
 // The rubber band: released at the starting column, mode 2 becomes 1
-// (crossing); a letter key cancels and reaches the main window.
+// (crossing); a letter key cancels and stays first in the queue, and the
+// viewport hands it to the main window.
 TEST_F(RegenTest, RubberBandRectangle)
 {
     Viewport* vp = MakeViewport(200, 100);
@@ -544,8 +545,21 @@ TEST_F(RegenTest, RubberBandRectangle)
     SetFocus(vp->hwnd);
     EXPECT_EQ(DragSelectionRect(vp, corner, other, &mode), -1);
     MSG msg;
-    ASSERT_TRUE(PeekMessage(&msg, MainWindow, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
     EXPECT_EQ(msg.wParam, WPARAM('A'));
+    static UINT main_got = 0;
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_KEYDOWN) main_got = UINT(wp);
+        return DefWindowProc(h, m, wp, lp);
+    };
+    wc.lpszClassName = "RegenKeyTaker";
+    RegisterClass(&wc);
+    MainWindow = CreateWindowEx(0, "RegenKeyTaker", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    DispatchMessage(&msg);
+    EXPECT_EQ(main_got, UINT('A'));
+    DestroyWindow(MainWindow);
     MainWindow = nullptr;
 }
 

@@ -214,7 +214,7 @@ TEST(DialogEndingsChoices, EachEndsAtItsLine)
 {
     CheckAll({
         {"an edge among twins", {"box -2,-2,0 2,2,0 2", "esplit", "@click Top 2,0,0"}, {},
-         "[Choose between multiple objects]\n  Current Object: NK_TEDGE on Default from 2,-2,2 to 2,2,2\n  #1 of "},
+         "[Choose between multiple objects]\n  Current Object: NK_TEDGE (edge) on Default from 2,-2,2 to 2,2,2\n  #1 of "},
         {"a line among two", {"Line 0,0,0 4,0,0", "Line 0,0,0 4,0,0", "@click Top 2,0,0"}, {},
          "[Choose between multiple objects]\n  Object #1 of "},
         {"a changed model", {"Point 3,3,0", "New"}, {}, "Save current changes?\n"},

@@ -235,7 +235,49 @@ void LookSized(void*)
     LookBoth("sized");
 }
 
+// The container's pixels that no shown viewport covers: how many, and how
+// many of them are not the workspace colour.
+struct Uncovered {
+    int count = 0, wrong = 0;
+};
+
+Uncovered LookUncovered()
+{
+    Uncovered u;
+    ZkSurface* s = ZkAutoCapture(ViewportContainer, FALSE);
+    for (const auto& [x, y] : zktest::UncoveredContainerPoints()) {
+        u.count++;
+        u.wrong += ZkAutoPixel(s, x, y) != zktest::WorkspaceColour();
+    }
+    ZkAutoFreeSurface(s);
+    return u;
+}
+
+void DragTopAway(void*)
+{
+    Viewport* top = Named("Top");
+    if (!top) return Expect(false, "no Top viewport");
+    ZkAutoDrag(top->hwnd, top->width / 2, -10, top->width / 2 + ContainerWidth() / 5, -10, ZK_LEFT, 6, 0);
+}
+
+void LookWhereTopWas(void*)
+{
+    const Uncovered u = LookUncovered();
+    Expect(u.count > 1000, "moving Top uncovered only " + std::to_string(u.count) + " pixels");
+    Expect(u.wrong == 0, std::to_string(u.wrong) + " of " + std::to_string(u.count) +
+                             " uncovered pixels are not the workspace colour");
+}
+
 }  // namespace
+
+// What a viewport moved away uncovers in the container shows the workspace
+// colour.
+TEST(StackedViews, UncoveredContainerShowsTheWorkspaceColour)
+{
+    seen = Seen{};
+    const std::string out = zktest::PlayScript({zktest::In(DragTopAway), zktest::In(LookWhereTopWas)});
+    EXPECT_EQ(seen.failures, "") << out;
+}
 
 // Maximised by a double click on its caption, Front alone fills the
 // container, without caption, and a new object shows in it; restored, all

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "gi/gi.h"
 #include "kernel/nk.h"
+#include "platform/automation.h"
 #include "platform/win.h"
 #include "support/script.h"
 #include "support/support.h"
@@ -15,6 +16,7 @@
 
 #include <regex>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -341,7 +343,7 @@ TEST(TypedInput, ScriptUsesEveryLine)
               "Choose a point: 2\n"
               "Command: esplit\n"
               "Choose an object: [Choose between multiple objects]\n"
-              "  Current Object: NK_TEDGE on Default from 2,-2,2 to 2,2,2\n"
+              "  Current Object: NK_TEDGE (edge) on Default from 2,-2,2 to 2,2,2\n"
               "  #1 of 2\n"
               "  buttons: Prev [101], Next [102], OK [1] (default)\n"
               "name = value, or a button: @click Top 2,0,0\n"
@@ -476,10 +478,10 @@ TEST(TypedInput, ChoiceNamesItsCandidatesAndListItemsByText)
     EXPECT_NE(out.find("name = value, or a button: Layer 1\n  list [101] = Layer 1   (Default | Layer 1)\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("  Current Object: NK_CURVE on Layer 1 from 2,-2,0 to 2,2,0\n  #1 of 2\n"),
+    EXPECT_NE(out.find("  Current Object: NK_CURVE (curve) on Layer 1 from 2,-2,0 to 2,2,0\n  #1 of 2\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("  Current Object: NK_CURVE on Layer 1 from 0,0,0 to 4,0,0\n  #2 of 2\n"),
+    EXPECT_NE(out.find("  Current Object: NK_CURVE (curve) on Layer 1 from 0,0,0 to 4,0,0\n  #2 of 2\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("runs next"), std::string::npos) << out;
@@ -500,6 +502,73 @@ TEST(TypedInput, ClickAtAFileQuestion)
                        "Beginning point of line (FromMidpoint): 0,1,0\n"),
               std::string::npos)
         << out;
+}
+
+// Candidates under one click that share a class read apart: two crossing
+// boxes by their boxes, at the click selection and at an object prompt, a
+// mesh and the sphere it came from by their kinds, two lights by their
+// cones, the first control points of two lines by their lines.
+TEST(TypedInput, ChoiceTellsSolidsMeshesLightsAndPointsApart)
+{
+    const std::string boxes = Transcript("box\n-2,-2,0\n2,2,0\n2\nbox\n0,0,0\n3,3,0\n1\n@click Top 2,0,0\nNext\nOK\n"
+                                         "None\nbu\n@click Top 2,0,0\nNext\nOK\n");
+    for (const char* shown : {"  Object #1 of 2: solid on Default centred at 0,0,1, size 4 x 4 x 2\n",
+                              "  Object #2 of 2: solid on Default centred at 1.5,1.5,0.5, size 3 x 3 x 1\n",
+                              "  Current Object: NK_SHELL (solid) on Default centred at 0,0,1, size 4 x 4 x 2\n  #1 of 2\n",
+                              "  Current Object: NK_SHELL (solid) on Default centred at 1.5,1.5,0.5, size 3 x 3 x 1\n"
+                              "  #2 of 2\n"})
+        EXPECT_NE(boxes.find(shown), std::string::npos) << shown << boxes;
+    const std::string others =
+        Transcript("Sphere\n0,0,0\n3\nAll\nMesh\nOK\nNone\n@click Top 3,0,0\nNext\nOK\nNone\n"
+                   "Spotlight\n-8,-8,10\n2\n-8,-8,15\nSpotlight\n-8,-8,10\n1\n-8,-8,15\n@click Top -8,-8,10\nNext\nOK\nNone\n"
+                   "Line\n10,0,0\n14,0,0\nLine\n10,0,0\n10,4,0\nSelCurve\nPointsOn\nNone\n@click Top 10,0,0\nNext\nOK\n");
+    for (const char* shown : {"  Object #1 of 2: solid on Default centred at 0,0,0, size 6 x 6 x 6\n",
+                              "  Object #2 of 2: mesh on Default centred at 0,0,0, size 6 x 6 x 6\n",
+                              "  Object #1 of 2: light on Default at -8,-8,15 shining at -8,-8,10, radius 1\n",
+                              "  Object #2 of 2: light on Default at -8,-8,15 shining at -8,-8,10, radius 2\n",
+                              "  Object #1 of 2: control point 1 at 10,0,0 of curve on Default from 10,0,0 to 10,4,0\n",
+                              "  Object #2 of 2: control point 1 at 10,0,0 of curve on Default from 10,0,0 to 14,0,0\n"})
+        EXPECT_NE(others.find(shown), std::string::npos) << shown << others;
+}
+
+// Lines typed while the left button holds a selection rectangle on empty
+// space all reach the command line whole, Enter included, and run in their
+// order: the first key ends the rectangle, none is lost to the viewport.
+TEST(TypedInput, LinesTypedDuringASelectionRectangle)
+{
+    static Viewport* top;
+    struct L {
+        static void Press(void*)
+        {
+            top = zktest::TopViewport();
+            if (top) ZkAutoMouseDown(top->hwnd, top->width / 3, top->height / 3, ZK_LEFT, 0);
+        }
+        static void Move(void*)
+        {
+            if (top) ZkAutoMouseMove(top->hwnd, top->width / 2, top->height / 2, 0);
+        }
+        // Two lines at once, as a fast typist gives them while the button is held.
+        static void Type(void*)
+        {
+            for (const char* line : {"Line", "0,0,0"}) {
+                ZkAutoTypeText(line);
+                ZkAutoKey(VK_RETURN, 0);
+            }
+        }
+        static void Release(void*)
+        {
+            if (top) ZkAutoMouseUp(top->hwnd, top->width / 2, top->height / 2, ZK_LEFT, 0);
+        }
+    };
+    const std::string out = Play({In(L::Press), In(L::Move), In(L::Type), T("4,0,0"), In(L::Release),
+                                  In(Look), In(L::Press), In(L::Move), In(L::Type), In(L::Release), T("0,3,0"),
+                                  In(Look)});
+    EXPECT_EQ(out.find("Unknown Command"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    ExpectBox(Looks[0][0], std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{4, 0, 0}.data());
+    ASSERT_EQ(Looks[1].size(), 2u) << out;
+    ExpectBox(Looks[1][0], std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{0, 3, 0}.data());
 }
 
 }  // namespace typed_input_test

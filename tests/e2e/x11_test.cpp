@@ -7,12 +7,14 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -38,6 +40,7 @@
 #include "app/app.h"
 #include "app/command.h"
 #include "app/startup.h"
+#include "kernel/nk.h"
 #include "app/vector.h"
 #include "display/display.h"
 #include "toolbox/toolbox.h"
@@ -587,6 +590,87 @@ TEST_F(RealDisplayMenus, EverySubmenuOfTheMenuBarOpens)
     EXPECT_GE(submenus, 10);
     DestroyWindow(w);
     DestroyMenu(bar);
+    StopX();
+}
+
+// The topmost pop-up on the screen (its inside, without the border), asked
+// on a connection of its own; empty when none shows.
+RECT TopPopup(const std::string& display)
+{
+    RECT r = {0, 0, 0, 0};
+#if HAVE_XLIB
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return r;
+    Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, root, &root, &parent, &kids, &n)) {
+        for (unsigned i = n; i-- > 0;) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
+            r = RECT{a.x + a.border_width, a.y + a.border_width, a.x + a.border_width + a.width,
+                     a.y + a.border_width + a.height};
+            break;
+        }
+        if (kids) XFree(kids);
+    }
+    XCloseDisplay(d);
+#else
+    (void)display;
+#endif
+    return r;
+}
+
+// A submenu opens when the pointer rests on its line, without a click, and
+// its item is chosen there; the pointer back on another line of the menu
+// closes the submenu, and that line is chosen.
+TEST_F(RealDisplayMenus, SubmenuOpensWhenThePointerRestsOnIt)
+{
+    static const ZkMenuItemDef bar[] = {
+        {0, MF_POPUP, 0, "&File"}, {1, 0, 11, "&New"}, {1, MF_POPUP, 0, "&Recent"},
+        {2, 0, 31, "One"},         {2, 0, 32, "Two"},  {1, 0, 13, "E&xit"},
+    };
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(ZkRegisterMenuResource("XHOVER", bar, (int)(sizeof bar / sizeof bar[0])));
+    HMENU menu = LoadMenu(nullptr, "XHOVER");
+    ASSERT_TRUE(menu);
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XHoverOwner";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "XHoverOwner", "Hover", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    Settle(w, 200);
+    // The menu's lines, 18 pixels each from 2 pixels down inside a 1-pixel
+    // border: "New", "Recent", "Exit".
+    const int px = 100, py = 60, lx = px + 1 + 20;
+    auto line = [&](int k) { return py + 1 + 2 + 18 * k + 9; };
+    auto move = [&](int x, int y) { return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y); };
+    for (const bool back : {false, true}) {
+        std::atomic<bool> opened{false}, closed{false};
+        std::thread pointer([&] {
+            if (WaitFor([&] { return PopupAt(display, lx, line(0)); }, 30000)) {
+                Run(move(lx, line(1)));
+                opened = WaitFor([&] { return PopupCount(display) >= 2; }, 5000);
+                const RECT sub = TopPopup(display);
+                if (opened && !back) return (void)Run(move(sub.left + 20, sub.top + 2 + 18 + 9) + " click 1");
+                if (opened) {
+                    Run(move(lx, line(2)));
+                    closed = WaitFor([&] { return PopupCount(display) == 1; }, 5000);
+                    if (closed) return (void)Run("xdotool click 1");
+                }
+            }
+            Run("xdotool key Escape");
+        });
+        const UINT id = (UINT)TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD, px, py, 0, w, nullptr);
+        pointer.join();
+        EXPECT_TRUE(opened) << back;
+        EXPECT_EQ(closed.load(), back);
+        EXPECT_EQ(id, back ? 13u : 32u);
+        Settle(w, 50);
+    }
+    DestroyWindow(w);
+    DestroyMenu(menu);
     StopX();
 }
 
@@ -2252,27 +2336,51 @@ double SnapTo2Percent(double f) { return std::floor(f / 0.02 + 0.5) * 0.02; }
 
 }  // namespace
 
+// The program itself in this process, in real windows under the manager:
+// started with its main window framed and shown, shut down at the end.
+struct ProgramHere : ManagedDisplay {
+    std::unique_ptr<Look> seen_by;
+    bool started = false;
+    void Start()
+    {
+        ASSERT_TRUE(StartX());
+        ZkSetProgramFolder(dir.path.c_str());
+        static int tag;
+        ASSERT_EQ(StartUp((HINSTANCE)&tag), 1);
+        started = true;
+        ShowCommandPrompt();
+        seen_by = std::make_unique<Look>(display);
+        ASSERT_TRUE(seen_by->d);
+        ASSERT_TRUE(WaitFor([&] {
+            RunProgramFor(50);
+            Window w = Find("^Zelkora");
+            return w && !seen_by->Longs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty();
+        }, 30000));
+        RunProgramFor(300);
+    }
+    void TearDown() override
+    {
+        if (started) {
+            DocumentModified = 0;
+            ShutDown();
+            ZkSetProgramFolder(nullptr);
+            StopX();
+        }
+        seen_by.reset();
+        ManagedDisplay::TearDown();
+    }
+};
+
 // The program's viewports in real windows under openbox, with the pointer
 // as a person uses it: a double click on Front's caption maximises Front,
 // which alone then shows in the container, a new line included; restored,
 // the three views show their own pictures; a new viewport over Top shows
 // its own view; dragged by its caption and by its border it takes snapped
 // places, and it and Top each show their own pictures.
-TEST_F(ManagedDisplay, ViewportsStackedMaximisedMovedAndSized)
+TEST_F(ProgramHere, ViewportsStackedMaximisedMovedAndSized)
 {
-    ASSERT_TRUE(StartX());
-    ZkSetProgramFolder(dir.path.c_str());
-    static int tag;
-    ASSERT_EQ(StartUp((HINSTANCE)&tag), 1);
-    ShowCommandPrompt();
-    Look look(display);
-    ASSERT_TRUE(look.d);
-    ASSERT_TRUE(WaitFor([&] {
-        RunProgramFor(50);
-        Window w = Find("^Zelkora");
-        return w && !look.Longs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty();
-    }, 30000));
-    RunProgramFor(300);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Look& look = *seen_by;
     TypeCommand("Sphere 0,0,0 3");
     Viewport* front = ViewNamed("Front");
     Viewport* top = ViewNamed("Top");
@@ -2347,11 +2455,160 @@ TEST_F(ManagedDisplay, ViewportsStackedMaximisedMovedAndSized)
     EXPECT_EQ(r.right - co.x, RoundToInt(added->right * W));
     EXPECT_EQ(OffOnScreen(look, added), 0);
     EXPECT_EQ(OffOnScreen(look, top, &r), 0);
+}
 
-    DocumentModified = 0;
-    ShutDown();
-    ZkSetProgramFolder(nullptr);
-    StopX();
+namespace {
+
+// Waits (running the program) until done, at most 10 s; its last answer.
+template <typename F>
+bool Seen(F done)
+{
+    return WaitFor([&] {
+        RunProgramFor(20);
+        return done();
+    }, 10000);
+}
+
+// The window pixel of a world point in a viewport, on the screen.
+POINT WorldOnScreen(Viewport* vp, double x, double y, double z)
+{
+    const double world[3] = {x, y, z};
+    double w[2] = {0, 0};
+    ProjectWorldPointToWindow(world, w, vp);
+    return OnScreen(vp, (int)std::floor(w[0] + 0.5), (int)std::floor(w[1] + 0.5));
+}
+
+// What the choice dialog showed, read while it runs, stepping once with
+// "Next" and then taking the second candidate with "OK".
+std::vector<std::string> choice_texts;
+
+void ReadChoice(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND dlg = FindWindow(nullptr, "Choose between multiple objects");
+    if (!dlg || choice_texts.size() >= 2) return;
+    char text[512] = "";
+    GetDlgItemText(dlg, 103, text, sizeof text);
+    choice_texts.push_back(text);
+    SendMessage(dlg, WM_COMMAND, choice_texts.size() == 1 ? 102 : IDOK, 0);
+}
+
+// Set while a viewport holds the mouse, as a selection rectangle does.
+std::atomic<bool> dragging{false};
+
+void NoteDrag(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (GetCapture() && ViewportOfWindow(GetCapture())) dragging = true;
+}
+
+// The curves of the scene, newest first, by their ends.
+std::vector<std::array<double, 6>> CurveEnds()
+{
+    std::vector<std::array<double, 6>> out;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        double dom[4];
+        std::array<double, 6> e{};
+        if (!ob || nk_ob_rec(ob) != NK_CURVE_ID || nk_domain(ob, dom) < 0 || nk_eval1_0(dom[0], ob, e.data()) < 0 ||
+            nk_eval1_0(dom[1], ob, e.data() + 3) < 0)
+            continue;
+        out.push_back(e);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Two boxes crossing under one click in real windows: the choice among them
+// names each by its kind, layer and box, so the two read apart.
+TEST_F(ProgramHere, ChoiceTellsTwoSolidsApart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TypeCommand("box -2,-2,0 2,2,0 2");
+    TypeCommand("box 0,0,0 3,3,0 1");
+    Viewport* top = ViewNamed("Top");
+    ASSERT_TRUE(top);
+    choice_texts.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, ReadChoice);
+    ASSERT_EQ(Run("xdotool" + MoveTo(WorldOnScreen(top, 2, 0, 0)) + " click 1"), 0);
+    Seen([] { return choice_texts.size() == 2 && !FindWindow(nullptr, "Choose between multiple objects"); });
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(choice_texts.size(), 2u);
+    const std::vector<std::string> want = {
+        "Object #1 of 2: solid on Default centred at 0,0,1, size 4 x 4 x 2",
+        "Object #2 of 2: solid on Default centred at 1.5,1.5,0.5, size 3 x 3 x 1",
+    };
+    EXPECT_EQ(choice_texts, want);
+    EXPECT_EQ(CountSelectedObjects(), 1);
+}
+
+// Lines typed while the left button holds a selection rectangle on empty
+// space reach the command line whole, Enter included: each line runs.
+TEST_F(ProgramHere, LinesTypedDuringASelectionRectangle)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Viewport* top = ViewNamed("Top");
+    ASSERT_TRUE(top);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, NoteDrag);
+    const int rounds = 4;
+    for (int k = 1; k <= rounds; k++) {
+        dragging = false;
+        std::atomic<bool> typed{false};
+        // Each press elsewhere, so that none is taken for a double click.
+        const POINT a = OnScreen(top, top->width / 5 + 20 * k, top->height / 5),
+                    b = OnScreen(top, top->width / 5 + 20 * k + 40, top->height / 3);
+        std::thread typist([&] {
+            Run("xdotool" + MoveTo(a) + " mousedown 1" + MoveTo(b));
+            WaitFor([&] { return dragging.load(); }, 10000);
+            Run("xdotool type --delay 5 'Line 0,0,0 " + std::to_string(k) + ",2,0'");
+            Run("xdotool key Return");
+            Run("xdotool mouseup 1");
+            typed = true;
+        });
+        while (!typed) RunProgramFor(20);
+        typist.join();
+        Seen([&] { return (int)CurveEnds().size() == k; });
+        EXPECT_TRUE(dragging) << k;
+        const std::vector<std::array<double, 6>> ends = CurveEnds();
+        ASSERT_EQ((int)ends.size(), k) << "round " << k;
+        const std::array<double, 6> want = {0, 0, 0, double(k), 2, 0};
+        for (int i = 0; i < 6; i++) EXPECT_NEAR(ends[0][i], want[i], 1e-9) << "round " << k;
+    }
+    KillTimer(nullptr, timer);
+}
+
+// Top dragged away by its caption: the part of the container it uncovers
+// shows the workspace colour on the screen.
+TEST_F(ProgramHere, UncoveredContainerShowsTheWorkspaceColour)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Viewport* top = ViewNamed("Top");
+    ASSERT_TRUE(top);
+    RECT c;
+    GetClientRect(ViewportContainer, &c);
+    const POINT from = OnScreen(top, top->width / 2, -10), to = {from.x + c.right / 5, from.y};
+    const double left = top->left;
+    ASSERT_EQ(Run("xdotool" + MoveTo(from) + " mousedown 1" + MoveTo(POINT{(from.x + to.x) / 2, from.y}) + MoveTo(to) +
+                  " mouseup 1"),
+              0);
+    Seen([&] { return top->left != left && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+    ASSERT_NE(top->left, left);
+    POINT o = {0, 0};
+    ClientToScreen(ViewportContainer, &o);
+    int uncovered = 0, wrong = -1;
+    Seen([&] {
+        XImage* img = XGetImage(seen_by->d, seen_by->Root(), o.x, o.y, (unsigned)c.right, (unsigned)c.bottom, AllPlanes,
+                                ZPixmap);
+        if (!img) return false;
+        uncovered = wrong = 0;
+        for (const auto& [x, y] : zktest::UncoveredContainerPoints()) {
+            uncovered++;
+            wrong += (XGetPixel(img, x, y) & 0xFFFFFF) != zktest::WorkspaceColour();
+        }
+        XDestroyImage(img);
+        return wrong == 0;
+    });
+    EXPECT_GT(uncovered, 1000);
+    EXPECT_EQ(wrong, 0) << "of " << uncovered;
 }
 
 }  // namespace x11_test

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zktest {
@@ -55,6 +56,11 @@ int LitNear(const char* name, const double* world, int color);
 // The picture a viewport's back buffer holds as its window should show it:
 // width x height colours 0xRRGGBB, top row first (empty without a buffer).
 std::vector<uint32_t> BackBufferPicture(Viewport* vp);
+// The points of the viewport container's client area (its own coordinates,
+// x then y) that no shown viewport window covers, and the colour 0xRRGGBB
+// they should show: the workspace colour.
+std::vector<std::pair<int, int>> UncoveredContainerPoints();
+uint32_t WorkspaceColour();
 }  // namespace zktest
 
 // planeface.cpp: a face on the surface (u, v, 0) over [0, width] x

@@ -78,4 +78,31 @@ std::vector<uint32_t> BackBufferPicture(Viewport* vp)
     return out;
 }
 
+std::vector<std::pair<int, int>> UncoveredContainerPoints()
+{
+    std::vector<std::pair<int, int>> out;
+    RECT c;
+    if (!GetClientRect(ViewportContainer, &c)) return out;
+    for (int y = 0; y < c.bottom; y++)
+        for (int x = 0; x < c.right; x++) {
+            POINT p = {x, y};
+            ClientToScreen(ViewportContainer, &p);
+            bool covered = false;
+            for (Viewport* vp = FirstViewport; vp && !covered; vp = vp->next) {
+                RECT r;
+                GetWindowRect(vp->hwnd, &r);
+                covered = IsWindowVisible(vp->hwnd) && p.x >= r.left && p.x < r.right && p.y >= r.top &&
+                          p.y < r.bottom;
+            }
+            if (!covered) out.emplace_back(x, y);
+        }
+    return out;
+}
+
+uint32_t WorkspaceColour()
+{
+    const COLORREF c = GetSysColor(COLOR_APPWORKSPACE);
+    return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+}
+
 }  // namespace zktest
