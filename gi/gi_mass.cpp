@@ -3,8 +3,8 @@
 // curve). Volume and area are surface integrals over the faces, taken in
 // each face's parameter space by Romberg integration: a loop that is the
 // whole domain rectangle over the surface's knot rectangles, any other loop
-// by strips reaching from the domain's u minimum to the loop (Green's
-// theorem), cut so that every strip lies in one knot rectangle.
+// by strips reaching from the least u of the face's loops to the loop
+// (Green's theorem), cut so that every strip lies in one knot rectangle.
 #include "gi/gi.h"
 #include "gi/gi_handlers.h"
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-enum { kLevels = 20, kMaxComp = 4 };
+enum { kLevels = 20, kMaxComp = 7 };
 
 // The integrand state of one knot rectangle or strip. The surface span is
 // fixed for the whole integration (the cell holding the middle of the
@@ -232,6 +232,59 @@ std::vector<double> KnotCrossings(NK_SPLINE* bs, double t0, double t1,
     return out;
 }
 
+// The least u of the parameter curves of the face's trimmed loops (loops
+// that are the surface's whole domain left out), sampled at eight steps
+// per span; HUGE_VAL when there is none. The strips of every loop of a face
+// reach from there: by Green's theorem any base of u that depends on v
+// alone gives the same integral over a closed loop, and one near the loops
+// keeps the strips as short as the face is wide. Strips from the domain's
+// edge instead measured a thin face (a sliver of a torus between two
+// circles) as the difference of two strips each as wide as the surface,
+// hundreds of times its value, and the integration could not reach a
+// share of the sliver's accuracy.
+double FaceStripBase(NK_FACE* face)
+{
+    const int kSteps = 8;
+    double lo = HUGE_VAL;
+    NK_BOUNDARY* b = face ? face->bnd0 : nullptr;
+    if (!b) return lo;
+    do {
+        NK_TEDGE* te = b->te0;
+        if (te && nk_bnd_is_domain(b) == 0) do {
+            NK_SPLINE* bs = te->pedge ? te->pedge->bs0 : nullptr;
+            if (bs) do {
+                if (bs->dim < 2 || !bs->node0 || !bs->noden) break;
+                const double z = *bs->noden->t;
+                for (NK_NODE* nd = bs->node0; nd && nd != bs->noden; nd = nd->next) {
+                    const double t0 = *nd->t, t1 = nd->next ? *nd->next->t : z;
+                    if (!(t1 > t0)) continue;
+                    nk_bs_find_span((t0 + t1) / 2, bs);
+                    for (int i = 0; i <= kSteps; ++i) {
+                        double P[3] = {0, 0, 0};
+                        if (nk_eval_bs_span_pt(t0 + (t1 - t0) * i / kSteps, bs, P) >= 0)
+                            lo = std::min(lo, P[0]);
+                    }
+                }
+                bs = bs->next;
+            } while (bs && bs != te->pedge->bs0);
+            te = te->next;
+        } while (te && te != b->te0);
+        b = b->next;
+    } while (b && b != face->bnd0);
+    return lo;
+}
+
+// The u knots a loop's strips are cut at: those of the surface above base,
+// after base itself (the knots as they are when base is not inside them).
+std::vector<double> StripColumns(const std::vector<double>& us, double base)
+{
+    if (!(base > us.front() && base < us.back())) return us;
+    std::vector<double> cols = {base};
+    for (double u : us)
+        if (u > base) cols.push_back(u);
+    return cols;
+}
+
 // One strip of a loop: a piece [t0, t1] of the parameter curve bs and the u
 // knot interval column it covers (whole when below the piece's own column).
 struct Strip {
@@ -283,6 +336,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     }
     std::vector<double> us, vs;
     if (!srf->node0 || !srf->noden || !SurfaceKnots(srf, &us, &vs)) return 2;
+    const std::vector<double> cols = StripColumns(us, FaceStripBase(bnd->owner));
     // The strips of every span of the loop, each span cut where it crosses
     // a knot line so that its strips lie in single knot rectangles.
     std::vector<Strip> strips;
@@ -303,7 +357,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
                     double P[3] = {0, 0, 0};
                     const double tm = (cuts[c] + cuts[c + 1]) / 2;
                     if (nk_eval_bs_span_pt(tm, bs, P) < 0) return 2;
-                    const size_t column = IntervalOf(us, P[0]), row = IntervalOf(vs, P[1]);
+                    const size_t column = IntervalOf(cols, P[0]), row = IntervalOf(vs, P[1]);
                     for (size_t k = 0; k <= column; ++k)
                         strips.push_back({bs, cuts[c], cuts[c + 1], k, row, k == column});
                 }
@@ -318,8 +372,8 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     int worst = 0;
     for (const Strip& st : strips) {
         in.bs = st.bs;
-        in.ua = us[st.column];
-        in.ub = us[st.column + 1];
+        in.ua = cols[st.column];
+        in.ub = cols[st.column + 1];
         in.partial = st.partial;
         nk_bs_find_span((st.t0 + st.t1) / 2, st.bs);
         PinCell(srf, (in.ua + in.ub) / 2, (vs[st.row] + vs[st.row + 1]) / 2);
@@ -468,7 +522,10 @@ void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, dou
     out[0] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
 }
 
-// w = (S - R) . (Su x Sv); the components w (S - R) and w.
+// w = (S - R) . (Su x Sv); the components w (S - R) and w, and then the
+// normal Su x Sv itself: summed over a closed shell it is zero, and what is
+// left is the vector area of the gaps where the faces' trims miss each
+// other.
 void MomentIntegrand(const double* S, const double* Su, const double* Sv, void* data, double* out)
 {
     const double* R = (const double*)data;
@@ -480,6 +537,9 @@ void MomentIntegrand(const double* S, const double* Su, const double* Sv, void* 
     out[1] = w * d[1];
     out[2] = w * d[2];
     out[3] = w;
+    out[4] = n[0];
+    out[5] = n[1];
+    out[6] = n[2];
 }
 
 }  // namespace
@@ -591,25 +651,39 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
     if (!part || !part->oshell) return 2;
     const NK_MMBOX* box = part->oshell->box ? part->oshell->box : nk_ob_box(part->oshell);
     if (!box || !box->min || !box->max) return 2;
-    double R[3], D = 0.0, corners = 0.0;
+    // The first pass takes the moments about the box's centre R, the second
+    // about the centroid the first found: a point amid the solid, however
+    // loosely its box fits (the boxes of a sliver's surfaces can be
+    // hundreds of times its size), so that the moment integrands stay of
+    // the solid's own size and the faces' sums do not cancel.
+    double R[3], D = 0.0, half[3];
     for (int i = 0; i < 3; ++i) {
         R[i] = (box->min[i] + box->max[i]) / 2.0;
-        D += std::fabs(box->max[i] - box->min[i]);
-        corners += std::fabs(box->min[i]) + std::fabs(box->max[i]);
+        half[i] = std::fabs(box->max[i] - box->min[i]) / 2.0;
+        D += 2.0 * half[i];
     }
-    double m[4] = {0, 0, 0, 0}, e[4] = {0, 0, 0, 0}, errors[4] = {0, 0, 0, 0};
+    double m[kMaxComp] = {}, e[kMaxComp] = {}, errors[4] = {0, 0, 0, 0};
     // The first pass measures against the box's volume, the second against
     // the volume found less its error. A thin solid in a large box (a ring
     // where two tori overlap) can come out of the first pass with an error
     // as large as its volume: then a thousandth of the measure goes on to
     // the next pass, at most twice more.
+    //
+    // The tolerances: with the volume V0 and S the size of the moment sums
+    // (V0 times a length: at least V0 D / 2, the most a moment about the
+    // box's centre can be), an error tv = accuracy V0 / 2 in a moment moves
+    // the centroid by about accuracy / 2, and the volume's error V0 tm with
+    // tm = tv / S by no more. Measured against the origin instead (the sum
+    // of the corners' coordinates, without the volume), the volume of a
+    // thin solid far out was asked for to a share of its own square: no
+    // integration could reach it, and each measure ran to its last level.
     double last = 0.0;
     for (int pass = 0, extra = 0; pass < 2; ++pass) {
         double V0, S;
         if (pass == 0) {
             V0 = (box->max[0] - box->min[0]) * (box->max[1] - box->min[1]) *
                  (box->max[2] - box->min[2]);
-            S = corners;
+            S = 0.0;
         } else {
             V0 = *volume - *volume_err;
             if (!(V0 > 0.0) && *volume > 0.0 && extra < 2) {
@@ -617,20 +691,35 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
                 ++extra;
                 --pass;
             }
-            S = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) +
-                V0 * (std::fabs(R[0]) + std::fabs(R[1]) + std::fabs(R[2])) + *centroid_err;
+            S = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) + V0 * *centroid_err;
+            for (int i = 0; i < 3; ++i) R[i] = std::clamp(centroid[i], box->min[i], box->max[i]);
         }
         if (!(V0 > 0.0)) return 2;
         last = V0;
-        if (S < D / 2.0) S = D / 2.0;
+        if (S < V0 * D / 2.0) S = V0 * D / 2.0;
         if (!(S > 0.0)) return 2;
         const double tv = accuracy * V0 / 2.0, tm = tv / S;
-        const double abs_tol[4] = {tv, tv, tv, V0 * tm}, rel_tol[4] = {tm, tm, tm, tm};
-        if (GI_IntegratePartN(part, MomentIntegrand, R, 4, abs_tol, rel_tol, 1, m, e) == 2)
+        // The normal's sum goes along with the moments without tolerances of
+        // its own.
+        const double abs_tol[kMaxComp] = {tv, tv, tv, V0 * tm, HUGE_VAL, HUGE_VAL, HUGE_VAL};
+        const double rel_tol[kMaxComp] = {tm, tm, tm, tm, 1.0, 1.0, 1.0};
+        if (GI_IntegratePartN(part, MomentIntegrand, R, kMaxComp, abs_tol, rel_tol, 1, m, e) == 2)
             return 2;
         if (GI_MomentsToCentroid(m, R, e, centroid, volume, errors) != 0) return 2;
-        *volume_err = errors[3];
-        *centroid_err = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]);
+        // Where the faces' trims leave gaps, the sums depend on the point
+        // they are taken about by that point's product with the gaps'
+        // vector area A, a third of it in the volume: for gaps anywhere in
+        // the box, at most its half extents h against A (with A's own
+        // error), g = h . |A|. The moment i moves by at most 2 h_i 2 g, the
+        // centroid by 0.75 / (3 V) of that.
+        double gaps = 0.0, reach = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            gaps += half[i] * (std::fabs(m[4 + i]) + e[4 + i]);
+            reach += half[i];
+        }
+        *volume_err = errors[3] + gaps / 3.0;
+        *centroid_err = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]) +
+                        reach * gaps / *volume;
         if (*centroid_err <= accuracy) return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 #include "tests/kernel/nk_loop_fixture.h"
 
 #include <cmath>
+#include <string>
 
 namespace gi_mass_test {
 
@@ -190,6 +191,93 @@ TEST(GI_Romberg2D, LevelsToleranceAndRefusals)
     EXPECT_EQ(GI_Romberg2D(NotFinite, nullptr, lo, hi, 2, 0, 1e-6, 20, &r, &e), 2);
     EXPECT_EQ(GI_Romberg2D(Poly, nullptr, lo, hi, 0, 0, 1e-6, 20, &r, &e), 2);
     EXPECT_EQ(GI_Romberg2D(nullptr, nullptr, lo, hi, 2, 0, 1e-6, 20, &r, &e), 2);
+}
+
+// Thin solids against closed forms, each measured to 1e-9 of its largest
+// extent: the ring where two stacked tori (spine radius 1, tube 0.3) are
+// pressed e together, the lens where two balls of radius 0.5 are, and a
+// box 2^-20 thick far from the origin. The tube sections' lens has two
+// segments of height e / 2; its centre lies on the spine circle (Pappus).
+// The errors reported must cover the true ones. The box is exact and meets
+// the accuracy; the booleans' trims lie some 1e-10 off each other and off
+// the exact circles, which the errors report (a lens 1e-6 thick
+// moves by 1e-7 of its volume when its circle moves by 1e-14).
+NK_SHELL* TorusAt(double z, double R, double r)
+{
+    const double C[3] = {0, 0, z}, axis[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+}
+
+// The half angle t of the segment of height h of a circle of radius r
+// (sin(t / 2) = sqrt(h / 2r)) and the segment's area r^2 (2t - sin 2t) / 2,
+// the difference by its series for small angles.
+double HalfAngle(double r, double h)
+{
+    return 2 * std::asin(std::sqrt(h / (2 * r)));
+}
+
+double SegmentArea(double r, double h)
+{
+    const double x = 2 * HalfAngle(r, h);
+    double d = 0, term = x * x * x / 6;
+    for (int k = 0; k < 8; ++k) {
+        d += term;
+        term *= -x * x / ((2 * k + 4) * (2 * k + 5));
+    }
+    return r * r * d / 2;
+}
+
+struct ThinCase {
+    const char* name;
+    NK_SHELL* sh;
+    double volume, area, c[3], extent;
+};
+
+NK_SHELL* Meet(NK_SHELL* a, NK_SHELL* b)
+{
+    int err = 0;
+    NK_SHELL* r = a && b ? nk_sh_isect(a, b, 0.001, &err) : nullptr;
+    if (err && r) nk_free((void**)&r);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+    return r;
+}
+
+TEST_F(NkScene, ThinSolidsMeasuredWithinTheirReportedErrors)
+{
+    const double e = 1e-6, r = 0.3, h = e / 2;
+    const double Pb[3] = {-1024, 512, 2048}, Sb[3] = {1, std::ldexp(1.0, -20), 2};
+    const double C1[3] = {0.5, 0.25, 0}, C2[3] = {0.5, 0.25, 1 - 1e-5};
+    const ThinCase cases[] = {
+        {"stacked tori", Meet(TorusAt(0, 1, r), TorusAt(2 * r - e, 1, r)),
+         2 * M_PI * 2 * SegmentArea(r, h), 8 * M_PI * r * HalfAngle(r, h), {0, 0, r - e / 2}, 2.6},
+        {"balls", Meet(nk_sh_sphere(C1, 0.5), nk_sh_sphere(C2, 0.5)),
+         2 * M_PI * 0.5e-5 * 0.5e-5 * (1.5 - 0.5e-5) / 3, 2 * M_PI * 0.5 * 1e-5,
+         {0.5, 0.25, (1 - 1e-5) / 2}, 2 * std::sqrt(1e-5 * 0.5)},
+        {"slab", nk_sh_box_solid(Pb, Sb), 2 * Sb[1],
+         2 * (Sb[0] * Sb[1] + Sb[1] * Sb[2] + Sb[2] * Sb[0]),
+         {Pb[0] + 0.5, Pb[1] + Sb[1] / 2, Pb[2] + 1}, 2},
+    };
+    for (const ThinCase& t : cases) {
+        ASSERT_NE(t.sh, nullptr) << t.name;
+        double area = 0, aerr = 0;
+        EXPECT_NE(GI_ShellArea(t.sh, 0, 1e-9, &area, &aerr), 2) << t.name;
+        EXPECT_LE(std::fabs(area - t.area), aerr + 1e-12 * t.area) << t.name << " " << area;
+        EXPECT_LE(aerr, 1e-6 * t.area) << t.name;
+        const double accuracy = 1e-9 * t.extent;
+        const bool exact = std::string(t.name) == "slab";
+        const Mass m = Measure(t.sh, accuracy);
+        EXPECT_EQ(m.code, exact ? 0 : 1) << t.name;
+        EXPECT_LE(std::fabs(m.volume - t.volume), m.verr + 1e-15 * t.volume) << t.name;
+        EXPECT_LE(m.verr, (exact ? 1e-9 : 1e-5) * t.volume) << t.name;
+        double cerr = 0;
+        for (int i = 0; i < 3; ++i) cerr += std::fabs(m.c[i] - t.c[i]);
+        EXPECT_LE(cerr, m.cerr) << t.name;
+        if (exact) {
+            EXPECT_LE(m.cerr, accuracy);
+        }
+    }
 }
 
 TEST_F(NkScene, MomentsWithoutVolumeAndMissingPartFail)
