@@ -1867,6 +1867,27 @@ NK_TEFXV* nk_tefxv_find(NK_FACE* face, const double* uv, NK_TEFXD* p)
             v = v->next;
         } while (v && v != p->hits);
     }
+    // Away from the pole a face has one place for a point: the points of
+    // one vertex, each projected onto the face on its own (a cylinder's
+    // rim circle a hair off a cone), may land a little apart in parameters
+    // along a ruling. A record within the distance tolerance in space and
+    // a hair in parameters is that place.
+    if (!pole || !uv || nk_srf_uv_pole(s, uv[0], uv[1]) != 0)
+        return nullptr;
+    double du[2] = {0, 0}, dv[2] = {0, 0}, Q[3], R[3];
+    nk_srf_domain(s, du, dv);
+    const double hair = 1e-7 * (du[1] - du[0] + dv[1] - dv[0]);
+    if (nk_eval_srf_pt(uv[0], uv[1], s, Q) < 0)
+        return nullptr;
+    NK_TEFXV* v = p->hits;
+    do {
+        if (v->face == face && nk_srf_uv_pole(s, v->uv[0], v->uv[1]) == 0 &&
+            std::fabs(v->uv[0] - uv[0]) + std::fabs(v->uv[1] - uv[1]) <= hair &&
+            nk_eval_srf_pt(v->uv[0], v->uv[1], s, R) >= 0 &&
+            nk_v_dist_sq(Q, R, 3) <= sq(nk_tol.dist))
+            return v;
+        v = v->next;
+    } while (v && v != p->hits);
     return nullptr;
 }
 
