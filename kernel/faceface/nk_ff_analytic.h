@@ -79,6 +79,11 @@ int nk_circ_x_keep(NK_XSS_3D_HEADER* xss3d, NK_SURFACE* s1, NK_SURFACE* s2, cons
 // foot on its axis): 1, or 0 when P is within 1e-6 of the centre (axis).
 int nk_sph_proj(const double* P, const NK_SRF_SPH* anaS, double* X);
 int nk_cyl_proj(const double* P, const NK_SRF_CYL* anaC, double* X);
+// X := the point nearest P of srf's whole analytic surface (a plane, a
+// cylinder, a cone's nappe, a sphere or a torus), whatever its
+// parametrisation, seams and poles: 1, or 0 for another surface or a P on
+// the axis or centre (no single nearest point).
+int nk_ana_foot(NK_SURFACE* srf, const double* P, double* X);
 
 // Cylinder and cone against a plane patch of kind 1 (a planar quad is
 // refused with 0): the conic section as exact rational quadratic arcs

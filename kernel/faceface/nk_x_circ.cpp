@@ -361,6 +361,65 @@ int nk_cyl_proj(const double* P, const NK_SRF_CYL* anaC, double* X)
     return 1;
 }
 
+int nk_ana_foot(NK_SURFACE* srf, const double* P, double* X)
+{
+    NK_SRF_ANA* a = nullptr;
+    const int kind = srf ? nk_srf_ana_kind_get(srf, &a) : 0;
+    if (!a)
+        return 0;
+    double w[3];
+    switch (kind) {
+    case 1:
+    case 21:
+        nk_v_add_sc(P, -nk_v_difdot(P, a->pln.O, a->pln.N, 3), a->pln.N, X, 3);
+        return 1;
+    case 2:
+        return nk_cyl_proj(P, &a->cyl, X);
+    case 4:
+        return nk_sph_proj(P, &a->sph, X);
+    case 3: {
+        // In the half-plane through the axis and P: the foot on the
+        // generator from the apex, or the apex itself.
+        const NK_SRF_CNE& c = a->cne;
+        const double dr = c.r2 - c.r1, g = std::sqrt(c.L * c.L + dr * dr);
+        if (!(dr > 0) || !(g > 0))
+            return 0;
+        const double sn = dr / g, cs = c.L / g;
+        double apex[3];
+        nk_v_add_sc(c.C1, -c.r1 * c.L / dr, c.A, apex, 3);
+        nk_v_sub(P, apex, w, 3);
+        const double s = nk_v_dot(w, c.A, 3);
+        nk_v_add_sc(w, -s, c.A, w, 3);
+        const double rho = nk_v_len(w, 3);
+        if (rho <= nk_tol.dist)
+            return 0;
+        const double along = std::max(0.0, s * cs + rho * sn);
+        for (int i = 0; i < 3; ++i)
+            X[i] = apex[i] + along * (cs * c.A[i] + sn * w[i] / rho);
+        return 1;
+    }
+    case 5: {
+        // The nearest point of the spine circle, then of the tube about it.
+        const NK_SRF_TOR& t = a->tor;
+        nk_v_sub(P, t.C, w, 3);
+        nk_v_add_sc(w, -nk_v_dot(w, t.A, 3), t.A, w, 3);
+        const double rho = nk_v_len(w, 3);
+        if (rho <= nk_tol.dist)
+            return 0;
+        double Q[3], d[3];
+        nk_v_add_sc(t.C, t.R / rho, w, Q, 3);
+        nk_v_sub(P, Q, d, 3);
+        const double len = nk_v_len(d, 3);
+        if (len <= nk_tol.dist)
+            return 0;
+        nk_v_add_sc(Q, t.r / len, d, X, 3);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
 int nk_circ_x_keep(NK_XSS_3D_HEADER* xss3d, NK_SURFACE* s1, NK_SURFACE* s2, const double* C,
                    const double* N, double r, int* err)
 {

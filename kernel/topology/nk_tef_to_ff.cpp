@@ -4,6 +4,7 @@
 // with the direction in which the curve leaves the point, a vertex id
 // shared by all records of the vertex, and the tedges involved.
 #include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_objects.h"
@@ -921,6 +922,23 @@ bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData*
     return false;
 }
 
+// X := the point of face f's surface nearest P: in closed form on an
+// analytic surface, whatever its parametrisation (a point beyond the
+// patch's seam or pole, where the parameter search stops at the patch's
+// side, still finds its foot), else by the search from uv. False when
+// neither finds one.
+bool surface_foot(NK_FACE* f, const double* uv, const double* P, double* X)
+{
+    if (nk_ana_foot(f->srf, P, X))
+        return true;
+    double w[2] = {uv[0], uv[1]};
+    FaceAt q = {};
+    if (!nk_srf_pt_proj(P, w, f->srf) || !eval_face(f, w, &q))
+        return false;
+    nk_v_copy(q.P, X, 3);
+    return true;
+}
+
 // The tedge of corner a (arriving or leaving) that runs along T from the
 // point, when the face across it (g) touches the other solid's face (fb,
 // at the point) along the edge from the side that a's face turns to
@@ -963,15 +981,13 @@ bool along_touching(const Corner& a, const FaceAt& fa, const double* T, const Fa
         // more than the distance tolerance where the faces lie on each
         // other (coincident planes), which this does not settle.
         const double h = 0.01 * nk_v_dist(box->min, box->max, 3);
-        double M[3], ug[2] = {ga.uv[0], ga.uv[1]}, ub[2] = {fb.uv[0], fb.uv[1]};
+        double M[3], GP[3], BP[3];
         for (int j = 0; j < 3; ++j)
             M[j] = ga.P[j] + h * inG[j];
-        FaceAt gq = {}, bq = {};
-        if (!nk_srf_pt_proj(M, ug, g->srf) || !eval_face(g, ug, &gq) ||
-            !nk_srf_pt_proj(gq.P, ub, fb.face->srf) || !eval_face(fb.face, ub, &bq))
+        if (!surface_foot(g, ga.uv, M, GP) || !surface_foot(fb.face, fb.uv, GP, BP))
             continue;
         double G[3];
-        nk_v_sub(bq.P, gq.P, G, 3);
+        nk_v_sub(BP, GP, G, 3);
         const double off = nk_v_dot(G, ga.N, 3);
         if (std::fabs(off) <= nk_tol.dist || (off > 0) != (turn > 0))
             continue;

@@ -412,6 +412,21 @@ const Pair Pairs[] = {
      1e-6,
      2 * M_PI,
      1e-6},
+    // The slanted capsule: the cylinder of radius 1 and length 2 from the
+    // origin along (1, 1, 1) and the ball of radius 1 about its far end,
+    // its poles along z as typed: the ball touches the side along the end
+    // circle, where the cap's plane cuts it in half. The cylinder is picked
+    // on its bottom circle where it leans away from the ball, the ball on
+    // its seam beyond the cylinder's end in the Top view.
+    {"slanted capsule",
+     {"Cylinder", "0,0,0", "1", "1.1547005383792515,1.1547005383792515,1.1547005383792515"},
+     {{-0.4082482904638631, -0.4082482904638631, 0.8164965809277261}},
+     {"Sphere", "1.1547005383792515,1.1547005383792515,1.1547005383792515", "1"},
+     {{1.1547005383792515 + M_SQRT1_2, 1.1547005383792515 + M_SQRT1_2, 1.1547005383792515}},
+     {8 * M_PI / 3, 4 * M_PI / 3, 2 * M_PI / 3},
+     1e-6,
+     2 * M_PI,
+     1e-6},
 };
 
 // Each of "bu", "bd" (the first minus the second) and "bi" leaves one
@@ -540,6 +555,11 @@ TEST(BooleanScript, VolumesOfTruncatedConeAndCylinderOnOnePlane)
 TEST(BooleanScript, VolumesOfCylindersWithCrossingCaps)
 {
     ExpectVolumes(Pairs[11]);
+}
+
+TEST(BooleanScript, VolumesOfASlantedCapsule)
+{
+    ExpectVolumes(Pairs[12]);
 }
 
 }  // namespace boolean_script_test
