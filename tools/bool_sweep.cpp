@@ -4,7 +4,7 @@
 // family the right solids, the right refusals, the wrong solids, the
 // volumes off within the distance tolerance times the area, the refusals
 // where one shell is the answer (the results dropped for failing the check
-// apart) and the crashes, then every case that was not right by its name,
+// apart), the solids that could not be built and the crashes, then every case that was not right by its name,
 // which --case runs again alone. Each family and scale runs in a worker
 // process, several at once, and each case in a process forked from it; a
 // case that crashes, or runs out of its time or memory, is counted. The
@@ -56,6 +56,7 @@ struct Options {
     int seconds = 120;      // the processor time one case may take
     long megabytes = 4096;  // the memory a worker (and each case) may take
     bool by_scale = false;  // a row per family and scale
+    bool own = true;        // each solid turned about its own frame too
     double slow = 0;        // list the cases that took more processor seconds (0: none)
     std::string one;        // a case to run alone
 };
@@ -142,10 +143,12 @@ void Usage()
     std::printf(
         "bool_sweep [--seed N] [--placements N] [--families LIST] [--scales LIST]\n"
         "           [--offsets LIST] [--ops bu,bi,bd] [--jobs N] [--seconds N] [--megabytes N]\n"
-        "           [--by-scale] [--slow SECONDS]\n"
+        "           [--by-scale] [--slow SECONDS] [--no-own-turns]\n"
         "           [--case NAME] [--list]\n"
         "  LIST of families: group letters (all of a group) or a letter and an index: t,g0,n3\n"
         "  --case runs one case alone, as the failures list names it, with the same seed\n"
+        "  --no-own-turns: the solids turned and moved with their configuration only, not\n"
+        "           also each about its own frame (a ball's poles, a seam, a box's corner)\n"
         "  --slow lists the cases that took more processor seconds than that, the slowest first\n");
 }
 
@@ -201,7 +204,7 @@ void Worker(const Options& opt, int group, int family, double scale, size_t firs
                 // state cannot change the next (a case once ran away when
                 // first in its process and not after others), and --case
                 // runs it as the sweep did.
-                const SweepCase c{group, family, scale, k, e, op};
+                const SweepCase c{group, family, scale, k, e, op, opt.own};
                 const pid_t pid = fork();
                 if (pid == 0) {
                     CaseTimer(opt.seconds);
@@ -290,7 +293,7 @@ bool ReadWorker(FILE* in, Unit* u, int status, const Options& opt)
                 for (const int op : opt.ops)
                     if (i++ == started) {
                         Result r = {};
-                        r.c = SweepCase{u->group, u->family, u->scale, k, e, op};
+                        r.c = SweepCase{u->group, u->family, u->scale, k, e, op, opt.own};
                         r.o.verdict = kCrashed;
                         // The signal that ended it (SIGVTALRM: out of time;
                         // SIGABRT: most often out of memory), as its code.
@@ -376,21 +379,22 @@ void PrintRow(const char* id, const char* name, const int n[kVerdicts])
     int total = 0;
     for (int k = 0; k < kVerdicts; ++k)
         total += n[k];
-    std::printf("%-9s %-40.40s %6d %6d %6d %6d %6d %6d %6d %6d\n", id, name, total, n[kRightSolid],
+    std::printf("%-9s %-40.40s %6d %6d %6d %6d %6d %6d %6d %6d %6d\n", id, name, total, n[kRightSolid],
                 n[kRightRefusal], n[kWrongSolid], n[kInaccurate], n[kRefused], n[kFailedCheck],
-                n[kNotBuilt] + n[kCrashed]);
+                n[kNotBuilt], n[kCrashed]);
 }
 
 void Report(const Options& opt, const std::vector<Unit>& units)
 {
-    std::printf("seed %llu, %d placements, scales", (unsigned long long)opt.seed, opt.placements);
+    std::printf("seed %llu, %d placements%s, scales", (unsigned long long)opt.seed, opt.placements,
+                opt.own ? "" : " (no own turns)");
     for (const double s : opt.scales)
         std::printf(" %g", s);
     std::printf(", offsets");
     for (const double e : opt.offsets)
         std::printf(" %g", e);
-    std::printf("\n%-9s %-40s %6s %6s %6s %6s %6s %6s %6s %6s\n", "family", "", "ops", "right", "refuse",
-                "WRONG", "<tol", "refused", "-99", "crash");
+    std::printf("\n%-9s %-40s %6s %6s %6s %6s %6s %6s %6s %6s %6s\n", "family", "", "ops", "right", "refuse",
+                "WRONG", "<tol", "refused", "-99", "unbuilt", "crash");
     int all[kVerdicts] = {}, by_scale[8][kVerdicts] = {};
     for (size_t i = 0; i < units.size();) {
         // The units of one family lie together, one per scale.
@@ -436,8 +440,8 @@ void Report(const Options& opt, const std::vector<Unit>& units)
             for (const Result& r : u.results)
                 if (r.o.verdict == v) {
                     if (!any)
-                        std::printf("not right (run one again: bool_sweep --seed %llu --case NAME):\n",
-                                    (unsigned long long)opt.seed);
+                        std::printf("not right (run one again: bool_sweep --seed %llu%s --case NAME):\n",
+                                    (unsigned long long)opt.seed, opt.own ? "" : " --no-own-turns");
                     any = true;
                     if (v == kCrashed) {
                         if (r.o.code >= kExited)
@@ -481,14 +485,30 @@ int RunOneCase(const Options& opt)
         std::fprintf(stderr, "bool_sweep: no such case: %s\n", opt.one.c_str());
         return 2;
     }
+    c.own = opt.own;
     StartKernel();
     const Family& f = SweepFamily(c);
     double M[16];
     SweepMatrix(opt.seed, f, c.placement, c.scale, M);
-    std::printf("%s: %s, seed %llu\nplaced by\n", SweepCaseName(c).c_str(), f.name,
-                (unsigned long long)opt.seed);
+    std::printf("%s: %s, seed %llu%s\nplaced by\n", SweepCaseName(c).c_str(), f.name,
+                (unsigned long long)opt.seed, opt.own ? ", each solid turned in its own frame first" : "");
     for (int i = 0; i < 3; ++i)
         std::printf("  %.17g %.17g %.17g %.17g\n", M[4 * i], M[4 * i + 1], M[4 * i + 2], M[4 * i + 3]);
+    if (c.own) {
+        // Each solid's own turn as built, before the placing above.
+        OwnTurns own;
+        SweepOwnTurns(opt.seed, f, c.placement, &own);
+        NK_SHELL* S[2] = {};
+        f.make(c.offset, &S[0], &S[1]);
+        for (int k = 0; k < 2; ++k) {
+            double T[16];
+            OwnTurnMatrix(FrameOf(S[k]), own.u[k], T);
+            std::printf("solid %d turned first by\n", k + 1);
+            for (int i = 0; i < 3; ++i)
+                std::printf("  %.17g %.17g %.17g %.17g\n", T[4 * i], T[4 * i + 1], T[4 * i + 2], T[4 * i + 3]);
+            nk_free((void**)&S[k]);
+        }
+    }
     const std::clock_t start = std::clock();
     const Outcome o = RunSweepCase(opt.seed, c, f.want(c.offset), f.want(0));
     const double cpu = (double)(std::clock() - start) / CLOCKS_PER_SEC;
@@ -557,6 +577,8 @@ int main(int argc, char** argv)
             good = end != v && !*end && opt.slow > 0 && opt.slow <= 86400;
         } else if (a == "--case") {
             opt.one = v;
+        } else if (a == "--no-own-turns") {
+            opt.own = false;
         } else if (a == "--by-scale") {
             opt.by_scale = true;
         } else if (a == "--list") {
@@ -571,7 +593,7 @@ int main(int argc, char** argv)
             return 2;
         }
         if (!good) {
-            // Families: group letters t n h e r g (--list); scales above 0;
+            // Families: group letters t n h e r g c k x f (--list); scales above 0;
             // offsets at most 0.01 of the size either way.
             std::fprintf(stderr, "bool_sweep: bad value for %s: %s\n", a.c_str(), v);
             return 2;
@@ -580,7 +602,7 @@ int main(int argc, char** argv)
     if (!opt.one.empty())
         return RunOneCase(opt);
     if (opt.families.empty())
-        FamilyList("t,n,h,e,r,g", &opt.families);
+        FamilyList("t,n,h,e,r,g,c,k,x,f", &opt.families);
     std::vector<Unit> units;
     for (const auto& [g, i] : opt.families)
         for (const double s : opt.scales)

@@ -85,7 +85,7 @@ std::string GroupName(const testing::TestParamInfo<int>& info)
 
 // A suite per group: each short under the sanitizers (where a suite runs
 // as one process).
-static_assert(kGroupCount == 6);
+static_assert(kGroupCount == 10);
 INSTANTIATE_TEST_SUITE_P(Touching, SweepSample, testing::Values(0), GroupName);
 INSTANTIATE_TEST_SUITE_P(Near, SweepSample, testing::Values(1), GroupName);
 INSTANTIATE_TEST_SUITE_P(Holes, SweepSample, testing::Values(2), GroupName);

@@ -10,6 +10,10 @@ const FamilyGroup kFamilyGroups[kGroupCount] = {
     {'e', "edges in faces", kEdgeCount, EdgeFamily},
     {'r', "rings", kRingCount, RingFamily},
     {'g', "tangent", kTangentCount, TangentFamily},
+    {'c', "tangent along circles", kCircleCount, CircleFamily},
+    {'k', "rims on surfaces", kRimCount, RimFamily},
+    {'x', "double points", kDoublePointCount, DoublePointFamily},
+    {'f', "free-form", kFreeFormCount, FreeFormFamily},
 };
 
 }  // namespace booltable

@@ -2,8 +2,8 @@
 // groups, so that the tables and the sweep program (tools/bool_sweep.cpp)
 // run the same definitions: solids touching or nearly touching, equal
 // solids and near contacts, holes and cylinder ends, edges and corners in
-// faces, rings and a small plate, and tangent contacts along circles and at
-// points.
+// faces, rings and a small plate, tangent contacts along circles and at
+// points, edge circles on surfaces, double points, and spline solids.
 #pragma once
 #include "tests/support/bool_table.h"
 
@@ -29,6 +29,29 @@ const Family& RingFamily(int i);
 const int kTangentCount = 5;
 const Family& TangentFamily(int i);
 
+// Surfaces tangent along a circle: tori side by side, a cylinder through a
+// torus's tube, balls in and on a torus, a cone over a torus, a ball inside
+// a cone, the capsule along a slanted axis.
+const int kCircleCount = 7;
+const Family& CircleFamily(int i);
+// A cylinder's rim circle on a cone, on a ball from inside, on a torus.
+const int kRimCount = 3;
+const Family& RimFamily(int i);
+// A thin cylinder touching a thick one from inside at one point, the axes
+// at 90, 60 and 30 degrees: crossing curves with a double point.
+const int kDoublePointCount = 3;
+const Family& DoublePointFamily(int i);
+// Solids of spline profiles: prisms of a star-like profile and of a wavy
+// one (less deeply concave), each with a box on its top, a box through its
+// foot and a second prism stacked on it; a revolved profile halved by a
+// box.
+const int kFreeFormCount = 7;
+const Family& FreeFormFamily(int i);
+
+// The volumes of the capsule: the cylinder of radius 1 and length L, and
+// the ball of radius 1 + d about its end.
+Want CapsuleWant(double L, double d);
+
 // The square prism from z0 to z1 with its corners at (1, 1) + r (0, -1),
 // (1, 0), (0, 1), (-1, 0), and the volumes for the prism of half-diagonal
 // 1 + d from z0 to 1 in [0,2]^3.
@@ -42,7 +65,7 @@ struct FamilyGroup {
     int count;
     const Family& (*family)(int i);
 };
-const int kGroupCount = 6;
+const int kGroupCount = 10;
 extern const FamilyGroup kFamilyGroups[kGroupCount];
 
 }  // namespace booltable

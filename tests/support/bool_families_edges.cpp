@@ -23,8 +23,7 @@ NK_SHELL* Diamond(double r, double z0, double z1)
     const double s = std::sqrt(2.0) * r, c = std::sqrt(0.5);
     NK_SHELL* sh = Box(0, 0, 0, s, s, z1 - z0);
     const double M[16] = {c, -c, 0, 1, c, c, 0, 1 - r, 0, 0, 1, z0, 0, 0, 0, 1};
-    if (sh && nk_xform4(sh, M) != 0)
-        nk_free((void**)&sh);
+    Place(&sh, M);
     return sh;
 }
 
@@ -70,8 +69,7 @@ NK_SHELL* Tunnel(double r, double a)
     // (y kept), then moved to the box's centre.
     const double f = 0.5 * kPi - a, c = std::cos(f), s = std::sin(f);
     const double M[16] = {c, 0, s, 1 - c, 0, 1, 0, 0, -s, 0, c, 1 + s, 0, 0, 0, 1};
-    if (sh && nk_xform4(sh, M) != 0)
-        nk_free((void**)&sh);
+    Place(&sh, M);
     return sh;
 }
 
@@ -204,7 +202,7 @@ const Family kCubeInBall = {
     "cube with its corners on a sphere",
     [](double d, NK_SHELL** a, NK_SHELL** b) {
         const double C[3] = {0, 0, 0}, h = (1 + d) / std::sqrt(3.0);
-        *a = nk_sh_sphere(C, 1);
+        *a = Ball(C, 1);
         *b = Box(-h, -h, -h, 2 * h, 2 * h, 2 * h);
     },
     [](double d) {

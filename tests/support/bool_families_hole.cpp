@@ -98,7 +98,7 @@ const Family kHoles[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double C[3] = {1, 1, 2 + d};
          *a = Plate(1);
-         *b = nk_sh_sphere(C, 0.5);
+         *b = Ball(C, 0.5);
      },
      [](double d) {
          const double in = Simpson(

@@ -105,8 +105,8 @@ const Family kNear[] = {
     {"equal balls",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double C[3] = {0, 0, 0}, D[3] = {d, 0, 0};
-         *a = nk_sh_sphere(C, 1);
-         *b = nk_sh_sphere(D, 1);
+         *a = Ball(C, 1);
+         *b = Ball(D, 1);
      },
      EqualBalls,
      // Moved by 1e-3 the balls cross at a grazing angle of 1e-3 along the
@@ -182,7 +182,7 @@ const Family kNear[] = {
     {"box top by a ball's edge circle",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double C[3] = {0, 0, 0};
-         *a = nk_sh_sphere(C, 1);
+         *a = Ball(C, 1);
          *b = Box(-2, -2, -2, 4, 4, 2 + 1 / std::sqrt(2.0) + d);
      },
      [](double d) {
@@ -245,10 +245,9 @@ const Family kNear[] = {
          const double C[3] = {0, 0, 0}, D[3] = {d, 0, 0}, axis[3] = {1, 2, 3};
          double M[16];
          TurnMatrix(axis, 2.0, D, M);
-         *a = nk_sh_sphere(C, 1);
-         *b = nk_sh_sphere(D, 1);
-         if (*b && nk_xform4(*b, M) != 0)
-             nk_free((void**)b);
+         *a = Ball(C, 1);
+         *b = Ball(D, 1);
+         Place(b, M);
      },
      EqualBalls, 4 * kPi, nullptr},
     // The equal cylinders, the second turned about its own axis: its seam
@@ -260,8 +259,7 @@ const Family kNear[] = {
          TurnMatrix(axis, 0.7, C, M);
          *a = CylinderZ(0, 0, 0, 2, 1);
          *b = CylinderZ(0, 0, d, 2 + d, 1);
-         if (*b && nk_xform4(*b, M) != 0)
-             nk_free((void**)b);
+         Place(b, M);
      },
      EqualCylinders, 6 * kPi, nullptr},
 };

@@ -101,13 +101,9 @@ const Family kTangent[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double C[3] = {0, 0, 2};
          *a = CylinderZ(0, 0, 0, 2, 1);
-         *b = nk_sh_sphere(C, 1 + d);
+         *b = Ball(C, 1 + d);
      },
-     [](double d) {
-         const double R = 1 + d, h = d > 0 ? std::sqrt(R * R - 1) : 0;
-         const double i = 2 * kPi * (R * R * R - h * h * h) / 3, cyl = 2 * kPi;
-         return Want{{cyl + 4 * kPi * R * R * R / 3 - i, i, cyl - i}, false};
-     },
+     [](double d) { return CapsuleWant(2, d); },
      0.01, nullptr},
     // The unit ball and the cylinder of radius 0.6 from z = 0.8 + d to 2:
     // at d = 0 its end circle lies on the sphere. The cylinder within the
@@ -115,7 +111,7 @@ const Family kTangent[] = {
     {"cylinder's end circle on a ball",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double C[3] = {0, 0, 0};
-         *a = nk_sh_sphere(C, 1);
+         *a = Ball(C, 1);
          *b = CylinderZ(0, 0, 0.8 + d, 2, 0.6);
      },
      [](double d) {
@@ -159,6 +155,13 @@ const Family kTangent[] = {
 };
 
 }  // namespace
+
+Want CapsuleWant(double L, double d)
+{
+    const double R = 1 + d, h = d > 0 ? std::sqrt(R * R - 1) : 0;
+    const double i = 2 * kPi * (R * R * R - h * h * h) / 3, cyl = kPi * L;
+    return Want{{cyl + 4 * kPi * R * R * R / 3 - i, i, cyl - i}, false};
+}
 
 static_assert(sizeof kTangent / sizeof kTangent[0] == kTangentCount);
 

@@ -74,7 +74,7 @@ std::function<void(double, NK_SHELL**, NK_SHELL**)> BallInTube(double z)
     return [z](double d, NK_SHELL** a, NK_SHELL** b) {
         const double C[3] = {0, 0, z};
         *a = CylinderZ(0, 0, 0, 4, 1);
-        *b = nk_sh_sphere(C, 1 + d);
+        *b = Ball(C, 1 + d);
     };
 }
 
@@ -190,7 +190,7 @@ const Family kTouching[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double C[3] = {1, 1, 2.5 + d};
          *a = Box(0, 0, 0, 2, 2, 2);
-         *b = nk_sh_sphere(C, 0.5);
+         *b = Ball(C, 0.5);
      },
      [](double d) {
          const double c = Cap(0.5, -d), ball = kPi / 6;
@@ -217,7 +217,7 @@ const Family kTouching[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double P[3] = {0, 0, 4}, Q[3] = {0, 0, 0}, C[3] = {0, 0, 2};
          *a = Cone(P, Q, 2, 0);
-         *b = nk_sh_sphere(C, 2 / std::sqrt(5.0) + d);
+         *b = Ball(C, 2 / std::sqrt(5.0) + d);
      },
      InscribedBall,
      0.01, "--- --- --- --- --- --- --- --- ---"},
@@ -369,7 +369,7 @@ const Family kTouching[] = {
     {"sphere inscribed in a cone, the sphere first",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double P[3] = {0, 0, 4}, Q[3] = {0, 0, 0}, C[3] = {0, 0, 2};
-         *a = nk_sh_sphere(C, 2 / std::sqrt(5.0) + d);
+         *a = Ball(C, 2 / std::sqrt(5.0) + d);
          *b = Cone(P, Q, 2, 0);
      },
      [](double d) {

@@ -97,13 +97,8 @@ void SweepMatrix(uint64_t seed, const Family& f, int k, double s, double M[16])
         x = Mix(x);
         v = Unit(x);
     }
-    // A unit quaternion drawn uniformly (Shoemake).
-    const double a = std::sqrt(1 - u[0]), b = std::sqrt(u[0]), t1 = 2 * kPi * u[1], t2 = 2 * kPi * u[2];
-    const double qx = a * std::sin(t1), qy = a * std::cos(t1), qz = b * std::sin(t2), qw = b * std::cos(t2);
-    const double R[9] = {
-        1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw),     2 * (qx * qz + qy * qw),
-        2 * (qx * qy + qz * qw),     1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw),
-        2 * (qx * qz - qy * qw),     2 * (qy * qz + qx * qw),     1 - 2 * (qx * qx + qy * qy)};
+    double R[9];
+    UniformRotation(u, R);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             M[4 * i + j] = s * R[3 * i + j];
@@ -113,24 +108,39 @@ void SweepMatrix(uint64_t seed, const Family& f, int k, double s, double M[16])
     M[15] = 1;
 }
 
+void SweepOwnTurns(uint64_t seed, const Family& f, int k, OwnTurns* own)
+{
+    for (int i = 0; i < 2; ++i) {
+        // A stream apart from SweepMatrix's for each solid.
+        uint64_t x = Mix(seed ^ Mix(Hash(f.name) + (uint64_t)k) ^ Mix(0x6f776e7475726eull + (uint64_t)i));
+        for (double& v : own->u[i]) {
+            x = Mix(x);
+            v = Unit(x);
+        }
+    }
+}
+
 Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Want& exact)
 {
     const Family& f = SweepFamily(c);
     double M[16];
     SweepMatrix(seed, f, c.placement, c.scale, M);
-    return RunCase(f, w, exact, c.offset, c.op, c.scale, M);
+    OwnTurns own;
+    SweepOwnTurns(seed, f, c.placement, &own);
+    return RunCase(f, w, exact, c.offset, c.op, c.scale, M, c.own ? &own : nullptr);
 }
 
-void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names)
+void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names, bool own)
 {
     const int was = nk_q_check_on();
     nk_check_on();
     for (const std::string& name : names) {
         SweepCase c;
         ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
+        c.own = own;
         const Family& f = SweepFamily(c);
         const Outcome o = RunSweepCase(seed, c, f.want(c.offset), f.want(0));
-        EXPECT_TRUE(o.verdict == kRightSolid) << name << " (" << f.name << "): code " << o.code
+        EXPECT_TRUE(o.verdict == kRightSolid) << name << (own ? "" : " (no own turns)") << " (" << f.name << "): code " << o.code
                                                << ", volume " << o.volume << " for " << o.want
                                                << ", check " << o.check;
     }

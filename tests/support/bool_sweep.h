@@ -25,6 +25,10 @@ struct SweepCase {
     int placement;  // 0, 1, ...: the random turn and move drawn for it
     double offset;  // the offset from the exact contact as a part of the size
     int op;         // 0 union, 1 intersection, 2 difference
+    // Each solid turned first about its own frame (bool_table.h's Frame) by
+    // a turn drawn for it (SweepOwnTurns). Not part of the name: the sweep
+    // turns them unless told not to (bool_sweep --no-own-turns).
+    bool own = false;
 };
 
 const Family& SweepFamily(const SweepCase& c);
@@ -39,13 +43,18 @@ bool ParseSweepCase(const std::string& name, SweepCase* c);
 // operation, whatever else the sweep runs.
 void SweepMatrix(uint64_t seed, const Family& f, int k, double s, double M[16]);
 
+// The draws of the own turns of f's two solids at placement k for the seed
+// (bool_table.h's OwnTurnMatrix): like SweepMatrix's, they depend on the
+// seed, the family's name, k and the solid alone.
+void SweepOwnTurns(uint64_t seed, const Family& f, int k, OwnTurns* own);
+
 // Runs case c: f built at the offset, placed, the operation judged. w and
 // exact are the family's volumes at the offset and at 0 (unscaled).
 Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Want& exact);
 
 // Runs each case named as the sweep prints it, with the kernel checking
 // every result, and expects the right solid of each (a test's failure
-// names the case).
-void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names);
+// names the case); own: with the solids' own turns.
+void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names, bool own = false);
 
 }  // namespace booltable

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -21,16 +22,146 @@ const double kOffsets[9] = {0, 1e-3, -1e-3, 1e-5, -1e-5, 1e-7, -1e-7, 1e-9, -1e-
 const Placing kAsBuilt = {1, false};
 const Placing kTurned = {1, true};
 
+namespace {
+
+// The frames declared for the shells the builders made, the latest last;
+// a shell is known by its address and its first face (a freed shell's
+// address taken by another is not taken for it). Only the latest few are
+// kept: a family's solids are looked up right after they are made.
+struct Declared {
+    const NK_SHELL* sh;
+    const NK_FACE* face0;
+    Frame frame;
+};
+std::vector<Declared> g_frames;
+
+void Unit3(const double* v, double* u)
+{
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; ++i)
+        u[i] = v[i] / n;
+}
+
+// A unit direction across the unit k.
+void Across(const double* k, double* e)
+{
+    e[0] = e[1] = e[2] = 0;
+    e[std::fabs(k[0]) < 0.6 ? 0 : std::fabs(k[1]) < 0.6 ? 1 : 2] = 1;
+    const double kd = k[0] * e[0] + k[1] * e[1] + k[2] * e[2];
+    for (int i = 0; i < 3; ++i)
+        e[i] -= kd * k[i];
+    Unit3(e, e);
+}
+
+// The axial frame of the axis from P to Q, its centre at P + t (Q - P).
+Frame AxialFrame(const double* P, const double* Q, double t, bool flips)
+{
+    Frame f;
+    f.kind = Frame::kAxial;
+    const double a[3] = {Q[0] - P[0], Q[1] - P[1], Q[2] - P[2]};
+    Unit3(a, f.E[0]);
+    Across(f.E[0], f.E[1]);
+    for (int i = 0; i < 3; ++i)
+        f.C[i] = P[i] + t * a[i];
+    f.flips = flips;
+    return f;
+}
+
+NK_SHELL* Declared_(NK_SHELL* sh, const Frame& f)
+{
+    if (sh)
+        Declare(sh, f);
+    return sh;
+}
+
+}  // namespace
+
+void Declare(NK_SHELL* sh, const Frame& f)
+{
+    for (size_t i = 0; i < g_frames.size(); ++i)
+        if (g_frames[i].sh == sh) {
+            g_frames.erase(g_frames.begin() + (long)i);
+            break;
+        }
+    if (g_frames.size() >= 16)
+        g_frames.erase(g_frames.begin());
+    g_frames.push_back({sh, sh->face0, f});
+}
+
+Frame FrameOf(const NK_SHELL* sh)
+{
+    for (const Declared& d : g_frames)
+        if (sh && d.sh == sh && d.face0 == sh->face0)
+            return d.frame;
+    return Frame{};
+}
+
+bool Place(NK_SHELL** sh, const double M[16])
+{
+    if (!*sh)
+        return false;
+    if (nk_xform4(*sh, M) != 0) {
+        nk_free((void**)sh);
+        return false;
+    }
+    Frame f = FrameOf(*sh);
+    if (f.kind == Frame::kFixed)
+        return true;
+    // The linear part's scale, when L^T L = s^2 I.
+    double s2 = 0;
+    for (int i = 0; i < 3; ++i)
+        s2 += M[4 * i] * M[4 * i];
+    bool similar = s2 > 0;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            double dot = 0;
+            for (int i = 0; i < 3; ++i)
+                dot += M[4 * i + a] * M[4 * i + b];
+            similar = similar && std::fabs(dot - (a == b ? s2 : 0)) <= 1e-12 * s2;
+        }
+    if (!similar) {
+        Declare(*sh, Frame{});
+        return true;
+    }
+    const double s = std::sqrt(s2);
+    double C[3], E[3][3];
+    for (int i = 0; i < 3; ++i) {
+        C[i] = M[4 * i + 3];
+        for (int j = 0; j < 3; ++j)
+            C[i] += M[4 * i + j] * f.C[j];
+    }
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            E[k][i] = 0;
+            for (int j = 0; j < 3; ++j)
+                E[k][i] += M[4 * i + j] * f.E[k][j] / s;
+        }
+        f.size[k] *= s;
+    }
+    std::memcpy(f.C, C, sizeof C);
+    std::memcpy(f.E, E, sizeof E);
+    Declare(*sh, f);
+    return true;
+}
+
 NK_SHELL* Box(double x, double y, double z, double sx, double sy, double sz)
 {
     const double P[3] = {x, y, z}, S[3] = {sx, sy, sz};
-    return nk_sh_box_solid(P, S);
+    Frame f;
+    f.kind = Frame::kBlock;
+    for (int i = 0; i < 3; ++i) {
+        f.size[i] = std::fabs(S[i]);
+        f.C[i] = P[i] + 0.5 * S[i];
+        f.E[i][i] = 1;
+    }
+    return Declared_(nk_sh_box_solid(P, S), f);
 }
 
 NK_SHELL* Cylinder(const double* A, const double* B, double r)
 {
     void* ob = nullptr;
-    return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+    return Declared_(nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr,
+                     AxialFrame(A, B, 0.5, true));
 }
 
 NK_SHELL* CylinderZ(double x, double y, double z0, double z1, double r)
@@ -42,22 +173,126 @@ NK_SHELL* CylinderZ(double x, double y, double z0, double z1, double r)
 NK_SHELL* Cone(const double* P, const double* Q, double r1, double r2)
 {
     void* ob = nullptr;
-    return nk_cone(P, Q, r1, r2, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+    return Declared_(nk_cone(P, Q, r1, r2, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr,
+                     AxialFrame(P, Q, 0.5, r1 == r2));
 }
+
+namespace {
+
+Frame BallFrame(const double* C)
+{
+    Frame f;
+    f.kind = Frame::kBall;
+    std::memcpy(f.C, C, sizeof f.C);
+    return f;
+}
+
+}  // namespace
 
 NK_SHELL* PolarSphere(double r)
 {
     const double C[3] = {0, 0, 0};
     int code = 0;
     NK_SURFACE* s = nk_srf_sphere(C, r, &code);
-    return s ? nk_srf_to_sh(&s) : nullptr;
+    return Declared_(s ? nk_srf_to_sh(&s) : nullptr, BallFrame(C));
+}
+
+NK_SHELL* Ball(const double* C, double r)
+{
+    return Declared_(nk_sh_sphere(C, r), BallFrame(C));
 }
 
 NK_SHELL* Torus(double x, double y, double z, double R, double r)
 {
-    const double C[3] = {x, y, z}, axis[3] = {0, 0, 1};
+    const double C[3] = {x, y, z}, axis[3] = {0, 0, 1}, Q[3] = {x, y, z + 1};
     NK_SURFACE* srf = nullptr;
-    return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+    return Declared_(nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr,
+                     AxialFrame(C, Q, 0, true));
+}
+
+void UniformRotation(const double u[3], double R[9])
+{
+    const double a = std::sqrt(1 - u[0]), b = std::sqrt(u[0]), t1 = 2 * kPi * u[1], t2 = 2 * kPi * u[2];
+    const double qx = a * std::sin(t1), qy = a * std::cos(t1), qz = b * std::sin(t2), qw = b * std::cos(t2);
+    const double Q[9] = {
+        1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw),     2 * (qx * qz + qy * qw),
+        2 * (qx * qy + qz * qw),     1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw),
+        2 * (qx * qz - qy * qw),     2 * (qy * qz + qx * qw),     1 - 2 * (qx * qx + qy * qy)};
+    std::memcpy(R, Q, sizeof Q);
+}
+
+void OwnTurnMatrix(const Frame& f, const double u[4], double M[16])
+{
+    double R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (f.kind == Frame::kBall) {
+        UniformRotation(u, R);
+    } else if (f.kind == Frame::kAxial) {
+        // A turn by 2 pi u0 about the axis, after a half turn across it
+        // (about the direction at 2 pi u2 around it) where the shape keeps
+        // it and u1 < 1/2.
+        const double* k = f.E[0];
+        const double* e1 = f.E[1];
+        const double e2[3] = {k[1] * e1[2] - k[2] * e1[1], k[2] * e1[0] - k[0] * e1[2],
+                              k[0] * e1[1] - k[1] * e1[0]};
+        const double O[3] = {0, 0, 0};
+        double T[16], H[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        // A shape of n-fold symmetry turns by whole n-ths only, and flips
+        // about its lines of symmetry across the axis.
+        const double turn = f.fold > 0 ? std::floor(u[0] * f.fold) / f.fold : u[0];
+        const double across = f.fold > 0 ? std::floor(u[2] * 2 * f.fold) / (2 * f.fold) : u[2];
+        TurnMatrix(k, 2 * kPi * turn, O, T);
+        if (f.flips && u[1] < 0.5) {
+            const double c = std::cos(2 * kPi * across), s = std::sin(2 * kPi * across);
+            const double p[3] = {c * e1[0] + s * e2[0], c * e1[1] + s * e2[1], c * e1[2] + s * e2[2]};
+            // The half turn about p: 2 p p^T - I.
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    H[4 * i + j] = 2 * p[i] * p[j] - (i == j ? 1 : 0);
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                R[3 * i + j] = 0;
+                for (int m = 0; m < 3; ++m)
+                    R[3 * i + j] += T[4 * i + m] * H[4 * m + j];
+            }
+    } else if (f.kind == Frame::kBlock) {
+        // The turns among the signed permutations of the box's edges that
+        // send each edge to one of the same length: Q e_j = sign_j e_perm(j).
+        static const int perms[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+        std::vector<std::pair<int, int>> turns;  // (permutation, signs as bits)
+        for (int p = 0; p < 6; ++p) {
+            bool keeps = true;
+            for (int j = 0; j < 3; ++j)
+                keeps = keeps && std::fabs(f.size[perms[p][j]] - f.size[j]) <=
+                                     1e-12 * std::max(f.size[j], f.size[perms[p][j]]);
+            for (int sg = 0; keeps && sg < 8; ++sg) {
+                // The determinant: the permutation's parity times the signs'.
+                const int flips = (sg & 1) + ((sg >> 1) & 1) + ((sg >> 2) & 1);
+                if (((p >= 3) + flips) % 2 == 0)
+                    turns.push_back({p, sg});
+            }
+        }
+        const auto [p, sg] = turns[std::min(turns.size() - 1, (size_t)(u[0] * (double)turns.size()))];
+        // R = sum_j sign_j E_perm(j) E_j^T.
+        for (int i = 0; i < 9; ++i)
+            R[i] = 0;
+        for (int j = 0; j < 3; ++j) {
+            const double sign = (sg >> j) & 1 ? -1 : 1;
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                    R[3 * a + b] += sign * f.E[perms[p][j]][a] * f.E[j][b];
+        }
+    }
+    // About the centre: x -> C + R (x - C).
+    for (int i = 0; i < 3; ++i) {
+        M[4 * i + 3] = f.C[i];
+        for (int j = 0; j < 3; ++j) {
+            M[4 * i + j] = R[3 * i + j];
+            M[4 * i + 3] -= R[3 * i + j] * f.C[j];
+        }
+    }
+    M[12] = M[13] = M[14] = 0;
+    M[15] = 1;
 }
 
 double ShellVolume(NK_SHELL* sh, double accuracy)
@@ -285,10 +520,28 @@ bool SignedVolume(void* ob, double abs_tol, double rel_tol, double* v, double* e
     return true;
 }
 
+// Places a solid as built: turned by its own turn drawn from u (none when
+// null) about its frame, then by M (none when null), as one map.
+bool PlaceOperand(NK_SHELL* sh, const double* M, const double* u)
+{
+    double T[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, P[16];
+    if (u)
+        OwnTurnMatrix(FrameOf(sh), u, T);
+    if (!M)
+        return !u || nk_xform4(sh, T) == 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            P[4 * i + j] = 0;
+            for (int k = 0; k < 4; ++k)
+                P[4 * i + j] += M[4 * i + k] * T[4 * k + j];
+        }
+    return nk_xform4(sh, P) == 0;
+}
+
 }  // namespace
 
 Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int op, double s,
-                const double* M)
+                const double* M, const OwnTurns* own)
 {
     const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
     const double s2 = s * s, s3 = s2 * s;
@@ -298,7 +551,8 @@ Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int
     NK_SHELL* A = nullptr;
     NK_SHELL* B = nullptr;
     f.make(e, &A, &B);
-    if (!A || !B || (M && (nk_xform4(A, M) != 0 || nk_xform4(B, M) != 0))) {
+    if (!A || !B || !PlaceOperand(A, M, own ? own->u[0] : nullptr) ||
+        !PlaceOperand(B, M, own ? own->u[1] : nullptr)) {
         nk_free((void**)&A);
         nk_free((void**)&B);
         return o;

@@ -29,6 +29,51 @@ NK_SHELL* PolarSphere(double r);
 // The one-face torus about the vertical through (x, y, z), radii R and r.
 NK_SHELL* Torus(double x, double y, double z, double R, double r);
 
+// The ball of radius r about C (the kernel's sphere of several faces).
+NK_SHELL* Ball(const double* C, double r);
+
+// What a solid's shape keeps under turns, as its builder above declares it
+// for the shell it made: a ball any turn about its centre, a cylinder, cone
+// or torus any turn about its axis (a cylinder and a torus also the half
+// turn across the axis through their middle, which swaps the ends), a box
+// the turns among its 24 that map it onto itself (a cube all of them, a box
+// of two equal sides 8, any other box 4; the reflections that would bring
+// any corner first are left out: a reflected shell's normals point in). The sweep turns each solid by one
+// of these about its own frame, so that a sphere's poles, a seam or a box's
+// first corner falls anywhere relative to the contact, the shape unchanged.
+struct Frame {
+    enum Kind { kFixed, kBall, kAxial, kBlock };
+    int kind = kFixed;    // kFixed: no turn declared
+    double C[3] = {};     // the centre (kAxial: the middle of the axis)
+    double E[3][3] = {};  // kAxial: E[0] the unit axis, E[1] a unit direction across it;
+                          // kBlock: the unit edge directions
+    double size[3] = {};  // kBlock: the extents along E
+    bool flips = false;   // kAxial: a half turn across the axis through C keeps the shape
+    // kAxial: 0, any turn about the axis keeps the shape; n > 0, only the
+    // turns by whole n-ths of a full turn, and the half turns across the
+    // axis (flips) only about the lines at whole n-ths of a half turn from
+    // E[1].
+    int fold = 0;
+};
+// Declares sh's frame (as built, in the coordinates it lies in now).
+void Declare(NK_SHELL* sh, const Frame& f);
+// The frame declared for sh (kFixed when none).
+Frame FrameOf(const NK_SHELL* sh);
+// Transforms *sh by the 4 x 4 row-major M, its frame with it where M keeps
+// shapes (a turn, a move and a scaling alike along every axis; otherwise
+// the frame is dropped). On failure *sh is freed and null: false.
+bool Place(NK_SHELL** sh, const double M[16]);
+// The rotation (row-major 3 x 3) of a uniformly drawn unit quaternion
+// (Shoemake) from three numbers in [0, 1).
+void UniformRotation(const double u[3], double R[9]);
+// The 4 x 4 row-major turn of f's shape onto itself drawn from four numbers
+// in [0, 1): the identity for kFixed.
+void OwnTurnMatrix(const Frame& f, const double u[4], double M[16]);
+// The draws of the two solids' own turns (OwnTurnMatrix).
+struct OwnTurns {
+    double u[2][4];
+};
+
 // The volume of one closed shell by the commands' mass integration to the
 // given accuracy (kNone when it fails), and of a shell or a part (its outer
 // shell less its cavities).
@@ -137,8 +182,10 @@ struct Outcome {
 // at e = 0, within the tolerance times the contact area), the kernel's
 // check and whether every edge of the result has its twin on a face of the
 // same shell. w and exact are f's volumes at e and at 0, unscaled.
+// With own, each solid is first turned by its own turn about its frame as
+// built (before M).
 Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int op, double s,
-                const double* M);
+                const double* M, const OwnTurns* own = nullptr);
 
 // Whether every edge of every shell of ob (a shell or a part) is used by
 // two faces of that shell: each trimmed edge has a twin on a face of the
