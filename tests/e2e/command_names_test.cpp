@@ -219,10 +219,14 @@ TEST(CommandNamesAtPrompts, Picks)
 }
 
 // Questions: a Yes/No box, a file question and a dialog.
-TEST(CommandNamesAtPrompts, Questions)
+TEST(CommandNamesAtPrompts, BoxAndFileQuestion)
 {
     CheckEveryName({{"kmellipse", "0,0,0", "4,0,0", "0,2,0"}, false, nullptr, {"Yes", "No", "Y", "N"}});
     CheckEveryName({{"SaveAs"}, false, nullptr, {}});
+}
+
+TEST(CommandNamesAtPrompts, Dialog)
+{
     CheckEveryName({{"Layer"}, false, nullptr, {"New", "Delete"}});
 }
 
