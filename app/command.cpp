@@ -294,22 +294,42 @@ int IsCommandEnding(void)
     return redirected_command && CommandDepth > 0;
 }
 
-int OfferTypedToken(const char* token, int transparent)
+CommandRecord* CommandNamedBy(const char* token)
 {
-    CommandRecord* r = FindCommand(token);
     // "undo" and "u" mean a step back where a prompt takes them; where it
     // does not, they do not end the command to undo the one before.
-    if (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0) r = nullptr;
-    if (r && r->transparent && transparent) {
+    if (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0) return nullptr;
+    return FindCommand(token);
+}
+
+int TakeCommandName(const char* token, int transparent)
+{
+    CommandRecord* r = CommandNamedBy(token);
+    if (!r) return 0;
+    if (r->transparent && transparent) {
         if (r->handler) r->handler();
         return 1;
     }
-    return RedirectOrRefuse(token, r && !r->transparent) ? 2 : 0;
+    return RedirectOrRefuse(token, true) ? 2 : -1;
+}
+
+void RefuseTypedToken(const char* token)
+{
+    RedirectOrRefuse(token, false);
+}
+
+int OfferTypedToken(const char* token, int transparent)
+{
+    const int taken = TakeCommandName(token, transparent);
+    if (taken == 0) RefuseTypedToken(token);
+    return taken > 0 ? taken : 0;
 }
 
 int ReturnCommandToken(const char* token)
 {
-    return RedirectOrRefuse(token, FindCommand(token) != nullptr);
+    const int taken = TakeCommandName(token, 0);
+    if (taken == 0) RefuseTypedToken(token);
+    return taken == 2;
 }
 
 void DispatchTypedCommand(void)

@@ -48,11 +48,28 @@ void DispatchTypedCommand(void);
 CommandRecord* RunCommand(CommandRecord* r);
 void RepeatLastCommand(void);
 int RunTransparentCommand(const char* token);
-// A typed token that no step of a prompt took. A transparent command runs
-// (when transparent is set): 1. The name of any other command, while a
-// command runs, goes back to the front of the command buffer to run once
-// the running command has ended, which the prompt ends as cancelled: 2.
-// Anything else is reported on the console (Enter silently): 0.
+// Every prompt looks at a typed token in this order: its cancel, Enter and
+// step-back words, the words it gives a meaning of its own (options, snap
+// or level words), then command names (TakeCommandName), and only then
+// numbers, points and other text, so that a name that begins with digits
+// ("2Sphere") is a name and not the number 2.
+//
+// The command a typed token names, or null; the undo words name none here:
+// a prompt takes them for a step back or refuses them, so that a stray Undo
+// never takes back finished work.
+CommandRecord* CommandNamedBy(const char* token);
+// A typed token that names a command (CommandNamedBy): a transparent command
+// runs inside the prompt when the prompt runs them (transparent set): 1.
+// Any other command ends the running command, to run once it has returned,
+// which the prompt ends as cancelled: 2; a name that cannot run next (no
+// command runs, or one is already waiting) is said to be of no use: -1.
+// 0 when the token names no command, with nothing said.
+int TakeCommandName(const char* token, int transparent);
+// Says on the console that a typed token is of no use here (Enter silently).
+void RefuseTypedToken(const char* token);
+// A typed token that no step of a prompt took: TakeCommandName, and a token
+// that names no command is said on the console (Enter silently). 1: a
+// transparent command ran, 2: the prompt ends, 0: the token was said.
 int OfferTypedToken(const char* token, int transparent);
 // 1 once a prompt of the running command has handed a command name on:
 // until the command returns, every prompt and question answers as Esc at
@@ -93,7 +110,12 @@ int SetInModalInput(int flag);
 int TakeCloseAsCancel(const MSG* msg);
 void InitPickedPoints(void);
 
-// Typed values with a prompt: 0 with the value, -1 on cancel or a bad token.
+// Typed values with a prompt: 0 with the value, -1 on cancel, a bad token
+// or a command name (which runs once the command has ended).
 int GetNumber(const char* prompt, int has_default, double* value);
 int GetInteger(const char* prompt, int has_default, int* value);
 int GetString(const char* prompt, int has_default, char* text, int size);
+// GetString whose typed word is an answer, even when it names a command,
+// where is_answer says so (null: none): the words a prompt gives a meaning.
+int GetStringAnswer(const char* prompt, int has_default, char* text, int size,
+                    int (*is_answer)(const char*));

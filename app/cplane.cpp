@@ -320,7 +320,8 @@ int OrthoAngleCommand(void)
 }
 
 // Shows a switch and sets it from one typed word: On, Off or Toggle in any
-// case; anything else leaves it.
+// case. A command name ends the question and runs next; anything else
+// leaves the switch (a word other than Enter is said).
 static int AskSwitch(const char* format, int* flag)
 {
     ConsolePrint(format, OnOff(*flag));
@@ -332,6 +333,8 @@ static int AskSwitch(const char* format, int* flag)
         *flag = 0;
     else if (strcasecmp(token, "Toggle") == 0)
         *flag = !*flag;
+    else if (OfferTypedToken(token, 0))
+        return 0;
     InvalidateAllToolboxes();
     return 1;
 }

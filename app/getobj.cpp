@@ -227,7 +227,7 @@ static int TypedObjectToken(GETOBJ* request, char* token, int* result)
     if ((request->flags & GPF_UNDO) &&
         (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0))
         return *result = GP_UNDO, 1;
-    if ((request->flags & GPF_NUMBER) && ParseDouble(token, &n)) {
+    if ((request->flags & GPF_NUMBER) && !CommandNamedBy(token) && ParseDouble(token, &n)) {
         request->number = n;
         return *result = GP_NUMBER, 1;
     }

@@ -381,19 +381,19 @@ static void OnWord(Run& run, char* token)
     // Nothing took the token: a transparent command runs; the name of another
     // command ends the request, to run once the command has ended; anything
     // else is said, and the prompt shown again.
-    double n;
-    if (ParseDouble(token, &n)) {
-        if (gp->has_base && n > 0)
-            ConsolePrint("Distance from the base point set to %g.\n", n);
-        else if (gp->has_base && n == 0)
-            ConsolePrint("No distance from the base point is kept.\n");
-        else
-            ConsolePrint("A number is no point here: type x,y or x,y,z.\n");
-    } else {
-        const int offered = OfferTypedToken(token, 1);
-        if (offered == 2) return run.End(GP_CANCEL);
-        if (offered == 1) return;
-    }
+    const int taken = TakeCommandName(token, 1);
+    if (taken == 2) return run.End(GP_CANCEL);
+    if (taken == 1) return;
+    // A name that cannot run now (taken < 0) was said already.
+    double n = 0;
+    if (taken == 0 && !ParseDouble(token, &n))
+        RefuseTypedToken(token);
+    else if (taken == 0 && gp->has_base && n > 0)
+        ConsolePrint("Distance from the base point set to %g.\n", n);
+    else if (taken == 0 && gp->has_base && n == 0)
+        ConsolePrint("No distance from the base point is kept.\n");
+    else if (taken == 0)
+        ConsolePrint("A number is no point here: type x,y or x,y,z.\n");
     if (run.prompt) ShowPrompt(run.prompt);
 }
 
@@ -445,6 +445,9 @@ static void OnToken(Run& run, char* token)
     if (IsEnter(token) && (gp->flags & GPF_ENTER)) return run.End(GP_ENTER);
     if ((gp->flags & GPF_UNDO) && (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0))
         return run.End(GP_UNDO);
+    // A command name ("3Circle") is no number or point: it goes on to the
+    // words below.
+    if (CommandNamedBy(token)) return OnWord(run, token);
     if (gp->mode == 7 && TypedPointOnObject(run, token)) return;
     if (ParseTypedPoint(gp, token)) return run.End(GP_POINT);
     double n;
@@ -602,7 +605,7 @@ GetPointResult GetViewportPick(GETPOINT* gp)
         } else if ((gp->flags & GPF_UNDO) &&
                    (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0)) {
             result = GP_UNDO;
-        } else if ((gp->flags & GPF_NUMBER) && ParseDouble(token, &n)) {
+        } else if ((gp->flags & GPF_NUMBER) && !CommandNamedBy(token) && ParseDouble(token, &n)) {
             gp->number = n;
             result = GP_NUMBER;
         } else if (gp->string_callback && (gp->string = token, gp->string_callback(gp))) {
@@ -611,10 +614,10 @@ GetPointResult GetViewportPick(GETPOINT* gp)
             result = GP_STRING;
         } else if (gp->options && *gp->options && (gp->option = MatchOption(token, gp->options)) >= 0) {
             result = GP_OPTION;
-        } else if (OfferTypedToken(token, 0) == 2) {
+        } else if (OfferTypedToken(token, 1) == 2) {
             result = GP_CANCEL;  // a command name ends the pick to run next
         } else {
-            done = false;  // any other word is said and dropped
+            done = false;  // a transparent command ran; any other word is said and dropped
         }
         if (gp->string == token) gp->string = nullptr;
     }

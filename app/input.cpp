@@ -48,42 +48,40 @@ static bool IsEnterToken(const char* token)
     return (unsigned char)token[0] == ENTER_MARKER && !token[1];
 }
 
-// A word that is no number ends the read; a command name among them runs
-// once the command has ended.
-static int ParsedOrReturned(int parsed, const char* token)
+// A typed number: a command name ends the read (it runs once the command
+// has ended, and "2Sphere" is that command, not the number 2); a word that
+// is no number is said. 1 with the value, 0 without.
+template <typename T>
+static int ReadTypedNumber(T* value, int (*parse)(const char*, T*), bool enter_keeps)
 {
-    if (!parsed) ReturnCommandToken(token);
-    return parsed;
+    char token[TOKEN_SIZE];
+    if (!WaitForTypedToken(token)) return 0;
+    if (enter_keeps && IsEnterToken(token)) return 1;
+    if (TakeCommandName(token, 0)) return 0;
+    T read;
+    if (!parse(token, &read)) return RefuseTypedToken(token), 0;
+    *value = read;
+    return 1;
 }
 
 int ReadTypedDouble(double* value)
 {
-    char token[TOKEN_SIZE];
-    if (!WaitForTypedToken(token)) return 0;
-    return ParsedOrReturned(ParseDouble(token, value), token);
+    return ReadTypedNumber(value, ParseDouble, false);
 }
 
 int ReadTypedInt(int* value)
 {
-    char token[TOKEN_SIZE];
-    if (!WaitForTypedToken(token)) return 0;
-    return ParsedOrReturned(ParseInt(token, value), token);
+    return ReadTypedNumber(value, ParseInt, false);
 }
 
 int ReadTypedDoubleOrEnter(double* value)
 {
-    char token[TOKEN_SIZE];
-    if (!WaitForTypedToken(token)) return 0;
-    if (IsEnterToken(token)) return 1;
-    return ParsedOrReturned(ParseDouble(token, value), token);
+    return ReadTypedNumber(value, ParseDouble, true);
 }
 
 int ReadTypedIntOrEnter(int* value)
 {
-    char token[TOKEN_SIZE];
-    if (!WaitForTypedToken(token)) return 0;
-    if (IsEnterToken(token)) return 1;
-    return ParsedOrReturned(ParseInt(token, value), token);
+    return ReadTypedNumber(value, ParseInt, true);
 }
 
 void ShowCommandPrompt(void)
@@ -123,6 +121,12 @@ int GetInteger(const char* prompt, int has_default, int* value)
 
 int GetString(const char* prompt, int has_default, char* text, int size)
 {
+    return GetStringAnswer(prompt, has_default, text, size, nullptr);
+}
+
+int GetStringAnswer(const char* prompt, int has_default, char* text, int size,
+                    int (*is_answer)(const char*))
+{
     if (!prompt) prompt = "Enter text";
     size_t n = strlen(prompt) + (has_default ? strlen(text) : 0) + 20;
     char* line = (char*)malloc(n);
@@ -139,6 +143,7 @@ int GetString(const char* prompt, int has_default, char* text, int size)
         if (!has_default && size > 0) text[0] = 0;
         return 0;
     }
+    if (!(is_answer && is_answer(token)) && TakeCommandName(token, 0)) return -1;
     if (size <= 0) return 0;
     snprintf(text, (size_t)size, "%s", token);
     return 0;

@@ -100,11 +100,20 @@ void GetLastPickedPoint(double* out)
 
 // ---- commands that set the persistent snap -----------------------------------
 
+// The answers of Osnap's question: "none" and the snap words, some of which
+// ("point", "nosnap") name commands too.
+static int IsOsnapAnswer(const char* word)
+{
+    int mode;
+    return strcasecmp(word, "none") == 0 || LookupOsnapWord(word, &mode);
+}
+
 int OsnapCommand(void)
 {
     char word[TOKEN_SIZE];
     snprintf(word, sizeof word, "%s", OsnapModeName(OsnapMode));
-    if (GetString("Enter persistent osnap name", 1, word, sizeof word) != 0) return 0;
+    if (GetStringAnswer("Enter persistent osnap name", 1, word, sizeof word, IsOsnapAnswer) != 0)
+        return 0;
     int mode = 0;
     if (strcasecmp(word, "none") == 0) {
         SetOsnapMode(0);

@@ -41,6 +41,12 @@ int AskOption(const char* prompt, const char* options, int enter_mode, int* inde
             *index = k;
             break;
         }
+        // A command name ends the question, to run once this command has
+        // ended; another word is said before the question comes again.
+        if (!empty && ReturnCommandToken(token)) {
+            free(text);
+            return -1;
+        }
     }
     free(text);
     return 0;

@@ -330,8 +330,10 @@ int GI_GetNumber(const char* prompt, int lower_kind, double lower, int upper_kin
         double v = *value;
         if (IsEnter(token)) {
             if (default_mode != 1) return -2;
+        } else if (TakeCommandName(token, 0)) {
+            return -2;  // a command name runs once this one has ended
         } else if (!ParseDouble(token, &v)) {
-            ReturnCommandToken(token);  // a command name runs once this one has ended
+            RefuseTypedToken(token);
             return -2;
         }
         if (!CheckBounds(v, lower_kind, lower, upper_kind, upper, nonzero, "Number", "number"))

@@ -48,7 +48,8 @@ struct Keys : zktest::AppState {
 };
 
 // The key echoes "Delete" and queues it without "!": a command waiting for
-// a word gets it as its answer instead of being cancelled.
+// a word is not cancelled, it reads the name, which ends it and runs (as
+// every command name does at every prompt).
 TEST_F(Keys, DeleteKeyQueuesWithoutCancel) {
     testing::internal::CaptureStdout();
     QueueCommandText("AskName");
@@ -57,14 +58,15 @@ TEST_F(Keys, DeleteKeyQueuesWithoutCancel) {
     EXPECT_EQ(echo, "Delete\n");
     EXPECT_EQ(std::string(PendingCommandText()).find('!'), std::string::npos);
     RunQueued();
-    EXPECT_EQ(answer, "Delete");
-    EXPECT_EQ(deletes, 0);
+    // The name ends the waiting command as a typed name does, and runs.
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(deletes, 1);
 
     testing::internal::CaptureStdout();
     ProcessKeyDown(VK_DELETE, 0);
     testing::internal::GetCapturedStdout();
     RunQueued();
-    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(deletes, 2);
 }
 
 struct ViewKeys : testing::Test {

@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,9 +35,8 @@ struct Dialog {
 // The menu items chosen at the start of the run.
 std::vector<UINT> g_menu;
 
-void ChooseMenuItems(HWND, UINT, UINT_PTR id, DWORD)
+void ChooseMenuItems()
 {
-    KillTimer(nullptr, id);
     for (UINT item : g_menu) PostMessage(MainWindow, WM_COMMAND, MAKEWPARAM(item, 0), 0);
 }
 
@@ -52,43 +48,12 @@ struct Transcript {
 // Runs the program on these lines of standard input, as a script.
 Transcript RunScript(const Dialog& d, const std::vector<const char*>& ending)
 {
-    zktest::TempDir dir;
-    const std::string in_path = dir.path + "/stdin.txt", out_path = dir.path + "/stdout.txt";
-    {
-        std::string input;
-        for (const char* line : d.lines) input += std::string(line) + "\n";
-        for (const char* line : ending) input += std::string(line) + "\n";
-        FILE* f = std::fopen(in_path.c_str(), "wb");
-        std::fwrite(input.data(), 1, input.size(), f);
-        std::fclose(f);
-    }
-    ZkAutoReset();
-    ZkAutoRunAsScript();
-    ZkSetProgramFolder(dir.path.c_str());
+    std::string input;
+    for (const char* line : d.lines) input += std::string(line) + "\n";
+    for (const char* line : ending) input += std::string(line) + "\n";
     g_menu = d.menu;
-    if (!g_menu.empty()) SetTimer(nullptr, 0, 1, ChooseMenuItems);
-    std::fflush(stdout);
-    const int saved_in = dup(0), saved_out = dup(1);
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    close(in);
-    close(out);
     Transcript t;
-    // A dialog that keeps answering itself never waits for input: the run
-    // is stopped rather than left to hang the test program.
-    alarm(120);
-    t.rc = zktest::RunWinMainInProcess();
-    alarm(0);
-    std::fflush(stdout);
-    dup2(saved_in, 0);
-    dup2(saved_out, 1);
-    close(saved_in);
-    close(saved_out);
-    ZkSetProgramFolder(nullptr);
-    ZkAutoReset();
-    t.out = zktest::ReadFile(out_path);
+    t.out = zktest::RunScriptInProcess(input, g_menu.empty() ? nullptr : ChooseMenuItems, &t.rc);
     return t;
 }
 

@@ -238,6 +238,26 @@ TEST(TypedInput, ObjectPromptSaysUnusedWords)
     EXPECT_EQ(Looks[0].size(), 1u) << out;
 }
 
+// A command name is a name before it is a number: "2Sphere" at the radius
+// of "Sphere" ends it and runs "2Sphere" (a ball on a diameter), leaving
+// no ball of radius 2; a name at the On/Off question of "GridSnap" ends it
+// and runs, and the switch stays as it was.
+TEST(TypedInput, ACommandNameBeforeANumberOrAWord)
+{
+    const std::string out = Play({T("Sphere"), T("0,0,0"), T("2Sphere"), T("0,0,0"), T("6,0,0"),
+                                  T("GridSnap"), T("Line"), T("0,0,0"), T("1,0,0"), In(Look)});
+    EXPECT_NE(out.find("2Sphere\n\"2Sphere\" ends the command and runs next.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Line\n\"Line\" ends the command and runs next.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Unknown Command"), std::string::npos) << out;
+    EXPECT_EQ(GridSnapOn, 0);
+    ASSERT_EQ(Looks.size(), 1u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    const double lo[3] = {0, 0, 0}, hi[3] = {1, 0, 0};
+    ExpectBox(Looks[0][0], lo, hi);
+    const double ball_lo[3] = {0, -3, -3}, ball_hi[3] = {6, 3, 3};
+    ExpectBox(Looks[0][1], ball_lo, ball_hi, 1e-6);
+}
+
 // A box whose corners are typed off the construction plane stands on the
 // plane through its first corner and asks for its height.
 TEST(TypedInput, BoxOffTheConstructionPlane)

@@ -1,6 +1,8 @@
 // support.cpp: temporary folders and running the program as a user would.
 #include "support.h"
 
+#include "platform/automation.h"
+#include "platform/system.h"
 #include "platform/win.h"
 
 #include <cstdio>
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zktest {
 
@@ -73,6 +77,61 @@ int RunWinMainInProcess() {
     static int tag;
     char cmd_line[] = "";
     return WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+}
+
+namespace {
+
+void (*g_at_start)() = nullptr;
+
+// A timer due before the first line is typed: the program has started.
+void AtStart(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (g_at_start) g_at_start();
+}
+
+}  // namespace
+
+std::string RunScriptInProcess(const std::string& input, void (*at_start)(), int* exit_code)
+{
+    TempDir dir;
+    const std::string in_path = dir.path + "/stdin.txt", out_path = dir.path + "/stdout.txt";
+    {
+        std::ofstream f(in_path, std::ios::binary);
+        f << input;
+    }
+    ZkAutoReset();
+    ZkAutoRunAsScript();
+    ZkSetProgramFolder(dir.path.c_str());
+    g_at_start = at_start;
+    if (at_start) SetTimer(nullptr, 0, 1, AtStart);
+    std::fflush(stdout);
+    const int saved_in = dup(0), saved_out = dup(1);
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    close(in);
+    close(out);
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::error_code ec;
+    std::filesystem::current_path(dir.path, ec);
+    // A program that keeps answering itself never waits for input: the run
+    // is stopped rather than left to hang the test program.
+    alarm(120);
+    const int rc = RunWinMainInProcess();
+    alarm(0);
+    std::filesystem::current_path(cwd, ec);
+    std::fflush(stdout);
+    dup2(saved_in, 0);
+    dup2(saved_out, 1);
+    close(saved_in);
+    close(saved_out);
+    ZkSetProgramFolder(nullptr);
+    ZkAutoReset();
+    g_at_start = nullptr;
+    if (exit_code) *exit_code = rc;
+    return ReadFile(out_path);
 }
 
 }  // namespace zktest

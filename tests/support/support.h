@@ -40,6 +40,14 @@ std::string ShellOutput(const std::string& command);
 // returns its exit code.
 int RunWinMainInProcess();
 
+// Runs the program's WinMain in this process as a script run reads it:
+// `input` on standard input, in a fresh program folder (also the working
+// folder's files go there); at_start (may be null) runs once the program
+// has started, before it reads the first line. Returns what it printed on
+// standard output and sets *exit_code. A run that keeps going is stopped
+// after two minutes.
+std::string RunScriptInProcess(const std::string& input, void (*at_start)(), int* exit_code);
+
 // topclick.cpp: the headless program's viewport of a title ("Top",
 // "Front" ...; null before it exists), and a mouse move and left click there
 // at the projection of a world point (0 without the viewport).
