@@ -40,23 +40,6 @@ const std::vector<std::string> kKnownRefusals = {
     "g1:0.03:0:0:bd",
 };
 
-// Of the groups of tangent circles, rims, double points and spline solids,
-// the families sampled: those whose cases here are answered right today
-// (the others are refused in some of them: a tube pressed into a torus's
-// from the side, the slanted capsule, a rim on a torus, a star-like
-// profile, whose planar face is not built, and stacked prisms sharing
-// their sides; the sweep counts them all).
-const char* const kSampledNew[] = {"c1", "c2", "c3", "c4", "c5", "k0", "k1",
-                                    "x0", "x1", "x2", "f3", "f4", "f6"};
-
-bool Sampled(int g, int i)
-{
-    if (g < 6)
-        return true;
-    const std::string id = kFamilyGroups[g].letter + std::to_string(i);
-    return std::find(std::begin(kSampledNew), std::end(kSampledNew), id) != std::end(kSampledNew);
-}
-
 // The sample's case of family i of group g and operation op.
 SweepCase SampleCase(int g, int i, int op)
 {
@@ -67,16 +50,23 @@ SweepCase SampleCase(int g, int i, int op)
     return SweepCase{g, i, kSweepScales[(i + g) % 3], 0, e, op, true};
 }
 
-class SweepSample : public testing::TestWithParam<int> {};
+// A test's families: a group's letter (all of them) or a letter and an
+// index (that family).
+class SweepSample : public testing::TestWithParam<const char*> {};
 
 TEST_P(SweepSample, NoWrongSolid)
 {
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
-    const int g = GetParam();
+    const std::string id = GetParam();
+    int g = 0;
+    while (g < kGroupCount && kFamilyGroups[g].letter != id[0])
+        ++g;
+    ASSERT_LT(g, kGroupCount) << id;
+    const int one = id.size() > 1 ? std::stoi(id.substr(1)) : -1;
     for (int i = 0; i < kFamilyGroups[g].count; ++i) {
-        if (!Sampled(g, i))
+        if (one >= 0 && i != one)
             continue;
         const Family& f = kFamilyGroups[g].family(i);
         const SweepCase c0 = SampleCase(g, i, 0);
@@ -244,9 +234,15 @@ TEST(SweepOwnTurns, KeepTheShape)
     nk_free((void**)&box);
 }
 
-std::string GroupName(const testing::TestParamInfo<int>& info)
+std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
-    std::string s = kFamilyGroups[info.param].name;
+    const std::string id = info.param;
+    int g = 0;
+    while (g < kGroupCount && kFamilyGroups[g].letter != id[0])
+        ++g;
+    std::string s = g < kGroupCount ? kFamilyGroups[g].name : "group";
+    if (id.size() > 1)
+        s += "_" + id;
     for (char& c : s)
         if (!std::isalnum((unsigned char)c))
             c = '_';
@@ -254,18 +250,24 @@ std::string GroupName(const testing::TestParamInfo<int>& info)
 }
 
 // A suite per group: each short under the sanitizers (where a suite runs
-// as one process).
+// as one process). Of the groups of tangent circles, rims, double points
+// and spline solids, the families whose cases here are answered right
+// today (the others are refused in some of them: tori side by side, the
+// slanted capsule, a rim on a torus, the star-like profile, whose planar
+// face is not built, and stacked prisms sharing their sides; the sweep
+// counts them all), the tangent circles in two suites.
 static_assert(kGroupCount == 10);
-INSTANTIATE_TEST_SUITE_P(Touching, SweepSample, testing::Values(0), GroupName);
-INSTANTIATE_TEST_SUITE_P(Near, SweepSample, testing::Values(1), GroupName);
-INSTANTIATE_TEST_SUITE_P(Holes, SweepSample, testing::Values(2), GroupName);
-INSTANTIATE_TEST_SUITE_P(Edges, SweepSample, testing::Values(3), GroupName);
-INSTANTIATE_TEST_SUITE_P(Rings, SweepSample, testing::Values(4), GroupName);
-INSTANTIATE_TEST_SUITE_P(Tangent, SweepSample, testing::Values(5), GroupName);
-INSTANTIATE_TEST_SUITE_P(Circles, SweepSample, testing::Values(6), GroupName);
-INSTANTIATE_TEST_SUITE_P(Rims, SweepSample, testing::Values(7), GroupName);
-INSTANTIATE_TEST_SUITE_P(DoublePoints, SweepSample, testing::Values(8), GroupName);
-INSTANTIATE_TEST_SUITE_P(FreeForm, SweepSample, testing::Values(9), GroupName);
+INSTANTIATE_TEST_SUITE_P(Touching, SweepSample, testing::Values("t"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Near, SweepSample, testing::Values("n"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Holes, SweepSample, testing::Values("h"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Edges, SweepSample, testing::Values("e"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Rings, SweepSample, testing::Values("r"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Tangent, SweepSample, testing::Values("g"), GroupName);
+INSTANTIATE_TEST_SUITE_P(TangentCircles, SweepSample, testing::Values("c1", "c2", "c4"), GroupName);
+INSTANTIATE_TEST_SUITE_P(TangentCirclesMore, SweepSample, testing::Values("c3", "c5"), GroupName);
+INSTANTIATE_TEST_SUITE_P(RimsAndDoublePoints, SweepSample, testing::Values("k0", "k1", "x0", "x1", "x2"),
+                         GroupName);
+INSTANTIATE_TEST_SUITE_P(FreeForm, SweepSample, testing::Values("f3", "f4", "f6"), GroupName);
 
 }  // namespace
 
