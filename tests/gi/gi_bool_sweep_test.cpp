@@ -1,9 +1,11 @@
 // A fixed sample of the seeded sweep of the boolean commands' operations
-// (tools/bool_sweep.cpp, `make sweep`): every family of the tables, turned
-// and moved at random from the sweep's seed, at one scale and one offset
-// from its exact contact each (the two varied over the families so that
-// the sample meets every scale and offset), through union, intersection and
-// difference. No operation may answer a wrong solid: a volume off the
+// (tools/bool_sweep.cpp, `make sweep`): every family of the tables (of the
+// groups of tangent circles, rims, double points and spline solids those
+// the sweep answers right throughout today), turned and moved at random
+// from the sweep's seed and each solid turned in its own frame, at one
+// scale and one offset from its exact contact each (the two varied over
+// the families so that the sample meets every scale and offset), through
+// union, intersection and difference. No operation may answer a wrong solid: a volume off the
 // family's closed form, a result failing the kernel's check or not closed,
 // a part where no cavity is. A refusal where one shell is the answer fails
 // too, but for the cases listed below as still refused today (tangent
@@ -13,6 +15,8 @@
 #include "tests/support/bool_sweep.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,9 +30,15 @@ namespace {
 const uint64_t kSeed = 125;
 
 // Refused where one shell is the answer, on the code of today: a refusal
-// of these is reported, not failed; an answer must be right. None is
-// listed today; a case refused again is named here with its reason.
-const std::vector<std::string> kKnownRefusals;
+// of these is reported, not failed; an answer must be right. A case
+// refused again is named here with its reason.
+const std::vector<std::string> kKnownRefusals = {
+    // The capsule with the ball's poles off the cylinder's axis (turned in
+    // its own frame): the tangent crossing along the end circle is not
+    // traced.
+    "g1:0.03:0:0:bi",
+    "g1:0.03:0:0:bd",
+};
 
 // The sample's case of family i of group g and operation op.
 SweepCase SampleCase(int g, int i, int op)
@@ -37,18 +47,27 @@ SweepCase SampleCase(int g, int i, int op)
     double e = kSweepOffsets[(2 * i + g) % 7];
     if (f.nonnegative)
         e = std::fabs(e);
-    return SweepCase{g, i, kSweepScales[(i + g) % 3], 0, e, op};
+    return SweepCase{g, i, kSweepScales[(i + g) % 3], 0, e, op, true};
 }
 
-class SweepSample : public testing::TestWithParam<int> {};
+// A test's families: a group's letter (all of them) or a letter and an
+// index (that family).
+class SweepSample : public testing::TestWithParam<const char*> {};
 
 TEST_P(SweepSample, NoWrongSolid)
 {
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
-    const int g = GetParam();
+    const std::string id = GetParam();
+    int g = 0;
+    while (g < kGroupCount && kFamilyGroups[g].letter != id[0])
+        ++g;
+    ASSERT_LT(g, kGroupCount) << id;
+    const int one = id.size() > 1 ? std::stoi(id.substr(1)) : -1;
     for (int i = 0; i < kFamilyGroups[g].count; ++i) {
+        if (one >= 0 && i != one)
+            continue;
         const Family& f = kFamilyGroups[g].family(i);
         const SweepCase c0 = SampleCase(g, i, 0);
         const Want w = f.want(c0.offset), exact = f.want(0);
@@ -74,9 +93,156 @@ TEST_P(SweepSample, NoWrongSolid)
         nk_check_off();
 }
 
-std::string GroupName(const testing::TestParamInfo<int>& info)
+// x mapped by the 4 x 4 row-major M.
+void Map(const double M[16], const double* x, double* y)
 {
-    std::string s = kFamilyGroups[info.param].name;
+    for (int i = 0; i < 3; ++i)
+        y[i] = M[4 * i] * x[0] + M[4 * i + 1] * x[1] + M[4 * i + 2] * x[2] + M[4 * i + 3];
+}
+
+double Dist(const double* a, const double* b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Whether the own turns drawn for sh map each point of pts onto one of
+// them, and how many different turns the draws give.
+int TurnsKeeping(NK_SHELL* sh, const std::vector<std::array<double, 3>>& pts)
+{
+    const Frame f = FrameOf(sh);
+    std::vector<std::vector<double>> seen;
+    for (int k = 0; k < 96; ++k) {
+        const double u[4] = {(k % 48 + 0.5) / 48, k < 48 ? 0.25 : 0.75, (k * 7 % 96 + 0.5) / 96, 0.5};
+        double M[16];
+        OwnTurnMatrix(f, u, M);
+        for (const auto& p : pts) {
+            double q[3];
+            Map(M, p.data(), q);
+            double best = 1e300;
+            for (const auto& r : pts)
+                best = std::min(best, Dist(q, r.data()));
+            EXPECT_LT(best, 1e-12) << "point " << p[0] << " " << p[1] << " " << p[2] << ", draw " << k;
+        }
+        std::vector<double> m(M, M + 16);
+        for (double& x : m)
+            x = std::round(x * 1e9) / 1e9;
+        if (std::find(seen.begin(), seen.end(), m) == seen.end())
+            seen.push_back(m);
+    }
+    return (int)seen.size();
+}
+
+std::vector<std::array<double, 3>> Corners(const double* lo, const double* hi)
+{
+    std::vector<std::array<double, 3>> c;
+    for (int k = 0; k < 8; ++k)
+        c.push_back({k & 1 ? hi[0] : lo[0], k & 2 ? hi[1] : lo[1], k & 4 ? hi[2] : lo[2]});
+    return c;
+}
+
+// The own turns the builders declare keep each shape: a box's corners go
+// to corners (a box of three sizes has 4 such turns, of two equal sizes 8,
+// a cube 24), also for a box placed by a turn afterwards; a cylinder's and
+// a torus's end or rim circles go to theirs (swapped by the flips), a
+// cone's apex stays put, a ball's centre stays and its points keep their
+// distance, a prism of a profile of five points turns by fifths only.
+TEST(SweepOwnTurns, KeepTheShape)
+{
+    NkStart();
+    const struct {
+        double lo[3], size[3];
+        int turns;
+    } boxes[] = {{{0, 0, 0}, {1, 2, 3}, 4}, {{1, -2, 0.5}, {2, 2, 1}, 8}, {{-1, 0, 0}, {1.5, 1.5, 1.5}, 24}};
+    for (const auto& b : boxes) {
+        NK_SHELL* sh = Box(b.lo[0], b.lo[1], b.lo[2], b.size[0], b.size[1], b.size[2]);
+        ASSERT_NE(sh, nullptr);
+        const double hi[3] = {b.lo[0] + b.size[0], b.lo[1] + b.size[1], b.lo[2] + b.size[2]};
+        EXPECT_EQ(TurnsKeeping(sh, Corners(b.lo, hi)), b.turns) << b.size[0] << " " << b.size[1] << " " << b.size[2];
+        nk_free((void**)&sh);
+    }
+    // The square prism of the edges' families, a box turned by 45 degrees
+    // about z: its frame turned with it.
+    NK_SHELL* diamond = Diamond(1, 0, 1);
+    ASSERT_NE(diamond, nullptr);
+    std::vector<std::array<double, 3>> dc;
+    for (const double z : {0.0, 1.0})
+        for (const auto& xy : {std::array<double, 2>{1, 0}, {2, 1}, {1, 2}, {0, 1}})
+            dc.push_back({xy[0], xy[1], z});
+    EXPECT_EQ(TurnsKeeping(diamond, dc), 8);
+    nk_free((void**)&diamond);
+
+    // Rims as eight points each: a turn about the axis moves them along
+    // the rim, so they are checked by their distances instead.
+    const double A[3] = {1, 2, 0}, B[3] = {1, 2, 3};
+    NK_SHELL* cyl = Cylinder(A, B, 0.5);
+    NK_SHELL* cone = Cone(A, B, 0.5, 0);
+    const double C[3] = {0.3, -0.2, 0.1};
+    NK_SHELL* ball = Ball(C, 0.7);
+    NK_SHELL* torus = Torus(0.5, 0.5, 1, 1, 0.3);
+    ASSERT_TRUE(cyl && cone && ball && torus);
+    int flipped = 0;
+    for (int k = 0; k < 64; ++k) {
+        const double u[4] = {(k + 0.5) / 64, (k * 5 % 64 + 0.5) / 64, (k * 11 % 64 + 0.5) / 64, 0.5};
+        double M[16], p[3], q[3];
+        // The cylinder: its axis's ends go to its ends, a rim point to a
+        // point at the radius from the axis.
+        OwnTurnMatrix(FrameOf(cyl), u, M);
+        Map(M, A, p);
+        const bool swap = Dist(p, B) < 1e-12;
+        flipped += swap;
+        EXPECT_TRUE(swap || Dist(p, A) < 1e-12) << k;
+        const double rim[3] = {1.5, 2, 0};
+        Map(M, rim, q);
+        EXPECT_NEAR(q[2], swap ? 3 : 0, 1e-12);
+        EXPECT_NEAR(std::hypot(q[0] - 1, q[1] - 2), 0.5, 1e-12);
+        // The cone: its apex stays.
+        OwnTurnMatrix(FrameOf(cone), u, M);
+        Map(M, B, p);
+        EXPECT_LT(Dist(p, B), 1e-12) << k;
+        Map(M, rim, q);
+        EXPECT_NEAR(q[2], 0, 1e-12);
+        // The ball: any turn about its centre.
+        OwnTurnMatrix(FrameOf(ball), u, M);
+        Map(M, C, p);
+        EXPECT_LT(Dist(p, C), 1e-12);
+        const double on[3] = {1.0, -0.2, 0.1};
+        Map(M, on, q);
+        EXPECT_NEAR(Dist(q, C), 0.7, 1e-12);
+        // The torus: its spine circle (about (0.5, 0.5) at z = 1) stays.
+        OwnTurnMatrix(FrameOf(torus), u, M);
+        const double spine[3] = {1.5, 0.5, 1};
+        Map(M, spine, q);
+        EXPECT_NEAR(q[2], 1, 1e-12);
+        EXPECT_NEAR(std::hypot(q[0] - 0.5, q[1] - 0.5), 1, 1e-12);
+    }
+    EXPECT_GT(flipped, 0);
+    EXPECT_LT(flipped, 64);
+    for (NK_SHELL* sh : {cyl, cone, ball, torus})
+        nk_free((void**)&sh);
+
+    // The wavy prism (five points, from z = 0 to 2): its points stay at
+    // the points' angles, multiples of 72 degrees, at z = 0 or 2.
+    NK_SHELL *prism = nullptr, *box = nullptr;
+    FreeFormFamily(3).make(0, &prism, &box);
+    ASSERT_NE(prism, nullptr);
+    std::vector<std::array<double, 3>> tips;
+    for (int k = 0; k < 5; ++k)
+        for (const double z : {0.0, 2.0})
+            tips.push_back({std::cos(0.4 * kPi * k), std::sin(0.4 * kPi * k), z});
+    EXPECT_EQ(TurnsKeeping(prism, tips), 10);
+    nk_free((void**)&prism);
+    nk_free((void**)&box);
+}
+
+std::string GroupName(const testing::TestParamInfo<const char*>& info)
+{
+    const std::string id = info.param;
+    int g = 0;
+    while (g < kGroupCount && kFamilyGroups[g].letter != id[0])
+        ++g;
+    std::string s = g < kGroupCount ? kFamilyGroups[g].name : "group";
+    if (id.size() > 1)
+        s += "_" + id;
     for (char& c : s)
         if (!std::isalnum((unsigned char)c))
             c = '_';
@@ -84,14 +250,24 @@ std::string GroupName(const testing::TestParamInfo<int>& info)
 }
 
 // A suite per group: each short under the sanitizers (where a suite runs
-// as one process).
+// as one process). Of the groups of tangent circles, rims, double points
+// and spline solids, the families whose cases here are answered right
+// today (the others are refused in some of them: tori side by side, the
+// slanted capsule, a rim on a torus, the star-like profile, whose planar
+// face is not built, and stacked prisms sharing their sides; the sweep
+// counts them all), the tangent circles in two suites.
 static_assert(kGroupCount == 10);
-INSTANTIATE_TEST_SUITE_P(Touching, SweepSample, testing::Values(0), GroupName);
-INSTANTIATE_TEST_SUITE_P(Near, SweepSample, testing::Values(1), GroupName);
-INSTANTIATE_TEST_SUITE_P(Holes, SweepSample, testing::Values(2), GroupName);
-INSTANTIATE_TEST_SUITE_P(Edges, SweepSample, testing::Values(3), GroupName);
-INSTANTIATE_TEST_SUITE_P(Rings, SweepSample, testing::Values(4), GroupName);
-INSTANTIATE_TEST_SUITE_P(Tangent, SweepSample, testing::Values(5), GroupName);
+INSTANTIATE_TEST_SUITE_P(Touching, SweepSample, testing::Values("t"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Near, SweepSample, testing::Values("n"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Holes, SweepSample, testing::Values("h"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Edges, SweepSample, testing::Values("e"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Rings, SweepSample, testing::Values("r"), GroupName);
+INSTANTIATE_TEST_SUITE_P(Tangent, SweepSample, testing::Values("g"), GroupName);
+INSTANTIATE_TEST_SUITE_P(TangentCircles, SweepSample, testing::Values("c1", "c2", "c4"), GroupName);
+INSTANTIATE_TEST_SUITE_P(TangentCirclesMore, SweepSample, testing::Values("c3", "c5"), GroupName);
+INSTANTIATE_TEST_SUITE_P(RimsAndDoublePoints, SweepSample, testing::Values("k0", "k1", "x0", "x1", "x2"),
+                         GroupName);
+INSTANTIATE_TEST_SUITE_P(FreeForm, SweepSample, testing::Values("f3", "f4", "f6"), GroupName);
 
 }  // namespace
 
