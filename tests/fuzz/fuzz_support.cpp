@@ -60,18 +60,14 @@ static std::string AbsoluteArgument(const std::string& arg)
     return arg;
 }
 
-// A libFuzzer command line (the program's name first) with every input and
-// every flag value that names a file or folder made absolute.
+// A libFuzzer command line with every input and every flag value that
+// names a file or folder made absolute. The program's own name stays as
+// it is: libFuzzer refuses a changed one.
 static std::vector<std::string> AbsoluteArguments(const std::vector<std::string>& args)
 {
     std::vector<std::string> out;
-    for (size_t i = 0; i < args.size(); i++) {
-        // The program's own name: libFuzzer starts it again for -fork,
-        // -jobs and -merge; a bare name is found on PATH.
-        const bool bare_name = i == 0 && args[i].find('/') == std::string::npos;
-        out.push_back(i == 0 ? (bare_name ? args[i] : AbsolutePath(args[i]))
-                             : AbsoluteArgument(args[i]));
-    }
+    for (size_t i = 0; i < args.size(); i++)
+        out.push_back(i == 0 ? args[i] : AbsoluteArgument(args[i]));
     return out;
 }
 
