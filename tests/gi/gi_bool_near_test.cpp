@@ -198,11 +198,17 @@ TEST_P(NearEqualTurned, RightSolidOrRefusal)
 // and 1e-5 and the crescent is that fraction of the radius thick, while a
 // ball's seam is carried in its faces' parameters to 5e-8 of the radius
 // (the ball alone measures 3e-10 of its volume off, 1e-5 of the crescent
-// at 100): the balls skip that offset there.
-void RunEqualTurnedLarge(int family, const Placing& at)
+// at 100): the balls skip that offset there. The offsets from the exact
+// position to 1e-5 (wide) or those of 1e-7 and less (fine), or all.
+enum LargeOffsets { kAllOffsets, kWideOffsets, kFineOffsets };
+void RunEqualTurnedLarge(int family, const Placing& at, LargeOffsets which)
 {
     const std::vector<int> large = family == kTurnedBalls ? std::vector<int>{0, 4, 5, 8} : kSampled;
-    RunFamily(NearFamily(family), large, at);
+    std::vector<int> ks;
+    for (const int k : large)
+        if (which == kAllOffsets || (which == kWideOffsets) == (k < 5))
+            ks.push_back(k);
+    RunFamily(NearFamily(family), ks, at);
 }
 
 TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale0_01)
@@ -212,12 +218,17 @@ TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale0_01)
 
 TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale30)
 {
-    RunEqualTurnedLarge(GetParam(), Placing{30, false});
+    RunEqualTurnedLarge(GetParam(), Placing{30, false}, kAllOffsets);
 }
 
-TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale100)
+TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale100Wide)
 {
-    RunEqualTurnedLarge(GetParam(), Placing{100, true});
+    RunEqualTurnedLarge(GetParam(), Placing{100, true}, kWideOffsets);
+}
+
+TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale100Fine)
+{
+    RunEqualTurnedLarge(GetParam(), Placing{100, true}, kFineOffsets);
 }
 
 // The equal balls, and the equal balls one turned about its centre, at
