@@ -346,12 +346,18 @@ int MergeFile(void)
     // The mesh reader, too, records what it reads into this command's undo
     // record, so that Undo takes the merged meshes away with the rest.
     MergingModel = 1;
+    const Header* newest = FirstHeader;
     const int read = read_by_type(FileTypeFromExtension(path), path, 1);
     MergingModel = 0;
     if (read < 0) {
         ConsolePrint("Unknown file extension. Unable to read that file.\n");
         return 0;
     }
+    // A reader skips what it does not know without a word and some stop
+    // quietly on damage: when nothing at all came in, say so, or an empty
+    // import looks like a good one. New objects go in front of the list.
+    if (FirstHeader == newest)
+        ConsolePrint("No objects were read from %s.\n", path);
     MergeLayers(old_count);
     UpdateDisplay();
     return 1;

@@ -1241,9 +1241,13 @@ int HR_IGESR_GetEntity(HR_IGESRFile* pIGESRfile, HR_IGESDirEntry* pDE, HR_IGESEn
     HR_IGESRFile* f = pIGESRfile;
     if ((pDE->type < 101 && pDE->type != 0 && pDE->type != 100) || pDE->type > 999)
         return HR_ILLEGAL_INPUT;
-    if (f->depth >= kMaxEntityDepth)
+    // An entry met again inside its own read (the location point of a plane
+    // whose transform is the plane, say) would be read a second time and
+    // one of the two records lost.
+    if (f->depth >= kMaxEntityDepth || pDE->reading)
         return HR_UNEXPECTED_VALUE;
     f->depth++;
+    pDE->reading = 1;
     const int rc = ReadEntityData(f, pDE);
     HR_IGESEntity* e = pDE->entity;
     if (rc == HR_NOT_SUPPORTED && e)
@@ -1264,6 +1268,7 @@ int HR_IGESR_GetEntity(HR_IGESRFile* pIGESRfile, HR_IGESDirEntry* pDE, HR_IGESEn
                 std::memcpy(e->xform, t->xform, sizeof(HR_Xform));
         }
     }
+    pDE->reading = 0;
     f->depth--;
     *ppEntity = pDE->entity;
     return rc;

@@ -41,6 +41,7 @@ struct HR_IGESDirEntry {
     char label[9];            // columns 57-64 of the second record, NUL added
     int32_t subscript;
     HR_IGESEntity* entity;    // cached entity or null; owned by the entry
+    int32_t reading;          // nonzero while HR_IGESR_GetEntity reads the entity
 };
 
 // The status word's fields.
@@ -123,7 +124,9 @@ int HR_IGESR_FreeEntity(HR_IGESDirEntry* pDE);
 int HR_IGESR_SortDE(HR_IGESRFile* pIGESRfile, const int* keys, int* index);
 // Reads and caches the entry's entity (0 success; HR_NOT_SUPPORTED; -1 the
 // P data's type differs; -2 the P record's DE pointer differs; or a parser's
-// negative code). The entity stays owned by the entry.
+// negative code). The entity stays owned by the entry. An entry asked for
+// again while it is read and before its entity exists (a damaged file whose
+// references lead back to it) is refused with HR_UNEXPECTED_VALUE.
 int HR_IGESR_GetEntity(HR_IGESRFile* pIGESRfile, HR_IGESDirEntry* pDE,
                        HR_IGESEntity** ppEntity);
 

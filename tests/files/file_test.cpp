@@ -1,7 +1,10 @@
 // The document commands typed as a user types them: files of unknown kinds
 // and missing files, the save-changes question, Save and SaveAs with the
-// title, Merge with its layers, the recent files in the settings file and
-// in the File menu.
+// title, Merge with its layers, an Import that reads nothing, the recent
+// files in the settings file and in the File menu.
+#include <fstream>
+#include <iterator>
+
 #include "app/app_fixture.h"
 #include "files_fixture.h"
 #include "kernel/nk.h"
@@ -61,6 +64,54 @@ TEST(DocumentCommands, UnknownAndMissingFiles) {
     for (size_t at = 0; (at = out.find("Unknown file extension", at)) != std::string::npos; at++) n++;
     EXPECT_EQ(n, 5u);  // two Opens, two SaveAs, one Merge
     EXPECT_EQ(zktest::ReadFile(s.Path("a.xyz")), "");
+}
+
+// An Import that brings in no object says so, whatever the format and
+// whether the file was empty, garbage or only of things the reader passes
+// over; a file that gives something still passes over the rest unsaid.
+TEST(DocumentCommands, ImportThatReadsNothingSaysSo) {
+    Session s;
+    const std::string unknown_only =
+        "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n30\n0\n40\n1\n0\nENDSEC\n0\nEOF\n";
+    const std::string circle_and_line =
+        "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n0\n20\n0\n30\n0\n40\n1\n"
+        "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool reads_something;
+    } cases[] = {
+        {"empty.dxf", "", false},
+        {"garbage.dxf", "not a\ndrawing at all\n", false},
+        {"unknown.dxf", unknown_only, false},
+        {"empty.3ds", "", false},
+        {"garbage.3ds", std::string("MM\x06\0\0\0junk", 10), false},
+        {"empty.raw", "", false},
+        {"garbage.raw", "no triangles\n1 2 3\n", false},
+        {"mixed.dxf", circle_and_line, true},
+        {"one.raw", "0 0 0 1 0 0 0 1 0\n", true},
+    };
+    std::vector<std::string> outputs;
+    std::vector<int> added;
+    for (const auto& c : cases) {
+        std::ofstream(s.Path(c.name), std::ios::binary) << c.text;
+        s.Step([&outputs] { ZkAutoTakeConsoleOutput(); });
+        s.Type("Import " + s.Path(c.name));
+        s.Step([&outputs, &added] {
+            outputs.push_back(ZkAutoTakeConsoleOutput());
+            int n = 0;
+            for (Header* h = FirstHeader; h; h = h->next) n++;
+            added.push_back(n);
+            FreeAllHeaders();
+        });
+    }
+    s.Run();
+    ASSERT_EQ(outputs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const std::string said = "No objects were read from " + s.Path(cases[i].name) + ".\n";
+        EXPECT_EQ(Has(outputs[i], said), !cases[i].reads_something) << cases[i].name << ":\n" << outputs[i];
+        EXPECT_EQ(added[i] > 0, cases[i].reads_something) << cases[i].name;
+    }
 }
 
 // New and Open of a changed document ask first; Cancel, or Yes with a save

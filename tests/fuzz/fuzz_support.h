@@ -1,5 +1,7 @@
 // fuzz_support.h: what the fuzz targets share: a scratch folder of their own
-// and the bytes of an input as a file in it.
+// and the bytes of an input as a file in it. fuzz_support.cpp also gives
+// every target its LLVMFuzzerInitialize, which makes the paths of the
+// command line absolute before a target moves into its scratch folder.
 #pragma once
 #include <cstddef>
 #include <cstdint>

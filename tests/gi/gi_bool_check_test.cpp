@@ -82,23 +82,39 @@ std::vector<NK_FACE*> FacesBelow(NK_SHELL* sh, double x0)
     return out;
 }
 
-}  // namespace
-
-// The kernel found no crossing here: "bd" answered the whole torus (41 %
-// too large) and "bu", "bi" answered "apart".
-TEST(BoolCheck, TorusAndBoxThatTheKernelFindsApart)
+// The operation on the torus and the box, right or refused: its code.
+int TorusAndBoxOp(GiBoolOp op, double want, const char* name)
 {
     NkStart();
     NK_SHELL* torus = nullptr;
     NK_SHELL* box = nullptr;
     TorusAndBox(&torus, &box);
-    ASSERT_TRUE(torus && box);
-    RightOrRefused(GI_ShellDifference, torus, box, 60457.975, "difference");
-    // Solids whose faces cross are never "apart" (-7).
-    EXPECT_NE(RightOrRefused(GI_ShellUnion, torus, box, 578857.759, "union"), -7);
-    EXPECT_NE(RightOrRefused(GI_ShellIntersection, torus, box, 24815.407, "intersection"), -7);
+    EXPECT_TRUE(torus && box);
+    const int code = torus && box ? RightOrRefused(op, torus, box, want, name) : 0;
     nk_free((void**)&torus);
     nk_free((void**)&box);
+    return code;
+}
+
+}  // namespace
+
+// The kernel found no crossing here: "bd" answered the whole torus (41 %
+// too large) and "bu", "bi" answered "apart". One test to an operation:
+// each takes seconds under the sanitizers.
+TEST(BoolCheck, TorusAndBoxThatTheKernelFindsApartDifference)
+{
+    TorusAndBoxOp(GI_ShellDifference, 60457.975, "difference");
+}
+
+// Solids whose faces cross are never "apart" (-7).
+TEST(BoolCheck, TorusAndBoxThatTheKernelFindsApartUnion)
+{
+    EXPECT_NE(TorusAndBoxOp(GI_ShellUnion, 578857.759, "union"), -7);
+}
+
+TEST(BoolCheck, TorusAndBoxThatTheKernelFindsApartIntersection)
+{
+    EXPECT_NE(TorusAndBoxOp(GI_ShellIntersection, 24815.407, "intersection"), -7);
 }
 
 // Right answers pass: a box and a cylinder through it (union, intersection,

@@ -184,36 +184,51 @@ TEST_P(NearLarge, RightSolidOrRefusal)
 
 // The equal solids one of which is turned about itself, as built and
 // turned at every offset, at scales 0.01, 30 and 100 on a sample (a suite
-// each: short under the sanitizers; at 30 the volumes of the equal-solids
-// test once came out apart). Balls moved 1e-3 apart cross at a grazing
-// angle and the crescent of their difference is 1e-3 thick: its volume
-// counts every 1e-9 of its rim's placing. At scales 30 and 100 the balls
-// 1e-3 apart cross at 3e-5 and 1e-5 and the crescent is that fraction of
-// the radius thick, while a ball's seam is carried in its faces' parameters
-// to 5e-8 of the radius (the ball alone measures 3e-10 of its volume off,
-// 1e-5 of the crescent at 100): the balls skip that offset there.
-void RunEqualTurned(int family, bool scaled)
-{
-    const Family& f = NearFamily(family);
-    if (!scaled) {
-        for (const Placing& at : {kAsBuilt, kTurned})
-            RunFamily(f, kSets[0], at);
-        return;
-    }
-    const std::vector<int> large = family == kTurnedBalls ? std::vector<int>{0, 4, 5, 8} : kSampled;
-    RunFamily(f, kSampled, Placing{0.01, true});
-    RunFamily(f, large, Placing{30, false});
-    RunFamily(f, large, Placing{100, true});
-}
-
+// each, and a test to a scale: short under the sanitizers; at 30 the
+// volumes of the equal-solids test once came out apart).
 TEST_P(NearEqualTurned, RightSolidOrRefusal)
 {
-    RunEqualTurned(GetParam(), false);
+    for (const Placing& at : {kAsBuilt, kTurned})
+        RunFamily(NearFamily(GetParam()), kSets[0], at);
 }
 
-TEST_P(NearEqualTurnedScaled, RightSolidOrRefusal)
+// Balls moved 1e-3 apart cross at a grazing angle and the crescent of
+// their difference is 1e-3 thick: its volume counts every 1e-9 of its
+// rim's placing. At scales 30 and 100 the balls 1e-3 apart cross at 3e-5
+// and 1e-5 and the crescent is that fraction of the radius thick, while a
+// ball's seam is carried in its faces' parameters to 5e-8 of the radius
+// (the ball alone measures 3e-10 of its volume off, 1e-5 of the crescent
+// at 100): the balls skip that offset there. The offsets from the exact
+// position to 1e-5 (wide) or those of 1e-7 and less (fine), or all.
+enum LargeOffsets { kAllOffsets, kWideOffsets, kFineOffsets };
+void RunEqualTurnedLarge(int family, const Placing& at, LargeOffsets which)
 {
-    RunEqualTurned(GetParam(), true);
+    const std::vector<int> large = family == kTurnedBalls ? std::vector<int>{0, 4, 5, 8} : kSampled;
+    std::vector<int> ks;
+    for (const int k : large)
+        if (which == kAllOffsets || (which == kWideOffsets) == (k < 5))
+            ks.push_back(k);
+    RunFamily(NearFamily(family), ks, at);
+}
+
+TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale0_01)
+{
+    RunFamily(NearFamily(GetParam()), kSampled, Placing{0.01, true});
+}
+
+TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale30)
+{
+    RunEqualTurnedLarge(GetParam(), Placing{30, false}, kAllOffsets);
+}
+
+TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale100Wide)
+{
+    RunEqualTurnedLarge(GetParam(), Placing{100, true}, kWideOffsets);
+}
+
+TEST_P(NearEqualTurnedScaled, RightSolidOrRefusalAtScale100Fine)
+{
+    RunEqualTurnedLarge(GetParam(), Placing{100, true}, kFineOffsets);
 }
 
 // The equal balls, and the equal balls one turned about its centre, at

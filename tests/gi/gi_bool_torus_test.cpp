@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,33 +131,41 @@ TEST(TorusThroughItsDoublePoint, TurnedAndScaledBy30)
 // The same family turned about several axes and scaled: the solids as
 // built and then turned (their seams turned with them), or built turned
 // (the torus about the turned axis, its seams where the torus builder puts
-// them; the box from its turned corners).
-TEST(TorusThroughItsDoublePoint, TurnedAndScaled)
+// them; the box from its turned corners). The table runs as several tests,
+// each short under the sanitizers.
+namespace {
+
+struct TurnedCase {
+    double axis[3], angle, scale, d;
+    bool built_turned;
+};
+
+const TurnedCase kTurnedCases[] = {
+    {{1, 2, 3}, 0.7, 1, 1e-6, true},       {{-2, 0.5, 1}, 2.1, 1, -1e-6, true},
+    {{0.3, -1, 0.2}, -1.3, 5, 1e-6, false}, {{1, 1, -1}, 2.9, 30, -1e-6, false},
+    {{0, 1, 0.1}, 0.4, 30, 1e-3, true},    {{-1, 0.2, 0.7}, -2.5, 0.03, 1e-3, true},
+    // Two loops 1e-3 apart: each turns sharply at its hyperbola
+    // vertex, where the fit's middle samples ran off round the loop
+    // and the edges were fitted to 1e-4 only (4e-5 off in volume at
+    // scale 0.03).
+    {{0.5, -1, 0.3}, 1.9, 0.03, -1e-3, false}, {{2, 1, -0.4}, -0.8, 0.03, -1e-3, true},
+    {{1, -0.3, 0.6}, 2.4, 1, -1e-3, false},
+    // The side 3e-8 off the double point, well within the distance
+    // tolerance, while the branches pass it 3e-5 (scale 0.03) to 1e-3
+    // (scale 30) off: the contact there started branches that could
+    // not follow them (refused, or shells that failed the check).
+    {{0.2, 1, -0.5}, 1.1, 30, 1e-9, false}, {{-0.7, 0.4, 1}, -2.2, 30, -1e-9, false},
+    {{1, 1, 0.3}, 0.9, 0.03, 1e-6, false},  {{0.6, -1, -0.2}, 2.7, 0.03, -1e-6, true},
+};
+
+// The operations on the cases [first, end) of the table.
+void RunTurnedCases(size_t first, size_t end)
 {
     NkStart();
     nk_check_on();
-    const struct {
-        double axis[3], angle, scale, d;
-        bool built_turned;
-    } cases[] = {
-        {{1, 2, 3}, 0.7, 1, 1e-6, true},       {{-2, 0.5, 1}, 2.1, 1, -1e-6, true},
-        {{0.3, -1, 0.2}, -1.3, 5, 1e-6, false}, {{1, 1, -1}, 2.9, 30, -1e-6, false},
-        {{0, 1, 0.1}, 0.4, 30, 1e-3, true},    {{-1, 0.2, 0.7}, -2.5, 0.03, 1e-3, true},
-        // Two loops 1e-3 apart: each turns sharply at its hyperbola
-        // vertex, where the fit's middle samples ran off round the loop
-        // and the edges were fitted to 1e-4 only (4e-5 off in volume at
-        // scale 0.03).
-        {{0.5, -1, 0.3}, 1.9, 0.03, -1e-3, false}, {{2, 1, -0.4}, -0.8, 0.03, -1e-3, true},
-        {{1, -0.3, 0.6}, 2.4, 1, -1e-3, false},
-        // The side 3e-8 off the double point, well within the distance
-        // tolerance, while the branches pass it 3e-5 (scale 0.03) to 1e-3
-        // (scale 30) off: the contact there started branches that could
-        // not follow them (refused, or shells that failed the check).
-        {{0.2, 1, -0.5}, 1.1, 30, 1e-9, false}, {{-0.7, 0.4, 1}, -2.2, 30, -1e-9, false},
-        {{1, 1, 0.3}, 0.9, 0.03, 1e-6, false},  {{0.6, -1, -0.2}, 2.7, 0.03, -1e-6, true},
-    };
     const double R = 1, r = 0.4;
-    for (const auto& k : cases) {
+    for (size_t n = first; n < end; ++n) {
+        const TurnedCase& k = kTurnedCases[n];
         const double c = 0.6 + k.d, s = k.scale, s3 = s * s * s;
         const double torus = 2 * kPi * kPi * R * r * r, box = (3 - c) * 8, in = TorusBeyond(R, r, c);
         const double want[3] = {(torus + box - in) * s3, in * s3, (torus - in) * s3};
@@ -200,6 +209,41 @@ TEST(TorusThroughItsDoublePoint, TurnedAndScaled)
             },
             want, what);
     }
+}
+
+}  // namespace
+
+// The box's side 1e-6 of the size off the double point.
+TEST(TorusThroughItsDoublePoint, TurnedAndScaledHairOff)
+{
+    RunTurnedCases(0, 2);
+}
+
+TEST(TorusThroughItsDoublePoint, TurnedAndScaledBy5And30HairOff)
+{
+    RunTurnedCases(2, 4);
+}
+
+// 1e-3 off: one loop, then two.
+TEST(TorusThroughItsDoublePoint, TurnedAndScaledMilliOffOneLoop)
+{
+    RunTurnedCases(4, 6);
+}
+
+TEST(TorusThroughItsDoublePoint, TurnedAndScaledMilliOffTwoLoops)
+{
+    RunTurnedCases(6, 9);
+}
+
+// 3e-8 off, within the distance tolerance.
+TEST(TorusThroughItsDoublePoint, TurnedAndScaledBy30WithinTolerance)
+{
+    RunTurnedCases(9, 11);
+}
+
+TEST(TorusThroughItsDoublePoint, TurnedAndScaledSmallWithinTolerance)
+{
+    RunTurnedCases(11, std::size(kTurnedCases));
 }
 
 }  // namespace gi_bool_torus_test

@@ -333,6 +333,38 @@ TEST(IGESR, TransformChainInnerFirst)
     EXPECT_TRUE(HR_IsIdentityXform(e->xform));
 }
 
+TEST(IGESR, EntryMetAgainInsideItsOwnReadIsRefused)
+{
+    // A damaged plane: the transform of its location point (3) is the plane
+    // itself. Reading the point inside the plane's read asks for the plane
+    // again before it exists; that request is refused, so the point keeps
+    // the identity and the plane is read once (a second read made a second
+    // record and lost one).
+    File file;
+    Entity point = {116, 0, "116,1.,2.,3.;"};
+    point.transform = 1;
+    file.entities = {{190, 0, "190,3,5;"}, point, {123, 0, "123,0.,0.,1.;"}};
+    Reader r(file.Text());
+    ASSERT_EQ(r.begin_rc, 0);
+    const long before = r.f.precord_reads;
+    HR_IGESEntity* plane = nullptr;
+    ASSERT_EQ(r.Get(1, &plane), 0);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(r.f.precord_reads, before + 3);  // each entity's one record, once
+    EXPECT_EQ(r.Entry(1)->entity, plane);
+    EXPECT_EQ(plane->plane.center[0], 1.0);
+    EXPECT_EQ(plane->plane.center[1], 2.0);
+    EXPECT_EQ(plane->plane.center[2], 3.0);
+    EXPECT_EQ(plane->plane.equation[3], -3.0);
+    HR_IGESEntity* p = nullptr;
+    ASSERT_EQ(r.Get(3, &p), 0);
+    EXPECT_TRUE(HR_IsIdentityXform(p->xform));
+    // The refusal is over once the read is: the plane comes from the cache.
+    HR_IGESEntity* again = nullptr;
+    ASSERT_EQ(r.Get(1, &again), 0);
+    EXPECT_EQ(again, plane);
+}
+
 namespace {
 
 void CollectLine(void* user, const char* line)
