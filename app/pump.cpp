@@ -101,23 +101,34 @@ int ViewportInterrupt(void)
     return quit;
 }
 
+// A typed key or its character: the interruption tests stop at it and leave
+// it where it is, so that typed text reaches the command line whole and in
+// its order (taken out and posted again it would come after keys typed
+// later; a character taken out would be lost).
+static bool IsTypedInput(const MSG& msg)
+{
+    return (msg.message == WM_KEYDOWN && msg.wParam != VK_SHIFT && msg.wParam != VK_CONTROL) ||
+           msg.message == WM_CHAR || msg.message == WM_SYSCHAR;
+}
+
 int MouseInterrupt(void)
 {
     if (!Queued(QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_PAINT)) return 0;
     MSG msg;
-    bool quit;
+    bool quit = false;
     HWND painted = nullptr;
-    while (TakeMessage(&msg, &quit)) {
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (IsTypedInput(msg)) return 1;
+        if (!TakeMessage(&msg, &quit)) return quit;
         if (IsPaint(msg.message)) {
             DispatchPaint(&msg, &painted, true);
             continue;
         }
         switch (msg.message) {
         case WM_KEYDOWN:
-            // Holding a modifier while a preview draws must not stop it.
-            if (msg.wParam == VK_SHIFT || msg.wParam == VK_CONTROL) continue;
-            PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-            return 1;
+            // Holding a modifier while a preview draws must not stop it
+            // (any other key stayed queued above).
+            continue;
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:

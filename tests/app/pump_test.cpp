@@ -27,6 +27,7 @@ LRESULT PumpProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_KEYDOWN: seen.push_back("key" + std::to_string(wp)); return 0;
+    case WM_CHAR: seen.push_back("char" + std::to_string(wp)); return 0;
     case WM_MOUSEMOVE: seen.push_back("move"); return 0;
     case WM_LBUTTONDOWN: seen.push_back("ldown"); return 0;
     case WM_LBUTTONUP: seen.push_back("lup"); return 0;
@@ -128,7 +129,7 @@ TEST_F(Pump, InterruptKeyDrainsTheQueue) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(ViewportInterrupt(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(Rest(), "key27 ");
+    EXPECT_EQ(Rest(), "key27 char27 ");
 
     Post(WM_LBUTTONUP);
     Post(WM_USER);
@@ -145,11 +146,17 @@ TEST_F(Pump, MouseInterrupt) {
     EXPECT_EQ(MouseInterrupt(), 0);
     EXPECT_EQ(Rest(), "");
 
+    // A typed key or character stops it and stays where it is, before what
+    // came after it, so that typed text keeps its order.
     Post(WM_KEYDOWN, VK_SHIFT);
     Post(WM_KEYDOWN, 'A');
     Post(WM_USER);
     EXPECT_EQ(MouseInterrupt(), 1);
-    EXPECT_EQ(Rest(), "user key65 ");  // the key is posted again behind the rest
+    EXPECT_EQ(Rest(), "key65 char97 user ");
+    Post(WM_CHAR, 'a');
+    Post(WM_USER);
+    EXPECT_EQ(MouseInterrupt(), 1);
+    EXPECT_EQ(Rest(), "char97 user ");
 
     Post(WM_MOUSEMOVE);
     Post(WM_USER);

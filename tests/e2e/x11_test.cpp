@@ -2492,28 +2492,17 @@ void ReadChoice(HWND, UINT, UINT_PTR, DWORD)
     SendMessage(dlg, WM_COMMAND, choice_texts.size() == 1 ? 102 : IDOK, 0);
 }
 
-// Set while a viewport holds the mouse, as a selection rectangle does.
-std::atomic<bool> dragging{false};
+// Set once a viewport holds the mouse, as a selection rectangle does; the
+// rectangle's loop is then held until keys_sent, so that every key typed
+// meanwhile waits in the queue for the viewport, as when a person types
+// faster than the program takes the keys.
+std::atomic<bool> dragging{false}, keys_sent{false};
 
 void NoteDrag(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (GetCapture() && ViewportOfWindow(GetCapture())) dragging = true;
-}
-
-// The curves of the scene, newest first, by their ends.
-std::vector<std::array<double, 6>> CurveEnds()
-{
-    std::vector<std::array<double, 6>> out;
-    for (Header* h = FirstHeader; h; h = h->next) {
-        void* ob = GetHeaderNkObject(h);
-        double dom[4];
-        std::array<double, 6> e{};
-        if (!ob || nk_ob_rec(ob) != NK_CURVE_ID || nk_domain(ob, dom) < 0 || nk_eval1_0(dom[0], ob, e.data()) < 0 ||
-            nk_eval1_0(dom[1], ob, e.data() + 3) < 0)
-            continue;
-        out.push_back(e);
-    }
-    return out;
+    if (dragging || !GetCapture() || !ViewportOfWindow(GetCapture())) return;
+    dragging = true;
+    WaitFor([] { return keys_sent.load(); }, 10000);
 }
 
 }  // namespace
@@ -2541,17 +2530,19 @@ TEST_F(ProgramHere, ChoiceTellsTwoSolidsApart)
     EXPECT_EQ(CountSelectedObjects(), 1);
 }
 
-// Lines typed while the left button holds a selection rectangle on empty
-// space reach the command line whole, Enter included: each line runs.
-TEST_F(ProgramHere, LinesTypedDuringASelectionRectangle)
+// A command typed while the left button holds a selection rectangle on
+// empty space reaches the command line whole, Enter included, and runs:
+// the press deselects the line, the typed "SelCurve" selects it again.
+TEST_F(ProgramHere, CommandTypedDuringASelectionRectangle)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
+    TypeCommand("Line 0,0,0 4,0,0");
     Viewport* top = ViewNamed("Top");
     ASSERT_TRUE(top);
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, NoteDrag);
-    const int rounds = 4;
-    for (int k = 1; k <= rounds; k++) {
-        dragging = false;
+    for (int k = 1; k <= 4; k++) {
+        TypeCommand("All");
+        dragging = keys_sent = false;
         std::atomic<bool> typed{false};
         // Each press elsewhere, so that none is taken for a double click.
         const POINT a = OnScreen(top, top->width / 5 + 20 * k, top->height / 5),
@@ -2559,19 +2550,17 @@ TEST_F(ProgramHere, LinesTypedDuringASelectionRectangle)
         std::thread typist([&] {
             Run("xdotool" + MoveTo(a) + " mousedown 1" + MoveTo(b));
             WaitFor([&] { return dragging.load(); }, 10000);
-            Run("xdotool type --delay 5 'Line 0,0,0 " + std::to_string(k) + ",2,0'");
+            Run("xdotool type --delay 5 SelCurve");
             Run("xdotool key Return");
+            keys_sent = true;
             Run("xdotool mouseup 1");
             typed = true;
         });
         while (!typed) RunProgramFor(20);
         typist.join();
-        Seen([&] { return (int)CurveEnds().size() == k; });
-        EXPECT_TRUE(dragging) << k;
-        const std::vector<std::array<double, 6>> ends = CurveEnds();
-        ASSERT_EQ((int)ends.size(), k) << "round " << k;
-        const std::array<double, 6> want = {0, 0, 0, double(k), 2, 0};
-        for (int i = 0; i < 6; i++) EXPECT_NEAR(ends[0][i], want[i], 1e-9) << "round " << k;
+        Seen([&] { return CountSelectedObjects() == 1 && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+        EXPECT_TRUE(dragging) << "round " << k;
+        EXPECT_EQ(CountSelectedObjects(), 1) << "round " << k;
     }
     KillTimer(nullptr, timer);
 }
