@@ -604,13 +604,39 @@ double FaceTrimDeviation(NK_FACE* face)
 
 }  // namespace
 
+namespace {
+
+// Without an absolute tolerance, the relative one is taken against a first
+// rough measure (every strip and rectangle at its first test) and shared
+// out as an absolute one. Against each strip's own value instead, the
+// strips of a thin face's edges (a fitted circle on a torus, whose v
+// wobbles by 1e-12 along hundreds of spans, each strip worth next to
+// nothing) were each integrated to a share of their own wobble: seconds
+// for one face.
+template <class Integrate>
+int AreaIntegral(Integrate integrate, double abs_tol, double rel_tol, double* area, double* err)
+{
+    if (!(abs_tol > 0.0) && rel_tol > 0.0) {
+        double rough = 0.0, rough_err = 0.0;
+        if (integrate(HUGE_VAL, 0.0, &rough, &rough_err) == 2) return 2;
+        abs_tol = 0.5 * rel_tol * std::fabs(rough);
+    }
+    return integrate(abs_tol, rel_tol, area, err);
+}
+
+}  // namespace
+
 // The error is the integration's estimate plus the deviation of the trims
 // (what the region in the parameter plane may miss of the face's edges);
 // the accuracy code speaks of the integration alone.
 int GI_FaceArea(NK_FACE* face, double abs_tol, double rel_tol, double* area, double* err)
 {
     *area = *err = 0.0;
-    const int r = GI_IntegrateFace(face, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+    const int r = AreaIntegral(
+        [face](double a, double rel, double* v, double* e) {
+            return GI_IntegrateFace(face, AreaIntegrand, nullptr, a, rel, 0, v, e);
+        },
+        abs_tol, rel_tol, area, err);
     if (r != 2) *err += FaceTrimDeviation(face);
     return r;
 }
@@ -618,7 +644,11 @@ int GI_FaceArea(NK_FACE* face, double abs_tol, double rel_tol, double* area, dou
 int GI_ShellArea(NK_SHELL* sh, double abs_tol, double rel_tol, double* area, double* err)
 {
     *area = *err = 0.0;
-    const int r = GI_IntegrateShell(sh, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+    const int r = AreaIntegral(
+        [sh](double a, double rel, double* v, double* e) {
+            return GI_IntegrateShell(sh, AreaIntegrand, nullptr, a, rel, 0, v, e);
+        },
+        abs_tol, rel_tol, area, err);
     if (r != 2 && sh) {
         NK_FACE* f = sh->face0;
         do {
