@@ -26,21 +26,23 @@
 // to the deepest level through the band, 15 s), and two equal cylinders
 // crossing at right angles scaled by 100 (`BM_CommandUnionSteinmetzTurned`).
 // Holes drilled one by one into a plate, each difference taking the
-// previous result (`BM_DrillHoles`, N = 8 .. 64 holes: the growth with the
-// number of holes on the plate's faces). Measured by instructions inside
-// nk_sh_diff (callgrind, one N at a time, one iteration each:
-// --benchmark_filter='BM_DrillHoles/N$' --benchmark_min_time=1e-9), the
-// exponent fitted by least squares over N = 8, 16, 32, 64 (aim: 1.15):
+// previous result (`BM_DrillHoles`, N = 8 .. 256 holes on a 16 x 16 plate:
+// the growth with the number of holes on the plate's faces). Measured by
+// instructions inside nk_sh_diff (callgrind, one N at a time, one
+// iteration each: valgrind --tool=callgrind --toggle-collect='nk_sh_diff*'
+// with --benchmark_filter='BM_DrillHoles/N$' --benchmark_min_time=1e-9),
+// the exponent fitted by least squares over N = 16 .. 256 (aim: 1.2):
 //
-//   N                              8       16       32       64   exponent
-//   holes placed past every one  5.85 M  12.30 M  27.30 M  70.44 M   1.19
-//   placed by boxes, known holes 5.42 M  11.13 M  23.62 M  57.18 M   1.13
-//   linked first, edges by boxes
+//   N                              16      32      64     128     256   exponent
+//   ray for the result's side,   11.64 M 25.27 M 59.02 M 153.5 M 442.1 M   1.31
+//   lists searched per face
+//   side known from the operands 10.20 M 21.34 M 46.62 M 108.6 M 278.5 M   1.19
+//   (a union of two solids is a solid, of a complement a complement), faces
+//   and loops listed without searching the lists, boxes read in place
 //
-// What still grows with N per hole: the shell orientation ray (at N = 64
-// it starts on a hole's wall near the plate's corner and crosses a row of
-// holes), the point-in-face tests of the cylinder's edges against the
-// plate's faces, and the placing of the new hole against the old ones.
+// What still grows with N per hole: every face holding the holes is split
+// and its loop tree rebuilt, its edges searched for points on them, and
+// each boolean asks every face of both shells whether it is closed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -352,21 +354,21 @@ void BM_IsectCrossingCones(benchmark::State& state)
     CrossingCones(state, nk_sh_isect);
 }
 
-// The plate [0, 8]^2 x [0, 1] drilled one by one with N holes of radius
+// The plate [0, 16]^2 x [0, 1] drilled one by one with N holes of radius
 // 0.3 through the centres of its unit squares, row by row: each hole cuts
 // the top and the bottom face, which hold every hole drilled before.
 void BM_DrillHoles(benchmark::State& state)
 {
     nk_init();
     const int n = (int)state.range(0);
-    const double P[3] = {0, 0, 0}, S[3] = {8, 8, 1};
+    const double P[3] = {0, 0, 0}, S[3] = {16, 16, 1};
     double tol = 0.01;
     nk_get_dist_tol(&tol);
     std::vector<NK_SHELL*> holes((size_t)n);
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < n; ++i) {
-            const double x = i % 8 + 0.5, y = i / 8 + 0.5;
+            const double x = i % 16 + 0.5, y = i / 16 + 0.5;
             const double A[3] = {x, y, -1}, B[3] = {x, y, 2};
             holes[(size_t)i] = Cylinder(A, B, 0.3);
         }
@@ -396,9 +398,9 @@ void BM_DrillHoles(benchmark::State& state)
 
 BENCHMARK(BM_DrillHoles)
     ->RangeMultiplier(2)
-    ->Range(8, 64)
+    ->Range(8, 256)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity([](benchmark::IterationCount n) { return std::pow((double)n, 1.15); });
+    ->Complexity([](benchmark::IterationCount n) { return std::pow((double)n, 1.2); });
 BENCHMARK(BM_UnionBossOverHole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCrossingCones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsectCrossingCones)->Unit(benchmark::kMillisecond);

@@ -271,7 +271,7 @@ typedef void (*GiIntegrand)(const double* S, const double* Su, const double* Sv,
 // most |value| times its relative tolerance, else 0.
 int GI_AccuracyMet(int n, const double* value, const double* err, const double* abs_tol,
                    const double* rel_tol);
-// n (1 to 4) components; errors add as absolute values. flip: a face whose
+// n (1 to 7) components; errors add as absolute values. flip: a face whose
 // normal is flipped negates its values.
 int GI_IntegratePartN(NK_PART* part, GiIntegrand f, void* data, int n, const double* abs_tol,
                       const double* rel_tol, int flip, double* value, double* err);
@@ -280,7 +280,8 @@ int GI_IntegrateShellN(NK_SHELL* sh, GiIntegrand f, void* data, int n, const dou
 int GI_IntegrateFaceN(NK_FACE* face, GiIntegrand f, void* data, int n, const double* abs_tol,
                       const double* rel_tol, int flip, double* value, double* err);
 // A domain-rectangle loop over the surface's knot rectangles (negated when
-// clockwise); any other loop as a fan from its first point over its spans.
+// clockwise); any other loop by strips in u reaching from the least u of
+// its face's loops to each span, within single knot rectangles.
 int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const double* abs_tol,
                       const double* rel_tol, double* value, double* err);
 int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, const double* abs_tol,

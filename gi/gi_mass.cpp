@@ -604,13 +604,39 @@ double FaceTrimDeviation(NK_FACE* face)
 
 }  // namespace
 
+namespace {
+
+// Without an absolute tolerance, the relative one is taken against a first
+// rough measure (every strip and rectangle at its first test) and shared
+// out as an absolute one. Against each strip's own value instead, the
+// strips of a thin face's edges (a fitted circle on a torus, whose v
+// wobbles by 1e-12 along hundreds of spans, each strip worth next to
+// nothing) were each integrated to a share of their own wobble: seconds
+// for one face.
+template <class Integrate>
+int AreaIntegral(Integrate integrate, double abs_tol, double rel_tol, double* area, double* err)
+{
+    if (!(abs_tol > 0.0) && rel_tol > 0.0) {
+        double rough = 0.0, rough_err = 0.0;
+        if (integrate(HUGE_VAL, 0.0, &rough, &rough_err) == 2) return 2;
+        abs_tol = 0.5 * rel_tol * std::fabs(rough);
+    }
+    return integrate(abs_tol, rel_tol, area, err);
+}
+
+}  // namespace
+
 // The error is the integration's estimate plus the deviation of the trims
 // (what the region in the parameter plane may miss of the face's edges);
 // the accuracy code speaks of the integration alone.
 int GI_FaceArea(NK_FACE* face, double abs_tol, double rel_tol, double* area, double* err)
 {
     *area = *err = 0.0;
-    const int r = GI_IntegrateFace(face, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+    const int r = AreaIntegral(
+        [face](double a, double rel, double* v, double* e) {
+            return GI_IntegrateFace(face, AreaIntegrand, nullptr, a, rel, 0, v, e);
+        },
+        abs_tol, rel_tol, area, err);
     if (r != 2) *err += FaceTrimDeviation(face);
     return r;
 }
@@ -618,7 +644,11 @@ int GI_FaceArea(NK_FACE* face, double abs_tol, double rel_tol, double* area, dou
 int GI_ShellArea(NK_SHELL* sh, double abs_tol, double rel_tol, double* area, double* err)
 {
     *area = *err = 0.0;
-    const int r = GI_IntegrateShell(sh, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+    const int r = AreaIntegral(
+        [sh](double a, double rel, double* v, double* e) {
+            return GI_IntegrateShell(sh, AreaIntegrand, nullptr, a, rel, 0, v, e);
+        },
+        abs_tol, rel_tol, area, err);
     if (r != 2 && sh) {
         NK_FACE* f = sh->face0;
         do {
@@ -656,11 +686,13 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
     // loosely its box fits (the boxes of a sliver's surfaces can be
     // hundreds of times its size), so that the moment integrands stay of
     // the solid's own size and the faces' sums do not cancel.
-    double R[3], D = 0.0, half[3];
+    double R[3], D = 0.0, half[3], corners = 0.0, Rsum = 0.0;
     for (int i = 0; i < 3; ++i) {
         R[i] = (box->min[i] + box->max[i]) / 2.0;
         half[i] = std::fabs(box->max[i] - box->min[i]) / 2.0;
         D += 2.0 * half[i];
+        corners += std::fabs(box->min[i]) + std::fabs(box->max[i]);
+        Rsum += std::fabs(R[i]);
     }
     double m[kMaxComp] = {}, e[kMaxComp] = {}, errors[4] = {0, 0, 0, 0};
     // The first pass measures against the box's volume, the second against
@@ -673,17 +705,20 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
     // (V0 times a length: at least V0 D / 2, the most a moment about the
     // box's centre can be), an error tv = accuracy V0 / 2 in a moment moves
     // the centroid by about accuracy / 2, and the volume's error V0 tm with
-    // tm = tv / S by no more. Measured against the origin instead (the sum
-    // of the corners' coordinates, without the volume), the volume of a
-    // thin solid far out was asked for to a share of its own square: no
-    // integration could reach it, and each measure ran to its last level.
+    // tm = tv / S by no more. The measure against the origin (So: the sum
+    // of the corners' coordinates, then the moments with the volume's share
+    // of the centre, without the volume as a factor) asks a small solid for
+    // more, and is kept where it does, down to 1e-10; below that (a thin
+    // solid far out, asked for a share of its own square) no integration
+    // could reach it, and each measure ran to its last level.
     double last = 0.0;
     for (int pass = 0, extra = 0; pass < 2; ++pass) {
-        double V0, S;
+        double V0, S, So;
         if (pass == 0) {
             V0 = (box->max[0] - box->min[0]) * (box->max[1] - box->min[1]) *
                  (box->max[2] - box->min[2]);
             S = 0.0;
+            So = corners;
         } else {
             V0 = *volume - *volume_err;
             if (!(V0 > 0.0) && *volume > 0.0 && extra < 2) {
@@ -691,14 +726,18 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
                 ++extra;
                 --pass;
             }
-            S = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) + V0 * *centroid_err;
+            const double ms = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]);
+            S = ms + V0 * *centroid_err;
+            So = ms + V0 * Rsum + *centroid_err;
             for (int i = 0; i < 3; ++i) R[i] = std::clamp(centroid[i], box->min[i], box->max[i]);
         }
         if (!(V0 > 0.0)) return 2;
         last = V0;
         if (S < V0 * D / 2.0) S = V0 * D / 2.0;
+        if (So < D / 2.0) So = D / 2.0;
         if (!(S > 0.0)) return 2;
-        const double tv = accuracy * V0 / 2.0, tm = tv / S;
+        const double tv = accuracy * V0 / 2.0;
+        const double tm = std::min(tv / S, std::max(tv / So, 1e-10));
         // The normal's sum goes along with the moments without tolerances of
         // its own.
         const double abs_tol[kMaxComp] = {tv, tv, tv, V0 * tm, HUGE_VAL, HUGE_VAL, HUGE_VAL};
@@ -709,17 +748,21 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         // Where the faces' trims leave gaps, the sums depend on the point
         // they are taken about by that point's product with the gaps'
         // vector area A, a third of it in the volume: for gaps anywhere in
-        // the box, at most its half extents h against A (with A's own
-        // error), g = h . |A|. The moment i moves by at most 2 h_i 2 g, the
-        // centroid by 0.75 / (3 V) of that.
-        double gaps = 0.0, reach = 0.0;
+        // the box, at most its half extents h against A, g = h . |A| (with
+        // A's own error in the volume's bound). The moment i moves by at
+        // most 2 h_i 2 g, the centroid by 0.75 / (3 V) of that; there only
+        // what A holds beyond its error counts, since a closed shell's sum
+        // is zero but for the integration's error, which the moments'
+        // errors already cover.
+        double gaps = 0.0, evident = 0.0, reach = 0.0;
         for (int i = 0; i < 3; ++i) {
             gaps += half[i] * (std::fabs(m[4 + i]) + e[4 + i]);
+            evident += half[i] * std::max(0.0, std::fabs(m[4 + i]) - e[4 + i]);
             reach += half[i];
         }
         *volume_err = errors[3] + gaps / 3.0;
         *centroid_err = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]) +
-                        reach * gaps / *volume;
+                        reach * evident / *volume;
         if (*centroid_err <= accuracy) return 0;
     }
     return 1;

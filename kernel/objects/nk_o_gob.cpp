@@ -60,11 +60,6 @@ bool nk_same_value(double a, double b)
     return nk_q_pt_eq(&a, &b, 1) != 0;
 }
 
-bool nk_box_valid(const NK_MMBOX* box)
-{
-    return box && box->min && box->max && box->max[0] >= box->min[0];
-}
-
 void nk_box_invalidate(NK_MMBOX* box)
 {
     if (box && box->min && box->max) {

@@ -2,6 +2,7 @@
 #pragma once
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_spline_core.h"
 
 #include <type_traits>
 #include <vector>
@@ -50,7 +51,31 @@ int nk_box_pts_of(const NK_MMBOX* box, int dim, double* min, double* max);
 int nk_set_box_of(NK_MMBOX** box, int dim, const double* min, const double* max);
 // Two doubles equal relative to their size (nk_q_pt_eq over one coordinate).
 bool nk_same_value(double a, double b);
-bool nk_box_valid(const NK_MMBOX* box);
+// A box with both corners whose maximum is not below its minimum (boxes
+// are marked invalid so). Inline: scans over every edge of a face ask it of
+// each.
+inline bool nk_box_valid(const NK_MMBOX* box)
+{
+    return box && box->min && box->max && box->max[0] >= box->min[0];
+}
+// The box nk_ob_box gives a curve, read in place when the curve keeps a
+// valid one: scans over the edges of a face holding many loops pass by the
+// class dispatch for each.
+inline const NK_MMBOX* nk_crv_box(NK_CURVE* c)
+{
+    if (c && c->rec == NK_CURVE_ID && c->dim >= 1 && nk_box_valid(c->box))
+        return c->box;
+    return c ? nk_ob_box(c) : nullptr;
+}
+// The same for a face (its box kept over three coordinates for a surface
+// of two or three).
+inline const NK_MMBOX* nk_face_box(NK_FACE* f)
+{
+    if (f && f->rec == NK_FACE_ID && f->srf && f->srf->dim >= 2 && f->srf->dim <= 3 &&
+        nk_box_valid(f->box))
+        return f->box;
+    return f ? nk_ob_box(f) : nullptr;
+}
 // box_pts of a class that recomputes its box on request: the corners of
 // nk_ob_box(ob) over nk_dim(ob) coordinates; -1 when there is no box.
 int nk_box_pts_fresh(void* ob, double* min, double* max);

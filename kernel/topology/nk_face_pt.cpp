@@ -554,7 +554,7 @@ void nk_face_pt_on_bnd(NK_FACE* face, const double* uv, double tol, int* status,
     for (NK_TEDGE* te : tes) {
         NK_CURVE* edge = nk_te_edge(te);
         const double d = edge_tol(te) + tol + 1e-6 + (te->pedge ? te->pe_tol : 0.0);
-        const NK_MMBOX* box = edge ? nk_ob_box(edge) : nullptr;
+        const NK_MMBOX* box = nk_crv_box(edge);
         if (box && box_dist2(box, P) > d * d)
             continue;
         NK_TE_SDIST cur{};

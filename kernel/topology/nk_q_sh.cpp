@@ -19,22 +19,40 @@
 
 int nk_face_unpaired_te(NK_FACE* face, int first_only)
 {
-    // Asked for every face of a shell at every point-in-shell query: the
-    // list of tedges is kept between calls rather than allocated each time.
-    static thread_local std::vector<NK_TEDGE*> tes;
+    // Asked for every face of a shell at every point-in-shell query and
+    // every boolean: the rings are walked in place, at most as far as
+    // nk_face_tedges would gather them.
     if (!face)
         return 0;
-    tes.clear();
-    nk_face_tedges(face, tes);
+    const long kLimit = 1000000;
     int n = 0;
-    // A tedge without an edge of its own lies along a pole or waits for a
-    // twin's curve: only one that carries a curve alone leaves a hole.
-    for (NK_TEDGE* te : tes)
-        if (te->edge && !te->twin) {
-            ++n;
-            if (first_only)
-                return 1;
+    long nb = 0;
+    for (NK_BOUNDARY* b = face->bnd0; b && nb < kLimit; ++nb) {
+        long nt = 0;
+        bool broken = false;
+        for (NK_TEDGE* te = b->te0; te && nt < kLimit; ++nt) {
+            // A tedge without an edge of its own lies along a pole or waits
+            // for a twin's curve: only one that carries a curve alone leaves
+            // a hole.
+            if (te->edge && !te->twin) {
+                ++n;
+                if (first_only)
+                    return 1;
+            }
+            te = te->next;
+            if (!te) {
+                broken = true;
+                break;
+            }
+            if (te == b->te0)
+                break;
         }
+        if (broken || nt >= kLimit)
+            break;
+        b = b->next;
+        if (!b || b == face->bnd0)
+            break;
+    }
     return n;
 }
 

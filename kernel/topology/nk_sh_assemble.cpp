@@ -7,6 +7,7 @@
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/objects/nk_o_int.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
@@ -184,10 +185,15 @@ struct Undo {
     bool note(NK_FACE* F, NK_TEDL_CHAIN* chains)
     {
         std::vector<NK_TEDGE*> tes;
-        for (NK_BOUNDARY* b = F->bnd0; b; b = b->next != F->bnd0 ? b->next : nullptr) {
-            for (const Loop& l : loops)
-                if (l.b == b)
-                    return false;
+        // A ring of loops that runs into itself short of bnd0 is found by a
+        // second walk at twice the pace meeting the first, not by a search
+        // through the loops noted (a face holding hundreds of holes).
+        auto step = [F](NK_BOUNDARY* b) { return b && b->next != F->bnd0 ? b->next : nullptr; };
+        NK_BOUNDARY* fast = F->bnd0;
+        for (NK_BOUNDARY* b = F->bnd0; b; b = step(b)) {
+            fast = step(step(fast));
+            if (fast && fast == b)
+                return false;
             loops.push_back({b, b->te0, b->btype});
             if (!closed_loop(b->te0, &tes))
                 return false;
@@ -552,8 +558,14 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
             rc = fail(7, err);
         // The pieces the chains kept stay: a face dropped beside them (one
         // lying on a face of the other shell) does not take them with it.
-        for (NK_FACE* g = F; rc == 0 && keep && g; g = g->next != after ? g->next : nullptr)
-            nk_ptr_list_add_new(g, keep);
+        // The faces made after F are new: appended without a search through
+        // the faces kept so far.
+        for (NK_FACE* g = F; rc == 0 && keep && g; g = g->next != after ? g->next : nullptr) {
+            if (g == F)
+                nk_ptr_list_add_new(g, keep);
+            else
+                nk_ptr_list_append(g, keep);
+        }
     }
     free_tree(&roots);
     free_tree(&top.children);
@@ -761,13 +773,16 @@ void kept_faces(NK_SHELL* sh, NK_SHELL* other, NK_FACE_TEDLS* lst, bool isA, NK_
     // walls of every earlier hole so, without points sought on each.
     const double clear = d + 4 * nk_tol.dist;
     const int far_side = other->outer < 0 ? 1 : 0;
+    // Each face is placed once, and the lists hold no face of sh before:
+    // appended without a search through the faces placed so far (the
+    // walls of every hole of a drilled plate).
     NK_FACE* f = sh->face0;
     do {
         double u = 0, v = 0, P[3], N[3];
-        const NK_MMBOX* fb = nk_ob_box(f);
+        const NK_MMBOX* fb = nk_face_box(f);
         if (other->box && fb && !(lst && has_entry(f, lst)) &&
             !nk_box_near(fb, other->box, clear, 3)) {
-            nk_ptr_list_add_new(f, far_side ? drop : keep);
+            nk_ptr_list_append(f, far_side ? drop : keep);
         } else if (!(lst && has_entry(f, lst)) && nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) == 1 &&
             nk_face_nrm(u, v, f, P, N) >= 0) {
             double Q[3], R[3];
@@ -787,9 +802,9 @@ void kept_faces(NK_SHELL* sh, NK_SHELL* other, NK_FACE_TEDLS* lst, bool isA, NK_
             const int out = at >= 0 ? at : in_solid(Q, other);
             const int in = at < 0 && out == 0 && !isA ? in_solid(R, other) : 0;
             if (out == 0 && in == 0)
-                nk_ptr_list_add_new(f, keep);
+                nk_ptr_list_append(f, keep);
             else if (out == 1 || (out == 0 && in == 1))
-                nk_ptr_list_add_new(f, drop);
+                nk_ptr_list_append(f, drop);
         }
         f = f->next;
     } while (f && f != sh->face0);
@@ -797,8 +812,8 @@ void kept_faces(NK_SHELL* sh, NK_SHELL* other, NK_FACE_TEDLS* lst, bool isA, NK_
 
 // Tedges left unpaired where a face between them went (faces of A and B
 // lying on each other with opposite normals) are joined with the tedges
-// lying on them.
-void join_unpaired(NK_SHELL* R)
+// lying on them. True when the shell is closed afterwards.
+bool join_unpaired(NK_SHELL* R)
 {
     std::vector<NK_FACE*> open;
     NK_FACE* f = R->face0;
@@ -811,9 +826,12 @@ void join_unpaired(NK_SHELL* R)
         for (size_t j = i + 1; j < open.size(); ++j)
             if (nk_face_unpaired_te(open[i], 1) && nk_face_unpaired_te(open[j], 1))
                 nk_face_join_edges(open[i], open[j], 10 * nk_tol.dist);
+    // Joining may split tedges of faces that were closed: after any join
+    // the whole shell is asked again.
+    return open.empty() || !nk_sh_unpaired_te(R, 1);
 }
 
-NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err);
+NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err, int outer = 0);
 
 // The number of records in a ring from head (0 for NULL).
 template <class Rec>
@@ -910,7 +928,16 @@ NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE
             *err = kAssembleRoutine;
         return nullptr;
     }
-    return join_shells(A, B, err);
+    // Both shells keeping faces, the result bounds their union: a bounded
+    // solid when both are solids (outer 1), else the complement of one
+    // (outer -1, as for a difference or an intersection, whose operands
+    // come turned inside out). The ray that finds the flag otherwise
+    // crosses faces holding every hole drilled so far, at each drilling.
+    int outer = 0;
+    if (A->face0 && B->face0 && (A->outer == 1 || A->outer == -1) &&
+        (B->outer == 1 || B->outer == -1))
+        outer = A->outer == 1 && B->outer == 1 ? 1 : -1;
+    return join_shells(A, B, err, outer);
 }
 
 void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB)
@@ -975,7 +1002,10 @@ namespace {
 
 // The faces left in A and B joined into a new shell (A and B left without
 // faces), tedges left unpaired joined to those they lie on.
-NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err)
+// The faces of both shells in one new shell. outer: its outer flag when
+// the caller knows it (applied only when the shell closes), else 0 to find
+// it by a ray.
+NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err, int outer)
 {
     NK_FACE* a0 = A->face0 ? A->face0 : B->face0;
     NK_FACE* b0 = A->face0 ? B->face0 : nullptr;
@@ -999,9 +1029,12 @@ NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err)
         if (f == a0)
             break;
     }
-    join_unpaired(R);
+    const bool closed = join_unpaired(R);
     nk_set_sh_box(R);
-    nk_set_sh_outer(R);
+    if (outer != 0 && closed)
+        R->outer = outer;
+    else
+        nk_set_sh_outer(R);
     return R;
 }
 

@@ -4,6 +4,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/spline/nk_spline_num.h"
@@ -365,10 +366,10 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
     // A (a plate drilled hole after hole meets a small B with many faces).
     std::vector<const NK_MMBOX*> boxesB;
     for (NK_FACE* fb = B->face0; fb; fb = fb->next != B->face0 ? fb->next : nullptr)
-        boxesB.push_back(nk_ob_box(fb));
+        boxesB.push_back(nk_face_box(fb));
     NK_FACE* fa = A->face0;
     do {
-        const NK_MMBOX* boxA = nk_ob_box(fa);
+        const NK_MMBOX* boxA = nk_face_box(fa);
         NK_FACE* fb = B->face0;
         size_t ib = 0;
         do {

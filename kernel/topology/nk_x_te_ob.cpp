@@ -493,12 +493,12 @@ void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, in
     const NK_MMBOX* boxA = nk_ob_box(A);
     std::vector<const NK_MMBOX*> boxesA;
     for (NK_FACE* f : fb) {
-        const NK_MMBOX* fbox = nk_ob_box(f);
+        const NK_MMBOX* fbox = nk_face_box(f);
         if (!near(boxA, fbox))
             continue;
         if (boxesA.empty())
             for (NK_FACE* g : fa)
-                boxesA.push_back(nk_ob_box(g));
+                boxesA.push_back(nk_face_box(g));
         for (size_t i = 0; i < fa.size(); ++i) {
             NK_FACE* g = fa[i];
             if (!near(boxesA[i], fbox))
@@ -512,7 +512,7 @@ void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, in
                     double t = std::max(te->e_tol, d);
                     if (te->twin && te->twin != te)
                         t = std::max(t, te->twin->e_tol);
-                    const NK_MMBOX* cb = nk_ob_box(c);
+                    const NK_MMBOX* cb = nk_crv_box(c);
                     cand = cb && fbox && nk_box_near(cb, fbox, t, 3);
                 } else {
                     double P[3];

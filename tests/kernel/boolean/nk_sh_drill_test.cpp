@@ -59,6 +59,17 @@ std::vector<int> OtherTopHoles(NK_SHELL* sh)
     return out;
 }
 
+// The result's outer flag, set from its operands, against the one a ray
+// from the shell finds afresh.
+int RayOuter(NK_SHELL* sh)
+{
+    const int kept = sh->outer;
+    sh->outer = 0;
+    const int found = nk_set_sh_outer(sh);
+    sh->outer = kept;
+    return found;
+}
+
 }  // namespace
 
 TEST(NkShDrill, HolesOneByOneThenOneSwallowingFour)
@@ -80,6 +91,8 @@ TEST(NkShDrill, HolesOneByOneThenOneSwallowingFour)
         nk_free((void**)&R);
         R = D;
         EXPECT_EQ(nk_check(R), 0) << x << " " << y;
+        EXPECT_EQ(R->outer, 1) << x << " " << y;
+        EXPECT_EQ(RayOuter(R), R->outer) << x << " " << y;
     };
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
@@ -155,6 +168,42 @@ TEST(NkShDrill, TubeRoundAnEarlierHoleThenAHoleInsideItsDisc)
     EXPECT_EQ(OtherTopHoles(R), std::vector<int>{2});
     EXPECT_NEAR(booltable::Volume(R, 1e-7), volume, 1e-6 * volume);
     nk_free((void**)&R);
+}
+
+// The union, intersection and difference of a plate and a cylinder through
+// it, of the plate and a cylinder turned inside out, and the difference the
+// other way round: each result's outer flag, known from the operands', is
+// the one a ray finds.
+TEST(NkShDrill, ResultSideFromTheOperandsAsTheRayFindsIt)
+{
+    NkStart();
+    const double P[3] = {0, 0, 0}, S[3] = {5, 5, 1};
+    typedef NK_SHELL* (*Op)(NK_SHELL*, NK_SHELL*, double, int*);
+    const struct {
+        const char* name;
+        Op op;
+        bool turned, swapped;
+    } cases[] = {{"union", nk_sh_union, false, false},      {"intersection", nk_sh_isect, false, false},
+                 {"difference", nk_sh_diff, false, false},  {"cylinder less plate", nk_sh_diff, false, true},
+                 {"union, turned", nk_sh_union, true, false}, {"intersection, turned", nk_sh_isect, true, false}};
+    for (const auto& c : cases) {
+        NK_SHELL* plate = nk_sh_box_solid(P, S);
+        NK_SHELL* cyl = Drill(2, 2, 0.6);
+        ASSERT_NE(plate, nullptr);
+        ASSERT_NE(cyl, nullptr);
+        if (c.turned)
+            nk_sh_flip(cyl);
+        int err = 0;
+        NK_SHELL* R = c.swapped ? c.op(cyl, plate, 0.01, &err) : c.op(plate, cyl, 0.01, &err);
+        EXPECT_EQ(err, 0) << c.name;
+        if (R) {
+            EXPECT_EQ(RayOuter(R), R->outer) << c.name;
+            EXPECT_NE(R->outer, 0) << c.name;
+            nk_free((void**)&R);
+        }
+        nk_free((void**)&plate);
+        nk_free((void**)&cyl);
+    }
 }
 
 }  // namespace nk_sh_drill_test
