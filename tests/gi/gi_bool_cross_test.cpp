@@ -478,11 +478,12 @@ TEST(CrossVolumes, QuadratureAgrees)
     }
 }
 
-// Every case of a contact at one scale: never a wrong solid; the right
-// solid (or, off by no more than the distance tolerance times the area, a
-// close one) where the contact's marks say so, else the right solid or a
-// refusal. The tally is printed.
-class CrossTable : public testing::TestWithParam<std::tuple<int, int>> {};
+// The cases of one operation on a contact at one scale and placement, at
+// every offset: never a wrong solid; the right solid (or, off by no more
+// than the distance tolerance times the area, a close one) where the
+// contact's marks say so, else the right solid or a refusal. The tally is
+// printed.
+class CrossTable : public testing::TestWithParam<std::tuple<int, int, int, int>> {};
 
 TEST_P(CrossTable, RightSolids)
 {
@@ -490,30 +491,41 @@ TEST_P(CrossTable, RightSolids)
     const int was = nk_q_check_on();
     nk_check_on();
     const Contact c = Contacts()[std::get<0>(GetParam())];
-    const int i = std::get<1>(GetParam());
+    const int i = std::get<1>(GetParam()), k = std::get<2>(GetParam()), op = std::get<3>(GetParam());
     const double s = kScales[i];
     int counts[7] = {0};
-    for (int k = 0; k < kPlacements; ++k)
-        for (int j = 0; j < 7; ++j)
-            for (int op = 0; op < 3; ++op) {
-                const double e = kCrossOffsets[j];
-                const Outcome o = RunContact(c, k, s, e, op);
-                ++counts[o.verdict];
-                const bool right = o.verdict == kRightSolid || o.verdict == kRightRefusal ||
-                                   o.verdict == kInaccurate;
-                const bool refused = o.verdict == kRefused || o.verdict == kFailedCheck;
-                EXPECT_TRUE(right || (refused && c.known[i][j] == 'r'))
-                    << Describe(c, k, s, e, op, o);
-            }
-    std::printf("%s, scale %g: right %d, close %d, refused %d, failed the check %d\n", c.name, s,
-                counts[kRightSolid] + counts[kRightRefusal], counts[kInaccurate], counts[kRefused],
-                counts[kFailedCheck]);
+    for (int j = 0; j < 7; ++j) {
+        const double e = kCrossOffsets[j];
+        const Outcome o = RunContact(c, k, s, e, op);
+        ++counts[o.verdict];
+        const bool right =
+            o.verdict == kRightSolid || o.verdict == kRightRefusal || o.verdict == kInaccurate;
+        const bool refused = o.verdict == kRefused || o.verdict == kFailedCheck;
+        EXPECT_TRUE(right || (refused && c.known[i][j] == 'r')) << Describe(c, k, s, e, op, o);
+    }
+    std::printf("%s, scale %g, placement %d, %s: right %d, close %d, refused %d, failed the check "
+                "%d\n",
+                c.name, s, k, OpName(op).c_str(), counts[kRightSolid] + counts[kRightRefusal],
+                counts[kInaccurate], counts[kRefused], counts[kFailedCheck]);
     if (!was)
         nk_check_off();
 }
 
+using CaseInfo = testing::TestParamInfo<std::tuple<int, int, int, int>>;
+
+std::string CaseName(const CaseInfo& info)
+{
+    static const char* const scales[3] = {"By0_03", "By1", "By30"};
+    static const char* const ops[3] = {"Union", "Intersection", "Difference"};
+    return "Contact" + std::to_string(std::get<0>(info.param)) + "_" +
+           scales[std::get<1>(info.param)] + "_Turn" + std::to_string(std::get<2>(info.param)) +
+           "_" + ops[std::get<3>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Contacts, CrossTable,
-                         testing::Combine(testing::Range(0, 9), testing::Range(0, 3)));
+                         testing::Combine(testing::Range(0, 9), testing::Range(0, 3),
+                                          testing::Range(0, kPlacements), testing::Range(0, 3)),
+                         CaseName);
 
 }  // namespace
 
