@@ -1171,6 +1171,16 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     // a hair above it), its points then holding no record of that face:
     // the contact is taken from the other side's records, and the other
     // face's tedge missing the own face as at a point inside it.
+    // A crossing of an edge of the own face with a seam of the other face,
+    // the seam passing a hair outside the own face (a cylinder's rim a
+    // hair off a cone, the cone's seam meeting the rim's other face only):
+    // a seam bounds nothing, and the point lies inside the other face.
+    NK_TEDGE* seam_twin = other.in ? twin_of(other.in) : nullptr;
+    const bool seam = seam_twin && te_face(seam_twin) == other.face;
+    if (ownMet && !otherMet && code == 0 && seam) {
+        Corner inside = {other.face, {other.uv[0], other.uv[1]}, nullptr, nullptr, nullptr, nullptr};
+        return ff_corner(c, side, own, inside, ownList, otherList);
+    }
     if ((!ownMet || !otherMet) && code != 1 && code != -1)
         return false;
     if (!otherMet) {
