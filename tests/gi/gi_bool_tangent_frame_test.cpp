@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,35 +195,34 @@ const Family& FamilyAt(int i)
 const double kAt[] = {0, 1e-6, -1e-6, 1e-9, -1e-9};
 const double kScales[] = {0.03, 1, 30};
 
+// A test per family, scale and draw of own turns: (the family's index
+// times 3 plus the scale's) times 2 plus the draw's.
 class OwnFrame : public testing::TestWithParam<int> {};
 
 TEST_P(OwnFrame, RightSolidWhateverTheTurns)
 {
-    const Family& base = FamilyAt(GetParam());
+    const int k = GetParam() / 6;
+    const double s = kScales[GetParam() / 2 % 3];
+    const uint64_t seed = GetParam() % 2 ? 7919 : 132;
+    const Family& base = FamilyAt(k);
     ASSERT_TRUE(base.make) << base.name;
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
-    // Two draws of own turns, each with the whole turned and moved.
-    for (uint64_t seed : {132u, 7919u}) {
-        const Family f = OwnFrames(base, seed + 31 * GetParam());
-        for (const double s : kScales) {
-            double M[16];
-            PlacingMatrix(Placing{s, true}, M);
-            for (const double d : kAt) {
-                if (f.nonnegative && d < 0)
-                    continue;
-                const double e = d / s;
-                for (int op = 0; op < 3; ++op) {
-                    const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, s, M);
-                    std::ostringstream what;
-                    what << f.name << ", turns " << seed << ", scale " << s << ", offset " << d
-                         << ", " << OpName(op);
-                    EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
-                        << what.str() << ": verdict " << o.verdict << ", code " << o.code
-                        << ", volume " << o.volume << " for " << o.want << ", check " << o.check;
-                }
-            }
+    double M[16];
+    PlacingMatrix(Placing{s, true}, M);
+    // The own turns drawn from the seed, the whole turned and moved.
+    const Family f = OwnFrames(base, seed + 31 * k);
+    for (const double d : kAt) {
+        if (f.nonnegative && d < 0)
+            continue;
+        const double e = d / s;
+        for (int op = 0; op < 3; ++op) {
+            const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, s, M);
+            EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
+                << f.name << ", turns " << seed << ", scale " << s << ", offset " << d << ", "
+                << OpName(op) << ": verdict " << o.verdict << ", code " << o.code << ", volume "
+                << o.volume << " for " << o.want << ", check " << o.check;
         }
     }
     if (!was)
@@ -255,14 +253,15 @@ TEST(OwnFrameCapsule, NearContactAnswersTheSolidsAsGiven)
 
 std::string Name(const testing::TestParamInfo<int>& info)
 {
-    std::string s = FamilyAt(info.param).name;
+    std::string s = FamilyAt(info.param / 6).name;
     for (char& c : s)
         if (!std::isalnum((unsigned char)c))
             c = '_';
-    return s;
+    static const char* const scale[3] = {"_small", "_unit", "_large"};
+    return s + scale[info.param / 2 % 3] + (info.param % 2 ? "_turns2" : "_turns1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Circles, OwnFrame, testing::Range(0, kNamed + 2), Name);
+INSTANTIATE_TEST_SUITE_P(Circles, OwnFrame, testing::Range(0, 6 * (kNamed + 2)), Name);
 
 }  // namespace
 }  // namespace gi_bool_tangent_frame_test
