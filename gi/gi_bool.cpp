@@ -672,19 +672,20 @@ int Enlarged(void* A, void* B, void** result, GiBoolOp op, int want)
     return code;
 }
 
-// op on A and B; where that fails and the solids lie within the
-// intersection tolerance of an exact contact, op on copies moved onto it,
-// each snap in turn until one completes (a move that makes one contact
-// exact can leave another a hair off, a ball in a tube pressed onto its
-// cap): positions that close are answered as the exact position (the
-// volume off by no more than the tolerance times the contact area). The
-// answer on the moved copies was checked against them; it is checked again
-// against A and B as given, within the band of the snap's move, so that a
-// snap that moved a solid further than it should cannot pass an answer of
-// other solids. Last, op on enlarged copies, for solids about the kernel's
-// tolerance off a contact that no move makes exact (a prism grown by that
-// much against two opposite sides of a box). want: the operation's
-// kGiWant, or kWantTrim.
+// op on A and B; where that fails, first op on enlarged copies, for solids
+// about the kernel's tolerance off a contact (a prism grown by that much
+// against two opposite sides of a box, a small ball a hair bigger than the
+// tube it closes): their answer is that of A and B as given. Then, where
+// the solids lie within the intersection tolerance of an exact contact, op
+// on copies moved onto it, each snap in turn until one completes (a move
+// that makes one contact exact can leave another a hair off, a ball in a
+// tube pressed onto its cap): positions that close are answered as the
+// exact position (the volume off by no more than the tolerance times the
+// contact area). The answer on the moved copies was checked against them;
+// it is checked again against A and B as given, within the band of the
+// snap's move, so that a snap that moved a solid further than it should
+// cannot pass an answer of other solids. want: the operation's kGiWant, or
+// kWantTrim.
 int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
 {
     const int code = op(A, B, result);
@@ -702,6 +703,14 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
     nk_get_isect_tol(&itol);
     if (apart)
         itol = 2 * nk_tol.dist;
+    // The enlarged copies are the solids as given: an answer found on them
+    // is theirs, where a snap's is that of solids moved onto the contact,
+    // its volume off by the contact's area times the move.
+    if (!apart) {
+        const int enlarged = Enlarged(A, B, result, op, want);
+        if (enlarged >= 0)
+            return enlarged;
+    }
     for (int k = 0; k < kSnaps; ++k) {
         NK_SHELL* SA = nullptr;
         NK_SHELL* SB = nullptr;
@@ -727,10 +736,7 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
         if (moved >= 0)
             return moved;
     }
-    if (apart)
-        return code;
-    const int enlarged = Enlarged(A, B, result, op, want);
-    return enlarged >= 0 ? enlarged : code;
+    return code;
 }
 
 int ShellUnion(void* A, void* B, void** result)

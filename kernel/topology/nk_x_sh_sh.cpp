@@ -121,6 +121,47 @@ bool torus_on_torus(const NK_SRF_TOR& a, const NK_SRF_TOR& b)
     return std::fabs(D - (a.r + b.r)) <= ulps || std::fabs(D - std::fabs(a.r - b.r)) <= ulps;
 }
 
+// Whether a sphere centred on the axis of a cylinder, a cone or a ring
+// torus (kind 2, 3 or 5, record o) touches it along a whole circle (within
+// the rounding of the coordinates): in a plane through the axis the
+// sphere's circle touches the cylinder's or the cone's line or the tube's
+// circle, and meets it nowhere else. Whatever the sphere's poles and seam.
+bool ball_on_axis(int kind, const NK_SRF_ANA& o, const NK_SRF_SPH& s)
+{
+    const double *C, *A;
+    double extent;
+    if (kind == 2)
+        C = o.cyl.C0, A = o.cyl.A, extent = o.cyl.r + o.cyl.L;
+    else if (kind == 3)
+        C = o.cne.C1, A = o.cne.A, extent = o.cne.r2 + o.cne.L;
+    else if (kind == 5 && o.tor.R > o.tor.r)
+        C = o.tor.C, A = o.tor.A, extent = o.tor.R + o.tor.r;
+    else
+        return false;
+    const double ulps = rounding(1 + nk_v_len(C, 3) + nk_v_len(s.C, 3) + extent + s.r);
+    double w[3], y[3];
+    nk_v_sub(s.C, C, w, 3);
+    if (nk_v_len(nk_v_cross(w, A, y), 3) > ulps)
+        return false;  // not centred on the axis
+    const double h = nk_v_dot(w, A, 3);
+    if (kind == 2)
+        return std::fabs(s.r - o.cyl.r) <= ulps;
+    if (kind == 3) {
+        // The distance from the centre to the nappe's line, the foot on
+        // the nappe (beyond the apex from the centre's side).
+        const NK_SRF_CNE& c = o.cne;
+        const double dr = c.r2 - c.r1, g = std::sqrt(c.L * c.L + dr * dr);
+        if (!(dr > 0) || !(g > 0))
+            return false;
+        const double s_apex = h + c.r1 * c.L / dr;  // from the apex
+        return s_apex * c.L / g > ulps && std::fabs(s.r - s_apex * dr / g) <= ulps;
+    }
+    // The tube's circle in the plane: the sphere around it (touching from
+    // outside) or holding it (touching from inside).
+    const double D = std::hypot(o.tor.R, h);
+    return std::fabs(D - (s.r + o.tor.r)) <= ulps || std::fabs(s.r - (D + o.tor.r)) <= ulps;
+}
+
 // A circle: its centre, unit axis, a unit vector across the axis and its
 // radius.
 struct Circle {
@@ -198,6 +239,10 @@ CircleContact touch_along_circles(NK_FACE* fa, NK_FACE* fb, Circle* on)
     int kb = fb->srf ? nk_srf_ana_kind_get(fb->srf, &b) : 0;
     if (!a || !b)
         return kNoCircle;
+    if (ka == 4 || kb == 4)
+        return ball_on_axis(ka == 4 ? kb : ka, ka == 4 ? *b : *a, ka == 4 ? a->sph : b->sph)
+                   ? kExactCircle
+                   : kNoCircle;
     if (ka == 5) {
         std::swap(a, b);
         std::swap(ka, kb);
