@@ -9,6 +9,7 @@
 #include "support/closed_profile.h"
 #include "tests/kernel/nk_eval_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,13 +46,34 @@ NK_SPLINE* Spline(const Profile& p, bool periodic)
 }
 
 // The face of nk_face_from_pl_crv: its code, validity, monotone pedges
-// and area.
+// (flagged so, and u and v of every pedge spline sampled never turning back
+// by more than `slack`) and area.
 struct Made {
-    int code = 0, check = -1, mono = 1;
+    int code = 0, check = -1, mono = 1, turns = 0;
     double area = 0;
 };
 
-Made MakeFace(const Profile& p, bool periodic)
+int TurnsBack(NK_SPLINE* bs, double slack)
+{
+    double dom[2];
+    if (nk_domain(bs, dom) != 0) return 1;
+    double prev[2] = {0, 0}, dir[2] = {0, 0};
+    for (int i = 0; i <= 32; ++i) {
+        double P[3], D[3];
+        if (nk_eval1_1(dom[0] + (dom[1] - dom[0]) * i / 32, bs, P, D) < 0) return 1;
+        for (int k = 0; k < 2 && i > 0; ++k) {
+            const double step = P[k] - prev[k];
+            if (std::fabs(step) <= slack) continue;
+            if (dir[k] * step < 0) return 1;
+            dir[k] = step;
+        }
+        prev[0] = P[0];
+        prev[1] = P[1];
+    }
+    return 0;
+}
+
+Made MakeFace(const Profile& p, bool periodic, double slack)
 {
     Made m;
     NK_SPLINE* bs = Spline(p, periodic);
@@ -64,6 +86,11 @@ Made MakeFace(const Profile& p, bool periodic)
         NK_TEDGE* te = b->te0;
         do {
             m.mono &= te->mono;
+            NK_SPLINE* bs = te->pedge->bs0;
+            do {
+                m.turns += TurnsBack(bs, slack);
+                bs = bs->next;
+            } while (bs && bs != te->pedge->bs0);
             te = te->next;
         } while (te && te != b->te0);
     }
@@ -97,11 +124,14 @@ TEST_F(GiPlaneFace, StarsAndBlobsAtEverySize)
             SCOPED_TRACE(c.name + (periodic ? " periodic" : " clamped"));
             const Profile p = Closed(c.xy, 0.5, periodic);
             const double want = std::fabs(GreenArea(p));
-            const Made m = MakeFace(p, periodic);
+            double size = 0;
+            for (double x : c.xy) size = std::max(size, std::fabs(x));
+            const Made m = MakeFace(p, periodic, 1e-12 * size);
             EXPECT_EQ(m.code, 0);
             if (m.code != 0) continue;
             EXPECT_EQ(m.check, 0);
             EXPECT_EQ(m.mono, 1);
+            EXPECT_EQ(m.turns, 0);
             EXPECT_NEAR(m.area, want, 1e-9 * want);
         }
 }
