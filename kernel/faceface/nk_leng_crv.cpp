@@ -224,14 +224,36 @@ double nk_bs_speed(double t, void* data)
 double nk_arc3_length(const double* P, const double* Q, const double* R, int dim)
 {
     const double b = nk_v_dist_sq(P, Q, dim), c = nk_v_dist_sq(Q, R, dim);
-    const double d = nk_v_dist_sq(P, R, dim);
     const double lpq = std::sqrt(b), lqr = std::sqrt(c);
     if (lqr * lpq <= 1e-12)
         return 0.0;
-    // The angle at Q is the inscribed angle over the chord P-R.
-    const double cs = (c - d + b) / (2.0 * lqr * lpq);
-    const double s = std::sqrt(std::fabs(1.0 - cs * cs));
-    if (s >= 0x1p-26)
-        return std::acos(-cs) / s * std::sqrt(d);
-    return cs < 0.0 ? lqr + lpq : M_PI * lpq;
+    // The angle at Q from the legs u = P - Q and v = R - Q: their dot
+    // product and the length of their wedge (the cross product's length in
+    // 3-D), each taken straight from the coordinates. The law of cosines on
+    // squared distances cancels badly for nearly collinear points, where
+    // its cosine can fall just outside [-1, 1].
+    double dot = 0.0, wedge = 0.0;
+    for (int i = 0; i < dim; ++i) {
+        const double ui = P[i] - Q[i], vi = R[i] - Q[i];
+        dot += ui * vi;
+        for (int j = i + 1; j < dim; ++j) {
+            const double w = ui * (R[j] - Q[j]) - (P[j] - Q[j]) * vi;
+            wedge += w * w;
+        }
+    }
+    wedge = std::sqrt(wedge);
+    // a = pi minus the angle at Q: half the central angle of the arc, whose
+    // radius is |P - R| / (2 sin a); the length is |P - R| a / sin a, the
+    // chord itself for collinear points with Q between P and R.
+    const double chord = std::sqrt(nk_v_dist_sq(P, R, dim));
+    const double a = std::atan2(wedge, -dot);
+    if (a == 0.0)
+        return chord;
+    // sin a taken from the legs, not from a: near pi the rounding of pi
+    // would swamp it.
+    const double sin_a = wedge / std::hypot(wedge, dot);
+    if (dot < 0.0 || wedge / (lqr * lpq) >= 0x1p-26)
+        return a / sin_a * chord;
+    // Q beyond P or R on their line: no circle through the three.
+    return M_PI * lpq;
 }

@@ -12,6 +12,7 @@
 #include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -39,6 +40,22 @@ void set_cv(const NK_SPLINE* bs, NK_NODE* p, int idx, double x)
 double weight(const NK_SPLINE* bs, const NK_NODE* p)
 {
     return bs->rat ? p->Pw[bs->dim] : 1.0;
+}
+
+// The tolerance below which a control leg is flat: the parameter
+// tolerance, or the rounding of the spline's largest coordinate where that
+// is larger (knot insertion moves the points of a large profile by more
+// than 1e-10, and a leg that should vanish would then seem to turn).
+double leg_tol(const NK_SPLINE* bs)
+{
+    double big = 0.0;
+    for (const NK_NODE* p = bs->node0; p && p->Pw; p = p->next) {
+        big = std::max(big, std::fabs(cv(bs, p, 0)));
+        big = std::max(big, std::fabs(cv(bs, p, 1)));
+        if (p == bs->noden)
+            break;
+    }
+    return std::max(PTOL, 128.0 * DBL_EPSILON * big);
 }
 
 // The first node after p carrying another knot cell, or NULL.
@@ -152,10 +169,10 @@ double span_quad_extremum(const NK_SPLINE* bs, NK_NODE* node, int idx, int root_
     return k0 + (k1 - k0) * s;
 }
 
-// The first parameter in (0, 1) where u (u_mono 0) or v (v_mono 0) of the
-// one-span Bezier on [0, 1] turns: -1 when none, -2 when the derivative
+// The first parameter in (after, 1) where u (u_mono 0) or v (v_mono 0) of
+// the one-span Bezier on [0, 1] turns: -1 when none, -2 when the derivative
 // could not be formed.
-double bez_first_turn(int u_mono, int v_mono, NK_SPLINE* bez)
+double bez_first_turn(int u_mono, int v_mono, NK_SPLINE* bez, double after)
 {
     NK_SPLINE* der = nk_bs_deriv(bez);
     if (!der)
@@ -180,9 +197,13 @@ double bez_first_turn(int u_mono, int v_mono, NK_SPLINE* bez)
             }
             if (!ok)
                 continue;
-            if (nk_poly_roots(coef.data(), d, 0.0, 0, 1.0, 0, roots.data()) > 0 &&
-                (best < 0.0 || roots[0] < best))
-                best = roots[0];
+            const int n = nk_poly_roots(coef.data(), d, 0.0, 0, 1.0, 0, roots.data());
+            for (int i = 0; i < n; ++i)
+                if (roots[(size_t)i] > after) {
+                    if (best < 0.0 || roots[(size_t)i] < best)
+                        best = roots[(size_t)i];
+                    break;
+                }
         }
     }
     NK_SPLINE* q = der;
@@ -211,7 +232,8 @@ void run_extend(Run* run, double a, double b)
 
 // Midpoint knots into every span of [a, b] until each span's polygon is
 // monotone in u and in v; calls counts all nested calls of one refinement.
-void mono_refine(double a, double b, NK_SPLINE* bs, double tol, int* calls, int* err)
+void mono_refine(double a, double b, NK_SPLINE* bs, double tol, double ltol, int* calls,
+                 int* err)
 {
     if (*calls >= MAX_REFINE_CALLS) {
         nk_err_hook(6085, 1, 904, 2, err);
@@ -235,12 +257,12 @@ void mono_refine(double a, double b, NK_SPLINE* bs, double tol, int* calls, int*
         if (!f || !spans_ok(c, bs->m))
             break;
         if (*c->t >= a - tol && *f->t <= b + tol) {
-            const bool mono = span_poly_mono(bs, c, bs->m, 0, PTOL) != 0 &&
-                              span_poly_mono(bs, c, bs->m, 1, PTOL) != 0;
+            const bool mono = span_poly_mono(bs, c, bs->m, 0, ltol) != 0 &&
+                              span_poly_mono(bs, c, bs->m, 1, ltol) != 0;
             if (!mono) {
                 run_extend(&run, *c->t, *f->t);
             } else if (run.open) {
-                mono_refine(run.a, run.b, bs, tol, calls, err);
+                mono_refine(run.a, run.b, bs, tol, ltol, calls, err);
                 run.open = false;
                 if (*err) {
                     nk_err_hook(6085, 2, 904, 2, err);
@@ -253,7 +275,7 @@ void mono_refine(double a, double b, NK_SPLINE* bs, double tol, int* calls, int*
     // A run reaching the end is refined too: the scan does not look at the
     // refined spans again, so leaving it would only waste the knots.
     if (run.open) {
-        mono_refine(run.a, run.b, bs, tol, calls, err);
+        mono_refine(run.a, run.b, bs, tol, ltol, calls, err);
         if (*err)
             nk_err_hook(6085, 2, 904, 2, err);
     }
@@ -349,7 +371,7 @@ int pole_side_tedge(NK_TEDGE* te1, NK_TEDGE* te2, int k, const double* P, const 
 double nk_bs_mono_end(NK_SPLINE* bs, int* err)
 {
     const int m = bs->m;
-    const double tol = PTOL;
+    const double tol = PTOL, ltol = leg_tol(bs);
     const double t0 = *bs->node0->t, t_end = *bs->noden->t;
     const double base = t0 + tol;
     NK_SPLINE* bez = nullptr;
@@ -370,12 +392,12 @@ double nk_bs_mono_end(NK_SPLINE* bs, int* err)
         if (!spans_ok(c, m))
             return false;
         if (m <= 2) {
-            curU = span_dir(bs, c, m, 0, 0, tol);
-            curV = span_dir(bs, c, m, 1, 0, tol);
+            curU = span_dir(bs, c, m, 0, 0, ltol);
+            curV = span_dir(bs, c, m, 1, 0, ltol);
             return true;
         }
-        pu = span_poly_mono(bs, c, m, 0, tol);
-        pv = span_poly_mono(bs, c, m, 1, tol);
+        pu = span_poly_mono(bs, c, m, 0, ltol);
+        pv = span_poly_mono(bs, c, m, 1, ltol);
         if (pu != 0 && pv != 0) {
             curU = as_dir(pu);
             curV = as_dir(pv);
@@ -384,14 +406,23 @@ double nk_bs_mono_end(NK_SPLINE* bs, int* err)
         NK_SPLINE* b = bez_at(c);
         if (!b)
             return false;
-        curU = span_dir(b, b->node0, m, 0, 0, tol);
-        curV = span_dir(b, b->node0, m, 1, 0, tol);
+        curU = span_dir(b, b->node0, m, 0, 0, ltol);
+        curV = span_dir(b, b->node0, m, 1, 0, ltol);
         return true;
     };
-    auto refine = [&]() {
+    // A pending run is refined where the scan ends (at the result `at`) or
+    // where a monotone span follows it (at t_end: no break point). Where the
+    // scan ends, `at` first becomes a break point (the spline is split there
+    // next), so that the polygon of the run's last spans is the one of the
+    // piece that ends there and no longer reaches into the spans after it,
+    // where the coordinate turns back and no refinement could make it
+    // monotone.
+    auto refine = [&](double at) {
         if (run.open) {
+            if (m >= 3 && at > t0 + tol && at < t_end - tol)
+                nk_bs_kn_ins_tol(at, m, bs, tol);
             calls = 0;
-            mono_refine(run.a, run.b, bs, tol, &calls, err);
+            mono_refine(run.a, run.b, bs, tol, ltol, &calls, err);
             run.open = false;
         }
     };
@@ -408,15 +439,15 @@ double nk_bs_mono_end(NK_SPLINE* bs, int* err)
         const double E = *c->t, G = *f->t;
         if (prevU != curU || prevV != curV) {
             r = E;
-            refine();
+            refine(r);
             break;
         }
         if (m == 1) {
             prevU = curU;
             prevV = curV;
         } else if (m == 2) {
-            prevU = span_dir(bs, c, 2, 0, 1, tol);
-            prevV = span_dir(bs, c, 2, 1, 1, tol);
+            prevU = span_dir(bs, c, 2, 0, 1, ltol);
+            prevV = span_dir(bs, c, 2, 1, 1, ltol);
             // The first turn of u or v inside the span; parameters may be
             // negative, so "none yet" is a flag, not a sign.
             double best = 0.0;
@@ -436,7 +467,7 @@ double nk_bs_mono_end(NK_SPLINE* bs, int* err)
                 break;
             }
         } else if (pu != 0 && pv != 0) {
-            refine();
+            refine(t_end);
             prevU = as_dir(pu);
             prevV = as_dir(pv);
         } else {
@@ -445,8 +476,8 @@ double nk_bs_mono_end(NK_SPLINE* bs, int* err)
                 failed = true;
                 break;
             }
-            const int bu = span_poly_mono(b, b->node0, m, 0, tol);
-            const int bv = span_poly_mono(b, b->node0, m, 1, tol);
+            const int bu = span_poly_mono(b, b->node0, m, 0, ltol);
+            const int bv = span_poly_mono(b, b->node0, m, 1, ltol);
             if (bu != 0 && bv != 0) {
                 run_extend(&run, E, G);
                 prevU = as_dir(bu);
@@ -455,35 +486,46 @@ double nk_bs_mono_end(NK_SPLINE* bs, int* err)
                 *b->node0->t = 0.0;
                 *b->noden->t = 1.0;
                 b->ctype = NK_BEZIER01;
-                const double s = bez_first_turn(bu, bv, b);
+                // Where the spline starts, a turn within the tolerance is
+                // the one it was split at: its own first turn comes after.
+                const double after = E > base ? 0.0 : tol / (G - E);
+                const double s = bez_first_turn(bu, bv, b, after);
                 if (s < -1.5) {
                     failed = true;
                     break;
                 }
                 const bool none = s < 0.0;
                 r = none ? G : E + (G - E) * s;
+                // A turn within the tolerance of a knot is a turn at that
+                // knot (the directions compared there missed it): the scan
+                // ends there, unless the knot is where the spline starts.
+                if (!none && (r > G - tol || (r < E + tol && E > base))) {
+                    r = r > G - tol ? G : E;
+                    refine(r);
+                    break;
+                }
                 if (r < E + tol || r > G - tol) {
-                    prevU = span_dir(b, b->node0, m, 0, 1, tol);
-                    prevV = span_dir(b, b->node0, m, 1, 1, tol);
+                    prevU = span_dir(b, b->node0, m, 0, 1, ltol);
+                    prevV = span_dir(b, b->node0, m, 1, 1, ltol);
                     run_extend(&run, E, G);
                     if (none) {
-                        refine();
+                        refine(r);
                         break;
                     }
                 } else {
                     nk_bs_kn_ins_tol(r, m, bs, tol);
-                    const bool mono = span_poly_mono(bs, c, m, 0, tol) != 0 &&
-                                      span_poly_mono(bs, c, m, 1, tol) != 0;
+                    const bool mono = span_poly_mono(bs, c, m, 0, ltol) != 0 &&
+                                      span_poly_mono(bs, c, m, 1, ltol) != 0;
                     if (!mono)
                         run_extend(&run, E, r);
-                    refine();
+                    refine(r);
                     break;
                 }
             }
         }
         if (f == bs->noden || f->t == bs->noden->t) {
             r = t_end;
-            refine();
+            refine(r);
             break;
         }
         c = span_start(f);

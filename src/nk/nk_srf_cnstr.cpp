@@ -266,10 +266,18 @@ namespace {
 // A closed curve as a polygon in the plane with normal N: the points of
 // every span (its ends for a straight span, 16 samples of a curved one) in
 // the in-plane frame, the closing point not repeated; points closer than
-// `tol` to their predecessor are left out. False when a span cannot be
-// evaluated.
+// `tol` to their predecessor are left out, or than a billionth of the
+// curve's size where that is less: a curve smaller than the tolerance keeps
+// its shape. False when a span cannot be evaluated.
 bool plane_polygon(NK_CURVE* c, const double* N, double tol, std::vector<double>& xy)
 {
+    nk_set_crv_box(c);
+    if (c->box) {
+        double d2 = 0;
+        for (int i = 0; i < c->dim; ++i)
+            d2 += (c->box->max[i] - c->box->min[i]) * (c->box->max[i] - c->box->min[i]);
+        tol = std::min(tol, 1e-9 * std::sqrt(d2));
+    }
     double X[3], Y[3];
     const double ax[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     int k = 0;

@@ -9,6 +9,7 @@
 #include "src/nk/nkapi.h"
 #include "support/script.h"
 #include "support/area.h"
+#include "support/closed_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,35 @@ TEST(SurfaceScript, SolidExtrusionOfCircle)
     ASSERT_EQ(Looks[0].size(), 2u) << out;
     EXPECT_EQ(Looks[0][0].cls, NK_SHELL_ID);
     EXPECT_NEAR(std::fabs(Looks[0][0].volume), 6.283185307179586, 1e-6) << out;
+}
+
+TEST(SurfaceScript, SolidExtrusionOfTypedStarCurve)
+{
+    // A five-pointed star of ten control points typed into "Curve" and
+    // closed on its first point (a corner there), extruded by 2: the
+    // volume is twice the area the curve encloses.
+    const std::vector<double> xy = zktest::Star(5, 3);
+    std::vector<std::string> typed;
+    std::vector<double> used;  // the points as typed
+    for (size_t i = 0; i < xy.size(); i += 2) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.6f,%.6f,0", xy[i], xy[i + 1]);
+        typed.push_back(line);
+        double x = 0, y = 0;
+        std::sscanf(line, "%lf,%lf", &x, &y);
+        used.insert(used.end(), {x, y});
+    }
+    std::vector<Step> steps = {T("Curve")};
+    for (const std::string& line : typed) steps.push_back(T(line.c_str()));
+    steps.push_back(T(typed[0].c_str()));
+    steps.insert(steps.end(), {T("kmsxtrd"), Top(used[0], used[1], 0), T("2"), In(Look)});
+    const std::string out = Play(steps);
+    EXPECT_FALSE(Has(out, "Error making surface")) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_SHELL_ID);
+    const double area = std::fabs(zktest::GreenArea(zktest::Closed(used, 0, false)));
+    EXPECT_NEAR(std::fabs(Looks[0][0].volume), 2 * area, 1e-8 * area) << out;
 }
 
 TEST(SurfaceScript, ConeAndCornerFaceCancelAtTheirFirstPoint)

@@ -56,6 +56,65 @@ TEST(nk_leng_crv, ArcOfThreePoints)
     EXPECT_NEAR(nk_arc3_length(P2, Q2, R2, 2), 2 * M_PI, 1e-14);
 }
 
+// Collinear and nearly collinear points: the chord, never NaN, and the
+// arcs of huge radius through points on them to the last bits. The radius
+// Rc, the half chord h and Q at the fraction f of the arc from P; the exact
+// length is 2 Rc asin(h / Rc).
+TEST(nk_leng_crv, ArcOfNearlyCollinearPoints)
+{
+    const double on[3][3] = {{0, 0, 0}, {1, 1, 1}, {3, 3, 3}};
+    EXPECT_NEAR(nk_arc3_length(on[0], on[1], on[2], 3), 3 * std::sqrt(3.0), 1e-15);
+    const double back[3][3] = {{3, 3, 3}, {1, 1, 1}, {0, 0, 0}};
+    EXPECT_NEAR(nk_arc3_length(back[0], back[1], back[2], 3), 3 * std::sqrt(3.0), 1e-15);
+    struct Case {
+        double Rc, h, f;
+    } cases[] = {{10, 1, 0.5}, {1e3, 1, 0.3}, {1e6, 1, 0.5}, {1e9, 2, 0.7},
+                 {1e12, 1, 0.5}, {1e4, 50, 0.1}, {1e15, 3, 0.5}};
+    for (const Case& c : cases) {
+        // The circle through (-h, 0) and (h, 0) about (0, -Rc cos a), the
+        // point at angle pi/2 + phi from its centre in half-angle forms
+        // (a cosine of an angle near pi/2 would lose all of Rc's digits),
+        // in a tilted plane so that all three coordinates round.
+        const double a = std::asin(c.h / c.Rc);
+        auto at = [&](double phi, double* X) {
+            const double x = -c.Rc * std::sin(phi);
+            const double y = 2 * c.Rc * std::sin((a + phi) / 2) * std::sin((a - phi) / 2);
+            X[0] = 1 + x;
+            X[1] = 2 + 0.6 * y;
+            X[2] = -1 + 0.8 * y;
+        };
+        double P[3], Q[3], R[3];
+        at(a, P);
+        at(a - 2 * a * c.f, Q);
+        at(-a, R);
+        const double want = 2 * c.Rc * a, got = nk_arc3_length(P, Q, R, 3);
+        EXPECT_NEAR(got, want, 1e-12 * want) << c.Rc << " " << c.h;
+        // The points rounded can at most make it the chord.
+        EXPECT_GE(got, nk_v_dist(P, R, 3) * (1 - 1e-15)) << c.Rc;
+    }
+}
+
+// A flat circular arc of large radius measured through the curve: the
+// spans' three-point lengths add up to the exact one.
+TEST(nk_leng_crv, FlatArcOfLargeRadius)
+{
+    NkStart();
+    for (double Rc : {1e3, 1e5, 1e7}) {
+        // The arc from (1, 0) to (-1, 0) about (0, -Rc cos a).
+        const double a = std::asin(1.0 / Rc);
+        const double C[3] = {0, -Rc * std::cos(a), 0}, N[3] = {0, 0, 1};
+        const double X[3] = {C[0], C[1] + 1, C[2]};
+        NK_SPLINE* bs = nk_bs_arc_cen(C, N, Rc, X, -a, a, 3);
+        ASSERT_NE(bs, nullptr) << Rc;
+        NK_CURVE* arc = nk_bs_to_crv(bs);
+        int nbad = -1;
+        const double L = nk_crv_length(arc, 1e-12, &nbad);
+        EXPECT_EQ(nbad, 0);
+        EXPECT_NEAR(L, 2 * Rc * a, 1e-9) << Rc;
+        nk_free_crv(&arc);
+    }
+}
+
 TEST(nk_leng_crv, BezierAndItsCache)
 {
     NkStart();
