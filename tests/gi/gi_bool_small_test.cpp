@@ -160,18 +160,20 @@ TEST(PlateOnCube, EveryOffset)
 // origin at size 0.04, the exact contact a few units of rounding off,
 // whose trace fell into a piece of the circle. So do the stacked tori and
 // the ring in a ring. Beyond the first three offsets each runs a test to
-// an offset, short under the sanitizers.
+// an offset (the large tori 1e-7 apart an operation to a test), short
+// under the sanitizers.
 TEST(CoaxialTori, ExactAnd1e3)
 {
     RunFamily(RingFamily(1), 0, 3, kAsBuilt);
 }
 
-// A run of a ring family: the family, where it is placed and the offset's
-// index.
+// A run of a ring family: the family, where it is placed, the offset's
+// index and the operation (-1 every one).
 struct RingRun {
     int family;
     Placing at;
     int k;
+    int op = -1;
 };
 
 // The runs of family at the offsets ks, placed as at, after those of runs.
@@ -180,6 +182,14 @@ std::vector<RingRun> RingRuns(int family, const Placing& at, const std::vector<i
 {
     for (const int k : ks)
         runs.push_back({family, at, k});
+    return runs;
+}
+
+// The runs of family at the offset k, placed as at, an operation to a run.
+std::vector<RingRun> RingOps(int family, const Placing& at, int k, std::vector<RingRun> runs = {})
+{
+    for (int op = 0; op < 3; ++op)
+        runs.push_back({family, at, k, op});
     return runs;
 }
 
@@ -199,7 +209,7 @@ std::string RingRunName(const testing::TestParamInfo<RingRun>& info)
     char buf[32];
     std::snprintf(buf, sizeof buf, "%s1e_%d", d < 0 ? "minus" : "",
                   (int)std::lround(-std::log10(std::fabs(d))));
-    return s + "offset" + buf;
+    return s + "offset" + buf + (r.op >= 0 ? "_" + OpName(r.op) : std::string());
 }
 
 class RingOffset : public testing::TestWithParam<RingRun> {};
@@ -207,7 +217,10 @@ class RingOffset : public testing::TestWithParam<RingRun> {};
 TEST_P(RingOffset, RightSolidOrRefusal)
 {
     const RingRun& r = GetParam();
-    RunFamily(RingFamily(r.family), {r.k}, r.at);
+    if (r.op < 0)
+        RunFamily(RingFamily(r.family), {r.k}, r.at);
+    else
+        RunFamilyOp(RingFamily(r.family), {r.k}, r.op, r.at);
 }
 
 INSTANTIATE_TEST_SUITE_P(CoaxialToriNear, RingOffset,
@@ -222,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(CoaxialToriSmallNear, RingOffset,
                          testing::ValuesIn(RingRuns(1, kSmallTurned, {3, 4, 5, 6, 7, 8})),
                          RingRunName);
 INSTANTIATE_TEST_SUITE_P(CoaxialToriLarge, RingOffset,
-                         testing::ValuesIn(RingRuns(1, kLargeTurned, {0, 2, 5, 8})), RingRunName);
+                         testing::ValuesIn(RingRuns(1, kLargeTurned, {8},
+                                                    RingOps(1, kLargeTurned, 5,
+                                                            RingRuns(1, kLargeTurned, {0, 2})))),
+                         RingRunName);
 INSTANTIATE_TEST_SUITE_P(StackedTori, RingOffset,
                          testing::ValuesIn(RingRuns(2, kAsBuilt, {0, 1, 2, 5, 8})), RingRunName);
 INSTANTIATE_TEST_SUITE_P(StackedToriTurned, RingOffset,
