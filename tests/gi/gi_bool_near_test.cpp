@@ -183,13 +183,18 @@ TEST_P(NearLarge, RightSolidOrRefusal)
 }
 
 // The equal solids one of which is turned about itself, as built and
-// turned at every offset, at scales 0.01, 30 and 100 on a sample (a suite
-// each, and a test to a scale: short under the sanitizers; at 30 the
-// volumes of the equal-solids test once came out apart).
+// turned at every offset (the balls in four sets of the offsets), at
+// scales 0.01, 30 and 100 on a sample (a suite each, and a test to a
+// placing and scale: short under the sanitizers; at 30 the volumes of the
+// equal-solids test once came out apart).
 TEST_P(NearEqualTurned, RightSolidOrRefusal)
 {
-    for (const Placing& at : {kAsBuilt, kTurned})
-        RunFamily(NearFamily(GetParam()), kSets[0], at);
+    RunFamily(NearFamily(GetParam() % kSet), kSets[GetParam() / kSet], kAsBuilt);
+}
+
+TEST_P(NearEqualTurned, RightSolidOrRefusalTurned)
+{
+    RunFamily(NearFamily(GetParam() % kSet), kSets[GetParam() / kSet], kTurned);
 }
 
 // Balls moved 1e-3 apart cross at a grazing angle and the crescent of
@@ -420,7 +425,10 @@ INSTANTIATE_TEST_SUITE_P(Seam, NearTrims, testing::Values(6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(SeamAcross, NearTrims, testing::Values(7), FamilyName);
 INSTANTIATE_TEST_SUITE_P(BallEdge, NearTrims, testing::Values(8), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Edges, NearTrims, testing::Range(9, kTurnedBalls), FamilyName);
-INSTANTIATE_TEST_SUITE_P(EqualBalls, NearEqualTurned, testing::Values(kTurnedBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearEqualTurned,
+                         testing::Values(kTurnedBalls + kSet, kTurnedBalls + 2 * kSet,
+                                         kTurnedBalls + 3 * kSet, kTurnedBalls + 4 * kSet),
+                         FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualCylinders, NearEqualTurned, testing::Values(kTurnedBalls + 1),
                          FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearEqualTurnedScaled, testing::Values(kTurnedBalls), FamilyName);

@@ -15,6 +15,7 @@
 #include "tests/support/bool_families.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -154,69 +155,105 @@ TEST(PlateOnCube, EveryOffset)
     RunFamily(RingFamily(0), {0, 2, 5}, kTurned);
 }
 
-// The tori at every offset as built (in three suites, each short under
-// the sanitizers), turned and moved at a sample of them, and scaled by
-// 0.01 and 100 and turned: placed 1.5 units from the origin at size 0.04,
-// the exact contact a few units of rounding off, whose trace fell into a
-// piece of the circle.
+// The tori at every offset as built, turned and moved at a sample of
+// them, and scaled by 0.01 and 100 and turned: placed 1.5 units from the
+// origin at size 0.04, the exact contact a few units of rounding off,
+// whose trace fell into a piece of the circle. So do the stacked tori and
+// the ring in a ring. Beyond the first three offsets each runs a test to
+// an offset (the large tori 1e-7 apart an operation to a test), short
+// under the sanitizers.
 TEST(CoaxialTori, ExactAnd1e3)
 {
     RunFamily(RingFamily(1), 0, 3, kAsBuilt);
 }
 
-TEST(CoaxialToriNear, Offsets1e5And1e7)
+// A run of a ring family: the family, where it is placed, the offset's
+// index and the operation (-1 every one).
+struct RingRun {
+    int family;
+    Placing at;
+    int k;
+    int op = -1;
+};
+
+// The runs of family at the offsets ks, placed as at, after those of runs.
+std::vector<RingRun> RingRuns(int family, const Placing& at, const std::vector<int>& ks,
+                              std::vector<RingRun> runs = {})
 {
-    RunFamily(RingFamily(1), 3, 7, kAsBuilt);
+    for (const int k : ks)
+        runs.push_back({family, at, k});
+    return runs;
 }
 
-TEST(CoaxialToriNearer, Offsets1e9)
+// The runs of family at the offset k, placed as at, an operation to a run.
+std::vector<RingRun> RingOps(int family, const Placing& at, int k, std::vector<RingRun> runs = {})
 {
-    RunFamily(RingFamily(1), 7, 9, kAsBuilt);
+    for (int op = 0; op < 3; ++op)
+        runs.push_back({family, at, k, op});
+    return runs;
 }
 
-TEST(CoaxialToriTurned, SampledOffsets)
+// "offset" and the offset's value ("offset0", "offset1e_3",
+// "offsetminus1e_9"), after the placing where a suite has several.
+std::string RingRunName(const testing::TestParamInfo<RingRun>& info)
 {
-    RunFamily(RingFamily(1), {0, 2, 3, 6, 7}, kTurned);
+    const RingRun& r = info.param;
+    std::string s;
+    if (r.at.scale != 1)
+        s = r.at.scale < 1 ? "small_" : "large_";
+    else if (r.at.turned)
+        s = "turned_";
+    const double d = kOffsets[r.k];
+    if (d == 0)
+        return s + "offset0";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s1e_%d", d < 0 ? "minus" : "",
+                  (int)std::lround(-std::log10(std::fabs(d))));
+    return s + "offset" + buf + (r.op >= 0 ? "_" + OpName(r.op) : std::string());
 }
 
-TEST(CoaxialToriSmall, ExactAnd1e3)
+class RingOffset : public testing::TestWithParam<RingRun> {};
+
+TEST_P(RingOffset, RightSolidOrRefusal)
 {
-    RunFamily(RingFamily(1), {0, 1, 2}, kSmallTurned);
+    const RingRun& r = GetParam();
+    if (r.op < 0)
+        RunFamily(RingFamily(r.family), {r.k}, r.at);
+    else
+        RunFamilyOp(RingFamily(r.family), {r.k}, r.op, r.at);
 }
 
-TEST(CoaxialToriSmallNear, SampledOffsets)
-{
-    RunFamily(RingFamily(1), {3, 4, 5, 6, 7, 8}, kSmallTurned);
-}
-
-TEST(CoaxialToriLarge, SampledOffsets)
-{
-    RunFamily(RingFamily(1), {0, 2, 5, 8}, kLargeTurned);
-}
-
-TEST(StackedTori, AsBuilt)
-{
-    RunFamily(RingFamily(2), {0, 1, 2, 5, 8}, kAsBuilt);
-}
-
-TEST(StackedToriTurned, SampledOffsets)
-{
-    RunFamily(RingFamily(2), {0, 2, 3, 5, 7}, kTurned);
-}
-
-TEST(StackedToriSmallAndLarge, Turned)
-{
-    RunFamily(RingFamily(2), {0, 1, 2, 4, 5, 7}, kSmallTurned);
-    RunFamily(RingFamily(2), {0, 1, 6}, kLargeTurned);
-}
-
-TEST(TubeInTube, Placed)
-{
-    RunFamily(RingFamily(3), {0, 1, 3, 5, 7}, kAsBuilt);
-    RunFamily(RingFamily(3), {0, 1, 7}, kTurned);
-    RunFamily(RingFamily(3), {0, 1, 5}, kSmallTurned);
-    RunFamily(RingFamily(3), {0, 1, 7}, kLargeTurned);
-}
+INSTANTIATE_TEST_SUITE_P(CoaxialToriNear, RingOffset,
+                         testing::ValuesIn(RingRuns(1, kAsBuilt, {3, 4, 5, 6})), RingRunName);
+INSTANTIATE_TEST_SUITE_P(CoaxialToriNearer, RingOffset,
+                         testing::ValuesIn(RingRuns(1, kAsBuilt, {7, 8})), RingRunName);
+INSTANTIATE_TEST_SUITE_P(CoaxialToriTurned, RingOffset,
+                         testing::ValuesIn(RingRuns(1, kTurned, {0, 2, 3, 6, 7})), RingRunName);
+INSTANTIATE_TEST_SUITE_P(CoaxialToriSmall, RingOffset,
+                         testing::ValuesIn(RingRuns(1, kSmallTurned, {0, 1, 2})), RingRunName);
+INSTANTIATE_TEST_SUITE_P(CoaxialToriSmallNear, RingOffset,
+                         testing::ValuesIn(RingRuns(1, kSmallTurned, {3, 4, 5, 6, 7, 8})),
+                         RingRunName);
+INSTANTIATE_TEST_SUITE_P(CoaxialToriLarge, RingOffset,
+                         testing::ValuesIn(RingRuns(1, kLargeTurned, {8},
+                                                    RingOps(1, kLargeTurned, 5,
+                                                            RingRuns(1, kLargeTurned, {0, 2})))),
+                         RingRunName);
+INSTANTIATE_TEST_SUITE_P(StackedTori, RingOffset,
+                         testing::ValuesIn(RingRuns(2, kAsBuilt, {0, 1, 2, 5, 8})), RingRunName);
+INSTANTIATE_TEST_SUITE_P(StackedToriTurned, RingOffset,
+                         testing::ValuesIn(RingRuns(2, kTurned, {0, 2, 3, 5, 7})), RingRunName);
+INSTANTIATE_TEST_SUITE_P(StackedToriSmallAndLarge, RingOffset,
+                         testing::ValuesIn(RingRuns(2, kLargeTurned, {0, 1, 6},
+                                                    RingRuns(2, kSmallTurned, {0, 1, 2, 4, 5, 7}))),
+                         RingRunName);
+INSTANTIATE_TEST_SUITE_P(
+    TubeInTube, RingOffset,
+    testing::ValuesIn(RingRuns(
+        3, kLargeTurned, {0, 1, 7},
+        RingRuns(3, kSmallTurned, {0, 1, 5},
+                 RingRuns(3, kTurned, {0, 1, 7}, RingRuns(3, kAsBuilt, {0, 1, 3, 5, 7}))))),
+    RingRunName);
 
 }  // namespace
 

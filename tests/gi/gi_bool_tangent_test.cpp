@@ -181,17 +181,47 @@ class TouchingCircle : public testing::TestWithParam<int> {};
 const std::vector<int> kNearest = {0, 7, 8};
 const int kAlong = 2;  // the first family moved along the axis
 
-TEST_P(TouchingCircle, RightSolid)
+// Family and turn p placed as at, at those of its offsets from kOffsets[k0]
+// to kOffsets[k1 - 1]: at scale 1 every offset, scaled the sample; the
+// families moved along the axis the nearest offsets only. Each scale is a
+// test, and at scale 1 each part of the offsets: short under the
+// sanitizers.
+void RunTouchingCircle(int p, const Placing& at, int k0 = 0, int k1 = 9)
 {
-    const int p = GetParam(), k = p / kNumTurns;
+    const int k = p / kNumTurns;
     const Family f = Turned(kFamilies[k], kTurns[p % kNumTurns]);
     const bool along = k == kAlong || k == kAlong + 1;
-    if (along)
-        RunFamily(f, kNearest, kAsBuilt);
-    else
-        RunFamily(f, 0, 9, kAsBuilt);
-    RunFamily(f, along ? kNearest : kSampled, Placing{0.03, false});
-    RunFamily(f, along ? kNearest : kSampled, Placing{30, false});
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<int> ks;
+    for (const int i : along ? kNearest : at.scale == 1 ? all : kSampled)
+        if (i >= k0 && i < k1)
+            ks.push_back(i);
+    RunFamily(f, ks, at);
+}
+
+TEST_P(TouchingCircle, RightSolidExactAnd1e3)
+{
+    RunTouchingCircle(GetParam(), kAsBuilt, 0, 3);
+}
+
+TEST_P(TouchingCircle, RightSolidAt1e5)
+{
+    RunTouchingCircle(GetParam(), kAsBuilt, 3, 5);
+}
+
+TEST_P(TouchingCircle, RightSolidAt1e7And1e9)
+{
+    RunTouchingCircle(GetParam(), kAsBuilt, 5, 9);
+}
+
+TEST_P(TouchingCircle, RightSolidAtScale0_03)
+{
+    RunTouchingCircle(GetParam(), Placing{0.03, false});
+}
+
+TEST_P(TouchingCircle, RightSolidAtScale30)
+{
+    RunTouchingCircle(GetParam(), Placing{30, false});
 }
 
 std::string Name(const testing::TestParamInfo<int>& info)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace gi_bool_torus_ring_test {
@@ -103,7 +104,9 @@ const int kPlacements[] = {0, 7, 8};
 
 class CylinderOnTorusEquator : public testing::TestWithParam<int> {};
 
-TEST_P(CylinderOnTorusEquator, RightSolid)
+// Family p at the sweep's scale s (each scale a test: short under the
+// sanitizers).
+void RunOnEquator(int p, double s)
 {
     NkStart();
     const int was = nk_q_check_on();
@@ -112,25 +115,40 @@ TEST_P(CylinderOnTorusEquator, RightSolid)
     while (g < kGroupCount && kFamilyGroups[g].letter != 'g')
         ++g;
     ASSERT_LT(g, kGroupCount);
-    const int p = GetParam();
     const Family f = p == 0 ? kFamilyGroups[g].family(4) : OnEquator(p == 1, p == 3);
     ASSERT_TRUE(p != 0 || std::string(f.name) == "cylinder through a torus's hole");
-    for (const double s : kSweepScales)
-        for (const int k : kPlacements)
-            for (const double e : kSweepOffsets) {
-                const Want w = f.want(e), exact = f.want(0);
-                double M[16];
-                SweepMatrix(125, f, k, s, M);
-                for (int op = 0; op < 3; ++op) {
-                    const Outcome o = RunCase(f, w, exact, e, op, s, M);
-                    EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
-                        << f.name << ", scale " << s << ", placement " << k << ", offset " << e
-                        << ", " << OpName(op) << ": code " << o.code << ", volume " << o.volume
-                        << " for " << o.want << ", check " << o.check;
-                }
+    for (const int k : kPlacements)
+        for (const double e : kSweepOffsets) {
+            const Want w = f.want(e), exact = f.want(0);
+            double M[16];
+            SweepMatrix(125, f, k, s, M);
+            for (int op = 0; op < 3; ++op) {
+                const Outcome o = RunCase(f, w, exact, e, op, s, M);
+                EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
+                    << f.name << ", scale " << s << ", placement " << k << ", offset " << e
+                    << ", " << OpName(op) << ": code " << o.code << ", volume " << o.volume
+                    << " for " << o.want << ", check " << o.check;
             }
+        }
     if (!was)
         nk_check_off();
+}
+
+static_assert(std::size(kSweepScales) == 3);
+
+TEST_P(CylinderOnTorusEquator, RightSolidAtScale0_03)
+{
+    RunOnEquator(GetParam(), kSweepScales[0]);
+}
+
+TEST_P(CylinderOnTorusEquator, RightSolidAtScale1)
+{
+    RunOnEquator(GetParam(), kSweepScales[1]);
+}
+
+TEST_P(CylinderOnTorusEquator, RightSolidAtScale30)
+{
+    RunOnEquator(GetParam(), kSweepScales[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThroughTheHole, CylinderOnTorusEquator, testing::Values(0, 1));

@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace gi_bool_touch_test {
 
@@ -33,50 +34,81 @@ namespace {
 
 class Touching : public testing::TestWithParam<int> {};
 
-// A parameter p + n kOffsetPart runs family p over part n of the offsets:
-// 1 the exact position and 1e-3 either way, 2 1e-5 either way, 3 1e-7 and
-// 1e-9 either way, 4 and 5 the two of part 2 alone (0 all).
+// A parameter p + n kOffsetPart + m kOpPart runs family p over part n of
+// the offsets: 1 the exact position and 1e-3 either way, 2 1e-5 either
+// way, 3 1e-7 and 1e-9 either way, 4 and 5 the two of part 2 alone, 6 and
+// 7 the halves of part 3, 1e-7 and 1e-9 either way (0 all); through every
+// operation (m = 0) or operation m - 1 alone.
 const int kOffsetPart = 100;
-const int kPartOffsets[6][2] = {{0, 9}, {0, 3}, {3, 5}, {5, 9}, {3, 4}, {4, 5}};
+const int kOpPart = 1000;
+const int kPartOffsets[8][2] = {{0, 9}, {0, 3}, {3, 5}, {5, 9}, {3, 4}, {4, 5}, {5, 7}, {7, 9}};
 
 TEST_P(Touching, RightSolidOrRefusal)
 {
-    const int p = GetParam(), part = p / kOffsetPart;
-    RunFamily(TouchingFamily(p % kOffsetPart), kPartOffsets[part][0], kPartOffsets[part][1]);
+    const int p = GetParam() % kOpPart, part = p / kOffsetPart, op = GetParam() / kOpPart - 1;
+    const Family& f = TouchingFamily(p % kOffsetPart);
+    std::vector<int> ks;
+    for (int k = kPartOffsets[part][0]; k < kPartOffsets[part][1]; ++k)
+        ks.push_back(k);
+    if (op < 0)
+        RunFamily(f, ks, kAsBuilt);
+    else
+        RunFamilyOp(f, ks, op, kAsBuilt);
 }
 
 std::string FamilyName(const testing::TestParamInfo<int>& info)
 {
-    std::string s = TouchingFamily(info.param % kOffsetPart).name;
+    const int p = info.param % kOpPart;
+    std::string s = TouchingFamily(p % kOffsetPart).name;
     for (char& c : s)
         if (!std::isalnum((unsigned char)c))
             c = '_';
-    // A family run in parts of its offsets names the part.
-    if (const int part = info.param / kOffsetPart)
+    // A family run in parts of its offsets names the part, and the
+    // operation where it runs one alone.
+    if (const int part = p / kOffsetPart)
         s += "_offsets" + std::to_string(part);
+    if (const int op = info.param / kOpPart)
+        s += "_" + OpName(op - 1);
     return s;
 }
 
 // Nine suites, so that each stays short under the sanitizers (where a
 // suite runs as one test, or each test alone for the long ones of
 // tests/split_suites.txt): solids against walls, curved contacts (the
-// sphere with its seam in a box face in four parts of the offsets), boxes,
-// equal crossing cylinders (in three parts of the offsets), cylinders
-// crossing at a point, and contacts along circles and lines, with operands
-// picked the other way round (in two parts).
+// sphere with its seam in a box face in four parts of the offsets, those
+// 1e-5 either way an operation to a test, and the sphere in a cone in
+// four), boxes, equal crossing cylinders (in four parts of the offsets),
+// cylinders crossing at a point, and contacts along circles and lines,
+// with operands picked the other way round (in two suites; the sphere in
+// a cone picked the other way and the torus over a box face's edge in
+// parts of the offsets).
 static_assert(kTouchingCount == 26);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching,
-                         testing::Values(6 + kOffsetPart, 6 + 4 * kOffsetPart, 6 + 5 * kOffsetPart,
-                                         6 + 3 * kOffsetPart, 7, 8, 9),
+                         testing::Values(6 + kOffsetPart, 6 + 4 * kOffsetPart + kOpPart,
+                                         6 + 4 * kOffsetPart + 2 * kOpPart,
+                                         6 + 4 * kOffsetPart + 3 * kOpPart,
+                                         6 + 5 * kOffsetPart + kOpPart,
+                                         6 + 5 * kOffsetPart + 2 * kOpPart,
+                                         6 + 5 * kOffsetPart + 3 * kOpPart, 6 + 3 * kOffsetPart,
+                                         7, 8, 9 + kOffsetPart, 9 + 2 * kOffsetPart,
+                                         9 + 6 * kOffsetPart, 9 + 7 * kOffsetPart),
                          FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Values(16 + kOffsetPart), FamilyName);
-INSTANTIATE_TEST_SUITE_P(CrossedNear, Touching, testing::Values(16 + 2 * kOffsetPart), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossedNear, Touching,
+                         testing::Values(16 + 4 * kOffsetPart, 16 + 5 * kOffsetPart), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedNearer, Touching, testing::Values(16 + 3 * kOffsetPart), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 22), FamilyName);
-INSTANTIATE_TEST_SUITE_P(MoreCircles, Touching, testing::Range(22, 26), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Circles, Touching,
+                         testing::Values(18, 19, 20 + kOffsetPart, 20 + 2 * kOffsetPart,
+                                         20 + 6 * kOffsetPart, 20 + 7 * kOffsetPart, 21),
+                         FamilyName);
+INSTANTIATE_TEST_SUITE_P(MoreCircles, Touching,
+                         testing::Values(22, 23, 24 + kOffsetPart, 24 + 2 * kOffsetPart,
+                                         24 + 3 * kOffsetPart, 25 + kOffsetPart,
+                                         25 + 2 * kOffsetPart, 25 + 3 * kOffsetPart),
+                         FamilyName);
 
 // Union and difference of [0,2]^3 and the solid B that lies on it, with
 // the kernel checking each: the union's volume is given, the difference

@@ -639,18 +639,29 @@ void RunOne(const Family& f, int k, int op, const Placing& at)
                     << (o.check >= 0 && !o.closed ? ", not closed" : "");
 }
 
-}  // namespace
-
-void RunFamily(const Family& f, const std::vector<int>& ks, const Placing& at)
+// The operations op0 .. op1 - 1 of f at the offsets ks, placed as at.
+void RunOps(const Family& f, const std::vector<int>& ks, int op0, int op1, const Placing& at)
 {
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
     for (const int k : ks)
-        for (int op = 0; op < 3; ++op)
+        for (int op = op0; op < op1; ++op)
             RunOne(f, k, op, at);
     if (!was)
         nk_check_off();
+}
+
+}  // namespace
+
+void RunFamily(const Family& f, const std::vector<int>& ks, const Placing& at)
+{
+    RunOps(f, ks, 0, 3, at);
+}
+
+void RunFamilyOp(const Family& f, const std::vector<int>& ks, int op, const Placing& at)
+{
+    RunOps(f, ks, op, op + 1, at);
 }
 
 void RunFamily(const Family& f, int k0, int k1, const Placing& at)

@@ -198,5 +198,8 @@ bool Closed(void* ob);
 // the placing, the offset and the operation.
 void RunFamily(const Family& f, int k0 = 0, int k1 = 9, const Placing& at = kAsBuilt);
 void RunFamily(const Family& f, const std::vector<int>& ks, const Placing& at);
+// The same through operation op alone (0 union, 1 intersection, 2
+// difference): a family whose operations are long runs as a test each.
+void RunFamilyOp(const Family& f, const std::vector<int>& ks, int op, const Placing& at);
 
 }  // namespace booltable
