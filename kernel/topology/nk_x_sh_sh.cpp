@@ -228,8 +228,8 @@ bool cone_on_torus(const NK_SRF_CNE& c, const NK_SRF_TOR& t, double tol, Circle*
     const double ulps = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(c.C1, 3) + t.R + t.r + c.r2 + c.L);
     const double h = nk_v_dot(w, c.A, 3), e0 = dr / g, e1 = c.L / g;
     const double p0 = t.R - c.r1, along = p0 * e0 + h * e1;
-    const double foot = c.r1 + along * e0;  // the cone's radius at the foot
-    if (!(foot > tol) || !(std::fabs(std::fabs(p0 * e1 - h * e0) - t.r) <= tol + ulps))
+    const double at = c.r1 + along * e0;  // the cone's radius at the foot
+    if (!(at > tol) || !(std::fabs(std::fabs(p0 * e1 - h * e0) - t.r) <= tol + ulps))
         return false;
     for (int i = 0; i < 3; ++i)
         on->C[i] = c.C1[i] + along * e1 * c.A[i];
@@ -238,7 +238,7 @@ bool cone_on_torus(const NK_SRF_CNE& c, const NK_SRF_TOR& t, double tol, Circle*
     nk_v_cross(y, c.A, on->X);
     if (!nk_v_unit(on->X, 3))
         return false;
-    on->r = foot;
+    on->r = at;
     return true;
 }
 
