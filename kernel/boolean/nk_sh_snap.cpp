@@ -369,9 +369,15 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
         hi = std::fmax(hi, q);
     }
     if (hi - lo <= kAgree) {
-        // Along the surface at every point: one touch, at the middle.
-        if (std::fabs(lo) < tol && gap(0.5 * (t0 + t1), P, g, N))
-            fn(P, g[0], N);
+        // Along the surface at every point: a touch at the middle and at
+        // two points either side, which a move must all satisfy (a rim
+        // circle on a ball asks a move along its axis; a ball's equator a
+        // hair inside a tube about it asks moves across the axis every way,
+        // which no move satisfies).
+        if (std::fabs(lo) < tol)
+            for (const double at : {0.5, 1.0 / 6, 5.0 / 6})
+                if (gap(t0 + (t1 - t0) * at, P, g, N))
+                    fn(P, g[0], N);
         return;
     }
     // An end nearer the surface than the next sample on the same side:
@@ -414,6 +420,52 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
     }
 }
 
+// Whether cores a and b are one surface: the same kind, centre, axis and
+// radii to the distance tolerance (a plane's point anywhere in it, a
+// cylinder's anywhere on its axis; a sphere's seam plane aside).
+bool same_core(const Core& a, const Core& b)
+{
+    const double tol = nk_tol.dist;
+    if (a.kind != b.kind || std::fabs(a.r - b.r) > tol || std::fabs(a.q - b.q) > tol)
+        return false;
+    double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+    if (a.kind != 4 && !parallel(a.D, b.D))
+        return false;
+    if (a.kind == 1)
+        return std::fabs(nk_v_dot(w, a.D, 3)) <= tol;
+    if (a.kind == 2) {
+        const double s = nk_v_dot(w, a.D, 3);
+        for (int i = 0; i < 3; ++i)
+            w[i] -= s * a.D[i];
+    }
+    return nk_v_len(w, 3) <= tol && (a.kind == 2 || a.kind == 4 || nk_v_dot(a.D, b.D, 3) > 0);
+}
+
+// Whether te is a seam: an edge between two pieces of one surface (its
+// twin on the same face, or on a face of the same surface: a ball's
+// equator between its halves), where the solid has no crease. Such an edge
+// is no feature of the solid: where it comes near another surface, the
+// surface it lies in does, and the pair of faces decides whether they touch
+// (or the stretches, where their sizes differ). Taken as a contact, a seam
+// comes nearest another surface at a point that touches nothing: a ball's
+// equator a hair inside a tube about its centre gives a move across the
+// axis, and a torus's meridian seam beside a cylinder tangent to the tube
+// along another meridian gives a move towards it.
+bool seam(const NK_TEDGE* te)
+{
+    const NK_TEDGE* tw = te->twin;
+    if (!tw || !te->owner || !tw->owner)
+        return false;
+    NK_FACE* f = te->owner->owner;
+    NK_FACE* g = tw->owner->owner;
+    if (!f || !g)
+        return false;
+    if (f == g || (f->srf && f->srf == g->srf))
+        return true;
+    Core a, b;
+    return core_of(f, &a) && core_of(g, &b) && same_core(a, b);
+}
+
 // Calls fn(n, delta) for each edge of E (whose 3-D curve E's face holds)
 // that touches a face of S within tol (boxes within tol), the constraint
 // on a move t of B: of the edge when E is B (sign 1), of the face when S
@@ -424,6 +476,8 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
     for (NK_FACE* fe = E->face0; fe; fe = fe->next != E->face0 ? fe->next : nullptr)
         for (NK_BOUNDARY* b = fe->bnd0; b; b = b->next != fe->bnd0 ? b->next : nullptr)
             for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+                if (seam(te))
+                    continue;
                 NK_CURVE* crv = te->edge;
                 NK_MMBOX* box = crv && crv->bs0 ? nk_ob_box(crv) : nullptr;
                 if (!box)
