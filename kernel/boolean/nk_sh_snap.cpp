@@ -348,9 +348,11 @@ const int kEdgeSamples = 48;
 // greatest (an edge lying along the surface at any of its points), or at
 // an end of an open edge within tol of it that the edge leaves (a corner
 // or an apex on the surface). Each such touch gives fn(P, g, n): the point, its signed
-// distance and the distance's gradient.
+// distance and the distance's gradient. A seam (ends_only) touches only at
+// an end it leaves the surface from: between its ends the solid has no
+// crease, but an end is a vertex (a cone's apex) like any other.
 template <class F>
-void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
+void edge_touches(NK_CURVE* crv, const Core& c, double tol, bool ends_only, F fn)
 {
     const double t0 = *crv->bs0->node0->t, t1 = *crv->bs0->prev->noden->t;
     const int n = kEdgeSamples * crv->nbs;
@@ -368,7 +370,7 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
         lo = std::fmin(lo, q);
         hi = std::fmax(hi, q);
     }
-    if (hi - lo <= kAgree) {
+    if (hi - lo <= kAgree && !ends_only) {
         // Along the surface at every point: a touch at the middle and at
         // two points either side, which a move must all satisfy (a rim
         // circle on a ball asks a move along its axis; a ball's equator a
@@ -390,6 +392,8 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
                 std::fabs(q) > std::fabs(g[0]))
                 fn(P, g[0], N);
         }
+    if (ends_only || hi - lo <= kAgree)
+        return;
     // Interior samples no farther than their neighbours (or no nearer):
     // the extreme refined by golden sections between the neighbours.
     double gm = 0, gc = 0, gp = 0;
@@ -443,10 +447,11 @@ bool same_core(const Core& a, const Core& b)
 
 // Whether te is a seam: an edge between two pieces of one surface (its
 // twin on the same face, or on a face of the same surface: a ball's
-// equator between its halves), where the solid has no crease. Such an edge
-// is no feature of the solid: where it comes near another surface, the
-// surface it lies in does, and the pair of faces decides whether they touch
-// (or the stretches, where their sizes differ). Taken as a contact, a seam
+// equator between its halves), where the solid has no crease. Between its
+// ends such an edge is no feature of the solid: where it comes near another
+// surface, the surface it lies in does, and the pair of faces decides
+// whether they touch (or the stretches, where their sizes differ); only its
+// ends, vertices of the solid, touch as edges do. Taken as a contact, a seam
 // comes nearest another surface at a point that touches nothing: a ball's
 // equator a hair inside a tube about its centre gives a move across the
 // axis, and a torus's meridian seam beside a cylinder tangent to the tube
@@ -476,8 +481,7 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
     for (NK_FACE* fe = E->face0; fe; fe = fe->next != E->face0 ? fe->next : nullptr)
         for (NK_BOUNDARY* b = fe->bnd0; b; b = b->next != fe->bnd0 ? b->next : nullptr)
             for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
-                if (seam(te))
-                    continue;
+                const bool ends_only = seam(te);
                 NK_CURVE* crv = te->edge;
                 NK_MMBOX* box = crv && crv->bs0 ? nk_ob_box(crv) : nullptr;
                 if (!box)
@@ -486,7 +490,7 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
                     Core cs;
                     if (!fs->box || !nk_box_near(box, fs->box, tol, 3) || !core_of(fs, &cs))
                         continue;
-                    edge_touches(crv, cs, tol, [&](const double* P, double g, const double* n) {
+                    edge_touches(crv, cs, tol, ends_only, [&](const double* P, double g, const double* n) {
                         // The foot on the surface must lie on the face.
                         const double X[3] = {P[0] - g * n[0], P[1] - g * n[1], P[2] - g * n[2]};
                         if (nk_box_pt_near(fs->box, X, tol * tol, 3))
