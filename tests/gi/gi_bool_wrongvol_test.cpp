@@ -58,8 +58,9 @@ void ExpectRightOrRefused(NK_SHELL* A, NK_SHELL* B, int op, double want, bool pa
     const int code = ops[op](A, B, &r);
     if (r) {
         EXPECT_GE(code, 0) << what;
-        if (!part)
+        if (!part) {
             EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << what;
+        }
         EXPECT_NEAR(VolumeOf(r), want, 1e-6 * want) << what << ", " << OpName(op);
         nk_free(&r);
     } else {
