@@ -35,6 +35,12 @@ const double kDependent = 1e-6;
 // moves below it are no moves.
 const double kAgree = 1e-12;
 
+// One less the cosine of the angle within which two surfaces' normals are
+// taken as along each other where they come within the tolerance (4e-3
+// rad: surfaces tangent a tolerance apart lean by no more than its root
+// over their radius).
+const double kTouchCos = 1e-5;
+
 // What a face's surface keeps its distance from: a plane (point and unit
 // normal, radius 0), the axis of a cylinder (point and unit direction),
 // the centre of a sphere (and the unit normal of the plane its seam lies
@@ -348,11 +354,9 @@ const int kEdgeSamples = 48;
 // greatest (an edge lying along the surface at any of its points), or at
 // an end of an open edge within tol of it that the edge leaves (a corner
 // or an apex on the surface). Each such touch gives fn(P, g, n): the point, its signed
-// distance and the distance's gradient. A seam (ends_only) touches only at
-// an end it leaves the surface from: between its ends the solid has no
-// crease, but an end is a vertex (a cone's apex) like any other.
+// distance and the distance's gradient.
 template <class F>
-void edge_touches(NK_CURVE* crv, const Core& c, double tol, bool ends_only, F fn)
+void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
 {
     const double t0 = *crv->bs0->node0->t, t1 = *crv->bs0->prev->noden->t;
     const int n = kEdgeSamples * crv->nbs;
@@ -370,7 +374,7 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, bool ends_only, F fn
         lo = std::fmin(lo, q);
         hi = std::fmax(hi, q);
     }
-    if (hi - lo <= kAgree && !ends_only) {
+    if (hi - lo <= kAgree) {
         // Along the surface at every point: a touch at the middle and at
         // two points either side, which a move must all satisfy (a rim
         // circle on a ball asks a move along its axis; a ball's equator a
@@ -392,8 +396,6 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, bool ends_only, F fn
                 std::fabs(q) > std::fabs(g[0]))
                 fn(P, g[0], N);
         }
-    if (ends_only || hi - lo <= kAgree)
-        return;
     // Interior samples no farther than their neighbours (or no nearer):
     // the extreme refined by golden sections between the neighbours.
     double gm = 0, gc = 0, gp = 0;
@@ -445,17 +447,60 @@ bool same_core(const Core& a, const Core& b)
     return nk_v_len(w, 3) <= tol && (a.kind == 2 || a.kind == 4 || nk_v_dot(a.D, b.D, 3) > 0);
 }
 
+// The unit normal m of the surface of core c at P, a point on it: false on
+// an axis, at an apex or at a centre.
+bool normal_at(const Core& c, const double* P, double* m)
+{
+    double g = 0;
+    if (c.kind != 3 && c.kind != 5)
+        return surface_gap(c, P, &g, m);
+    double w[3] = {P[0] - c.P[0], P[1] - c.P[1], P[2] - c.P[2]}, q[3];
+    const double s = nk_v_dot(w, c.D, 3);
+    for (int i = 0; i < 3; ++i)
+        q[i] = w[i] - s * c.D[i];
+    const double rho = nk_v_len(q, 3);
+    if (!(rho > kAgree))
+        return false;
+    if (c.kind == 3) {
+        // The cone about D from its apex, c.r the sine of its half angle.
+        const double cs = std::sqrt(std::max(0.0, 1 - c.r * c.r));
+        for (int i = 0; i < 3; ++i)
+            m[i] = cs * q[i] / rho - c.r * c.D[i];
+        return true;
+    }
+    // The torus: away from the nearest point of its spine circle.
+    for (int i = 0; i < 3; ++i)
+        m[i] = P[i] - (c.P[i] + c.q * q[i] / rho);
+    const double len = nk_v_len(m, 3);
+    if (!(len > kAgree))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        m[i] /= len;
+    return true;
+}
+
+// Whether a seam of the surface of core c touches the other surface, whose
+// distance grows along n, at P: at an end of the seam (crv's), a vertex of
+// the solid, or where the seam's surface has its normal along n (the
+// surfaces touch there, rather than cross or pass).
+bool seam_touch(const Core& c, NK_CURVE* crv, const double* P, const double* n)
+{
+    double E[3], m[3];
+    for (const double t : {*crv->bs0->node0->t, *crv->bs0->prev->noden->t})
+        if (nk_eval_crv_pt(t, crv, E) >= 0 && nk_v_dist(E, P, 3) <= kAgree)
+            return true;
+    return normal_at(c, P, m) && std::fabs(nk_v_dot(m, n, 3)) >= 1 - kTouchCos;
+}
+
 // Whether te is a seam: an edge between two pieces of one surface (its
 // twin on the same face, or on a face of the same surface: a ball's
-// equator between its halves), where the solid has no crease. Between its
-// ends such an edge is no feature of the solid: where it comes near another
-// surface, the surface it lies in does, and the pair of faces decides
-// whether they touch (or the stretches, where their sizes differ); only its
-// ends, vertices of the solid, touch as edges do. Taken as a contact, a seam
-// comes nearest another surface at a point that touches nothing: a ball's
-// equator a hair inside a tube about its centre gives a move across the
-// axis, and a torus's meridian seam beside a cylinder tangent to the tube
-// along another meridian gives a move towards it.
+// equator between its halves), where the solid has no crease. Such an edge
+// is no feature of the solid: it touches another surface only where the
+// surface it lies in does, with its normal along the other's (a torus's
+// meridian seam through the circle the torus lies on a face along). Taken
+// as a contact wherever it comes nearest, a seam touches where nothing
+// does: a torus's meridian seam beside a cylinder tangent to the tube along
+// another meridian gives a move towards it.
 bool seam(const NK_TEDGE* te)
 {
     const NK_TEDGE* tw = te->twin;
@@ -481,7 +526,11 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
     for (NK_FACE* fe = E->face0; fe; fe = fe->next != E->face0 ? fe->next : nullptr)
         for (NK_BOUNDARY* b = fe->bnd0; b; b = b->next != fe->bnd0 ? b->next : nullptr)
             for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
-                const bool ends_only = seam(te);
+                // A seam touches only where the surface it lies in does.
+                Core ce;
+                const bool crease = !seam(te);
+                if (!crease && !core_of(fe, &ce))
+                    continue;
                 NK_CURVE* crv = te->edge;
                 NK_MMBOX* box = crv && crv->bs0 ? nk_ob_box(crv) : nullptr;
                 if (!box)
@@ -490,10 +539,11 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
                     Core cs;
                     if (!fs->box || !nk_box_near(box, fs->box, tol, 3) || !core_of(fs, &cs))
                         continue;
-                    edge_touches(crv, cs, tol, ends_only, [&](const double* P, double g, const double* n) {
+                    edge_touches(crv, cs, tol, [&](const double* P, double g, const double* n) {
                         // The foot on the surface must lie on the face.
                         const double X[3] = {P[0] - g * n[0], P[1] - g * n[1], P[2] - g * n[2]};
-                        if (nk_box_pt_near(fs->box, X, tol * tol, 3))
+                        if (nk_box_pt_near(fs->box, X, tol * tol, 3) &&
+                            (crease || seam_touch(ce, crv, P, n)))
                             fn(n, -sign * g);
                     });
                 }
