@@ -10,6 +10,7 @@
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
 #include "tests/support/bool_table.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,23 @@ TEST(WrongVolume, BallInTubeOfItsRadiusSmall)
                 ExpectRightOrRefused(A, B, op, want[op], true,
                                      z == 2 ? "ball in the tube" : "ball in the tube on its cap");
             }
+}
+
+// Tori side by side pressed 1e-3 of their size together at scale 0.03,
+// each turned in its own frame as the seeded sweep turns them: the kernel
+// found no crossing and the placement's samples missed the overlap, and
+// the difference came back as the first torus whole (a fifth too large).
+// Refused or right, never that.
+TEST(WrongVolume, DifferenceOfToriPressedTogetherIsNotTheFirstWhole)
+{
+    NkStart();
+    SweepCase c;
+    ASSERT_TRUE(ParseSweepCase("c0:0.03:1:-1e-3:bd", &c));
+    c.own = true;
+    const Family& f = SweepFamily(c);
+    const Outcome o = RunSweepCase(141, c, f.want(c.offset), f.want(0));
+    EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
+        << "code " << o.code << ", volume " << o.volume << " for " << o.want;
 }
 
 }  // namespace
