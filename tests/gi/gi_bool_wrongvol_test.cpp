@@ -171,5 +171,50 @@ TEST(WrongVolume, DifferenceOfToriPressedTogetherIsNotTheFirstWhole)
         << "code " << o.code << ", volume " << o.volume << " for " << o.want;
 }
 
+// A thin cylinder of radius 0.3 in the cylinder of radius 1 along z (from
+// z = -3 to 3), its axis at 30 degrees to z, in x = c and reaching within
+// 1e-6 of the wall at the origin: the walls meet in two loops that all but
+// touch there. The turns of the sweep's seed 141 at the scale 0.03; the
+// loop near the contact was once fitted through steps refined to 1e-4 (a
+// few thousandths of the solids' size), 4e-5 off the thin wall, and the
+// intersection came out 5e-4 too large. Volumes by the cylinders' chords
+// over x (x = c + 0.3 sin t, clear of the square roots' ends).
+TEST(WrongVolume, ThinInThickAt30Small)
+{
+    NkStart();
+    const double M[16] = {-0.0098749493377481307, -0.019545927998305537, 0.020504684202931864,
+                          -0.086887637212963401,  -0.028165133724995878, 0.0091007074339554996,
+                          -0.0048890046486628437, -0.046732537160378715, -0.0030348999703462302,
+                          -0.020859861526064907,  -0.021346090023313159, -0.049204674005305087,
+                          0,                      0,                     0,
+                          1};
+    const double Ta[16] = {0.84736567018183884, 0.53100981252447954, 0, 0,
+                           0.53100981252447932, -0.84736567018183884, 0, 0,
+                           0, 0, -1, 0, 0, 0, 0, 1};
+    const double Tb[16] = {0.93270424245455519,  0.31232530650021911,  -0.18032109978263383,
+                           0.047106962986053769, 0.31232530650021917,  -0.94952818184091636,
+                           -0.029139917800636794, -0.21862740222484689, -0.18032109978263383,
+                           -0.029139917800636739, -0.98317606061363882, 0.1262245895267439,
+                           0, 0, 0, 1};
+    const double r = 0.3, a = kPi / 6, c = 1 - r - 1e-6, s = 0.03, s3 = s * s * s;
+    const double both = Simpson(
+                            [&](double t) {
+                                const double x = c + r * std::sin(t), h = r * std::cos(t);
+                                return 2 * std::sqrt(std::fmax(0.0, 1 - x * x)) * 2 * h * h;
+                            },
+                            -kPi / 2, kPi / 2, 4000) /
+                        std::sin(a);
+    const double thick = 6 * kPi, thin = kPi * r * r * 7;
+    const double want[3] = {(thick + thin - both) * s3, both * s3, (thick - both) * s3};
+    for (int op = 0; op < 3; ++op) {
+        const double P[3] = {c, -3.5 * std::sin(a), -3.5 * std::cos(a)};
+        const double Q[3] = {c, 3.5 * std::sin(a), 3.5 * std::cos(a)};
+        NK_SHELL* A = CylinderZ(0, 0, -3, 3, 1);
+        NK_SHELL* B = Cylinder(P, Q, r);
+        ASSERT_TRUE(Placed(A, Ta, M) && Placed(B, Tb, M));
+        ExpectRightOrRefused(A, B, op, want[op], op == 2, "thin cylinder in a thick one at 30");
+    }
+}
+
 }  // namespace
 }  // namespace gi_bool_wrongvol_test
