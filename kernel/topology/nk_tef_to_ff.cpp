@@ -254,7 +254,8 @@ struct Touch {
 // boundary where the step across would leave the face (a cone's rim, where
 // the surface widens beyond it), or at a pole without a normal, where duv
 // (the branch's parameter direction there) starts the projection off the
-// pole.
+// pole. A step past the other face's edge is measured on the face of its
+// solid beyond, where that runs on smoothly (a ball made of patches).
 bool normal_turn(NK_FACE* face, const double* uv, const double* D, double* dN);
 
 // Whether te's 3-D edge runs along D (either way) at p.
