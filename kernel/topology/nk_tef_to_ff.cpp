@@ -13,6 +13,7 @@
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_pt.h"
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
 
@@ -253,7 +254,8 @@ struct Touch {
 // boundary where the step across would leave the face (a cone's rim, where
 // the surface widens beyond it), or at a pole without a normal, where duv
 // (the branch's parameter direction there) starts the projection off the
-// pole.
+// pole. A step past the other face's edge is measured on the face of its
+// solid beyond, where that runs on smoothly (a ball made of patches).
 bool normal_turn(NK_FACE* face, const double* uv, const double* D, double* dN);
 
 // Whether te's 3-D edge runs along D (either way) at p.
@@ -264,6 +266,22 @@ bool runs_along(NK_TEDGE* te, const NK_TEFXD* p, const double* D)
     if (!c || nk_eval_crv_d1(p->t, c, P, T) < 0 || !nk_v_unit(T, 3))
         return false;
     return nk_v_len(nk_v_cross(T, D, X), 3) <= nk_tol.sin_ang;
+}
+
+// X placed on the solid of face `other` beyond that face's own edge: the
+// nearest point of the other faces of its shell, within d of X, on a face
+// running on smoothly from other's surface at ref (a ball made of several
+// patches whose patch edge passes beside the contact; across a crease the
+// height over the face beyond tells nothing of the surface the branch lies
+// on). False when there is none.
+bool beside(NK_FACE* other, const FaceAt& ref, const double* X, double d, FaceAt* out)
+{
+    NK_FACE* f = other;
+    double uv[2], Q[3], dist = 0;
+    const double kSmooth = 0.9;
+    return other && other->owner && nk_sh_near_face(other->owner, X, &f, uv, Q, &dist) == 1 &&
+           f != other && dist <= d && eval_face(f, uv, out) &&
+           nk_v_dot(out->N, ref.N, 3) >= kSmooth * nk_v_len(out->N, 3) * nk_v_len(ref.N, 3);
 }
 
 bool one_sided(const Touch& k, const double* D, double shift = 0, const double* duv0 = nullptr)
@@ -294,9 +312,14 @@ bool one_sided(const Touch& k, const double* D, double shift = 0, const double* 
             }
         }
         if (!k.face->srf || !k.other->srf || !nk_srf_pt_proj(M, u, k.face->srf) ||
-            !eval_face(k.face, u, &own) || nk_v_dist(M, own.P, 3) > 0.1 * along ||
-            !nk_srf_pt_proj(own.P, x, k.other->srf) || !eval_face(k.other, x, &other) ||
-            nk_v_dist(own.P, other.P, 3) > 0.1 * along)
+            !eval_face(k.face, u, &own) || nk_v_dist(M, own.P, 3) > 0.1 * along)
+            return false;
+        FaceAt at = {};
+        if (!eval_face(k.other, k.uvOther, &at))
+            return false;
+        if ((!nk_srf_pt_proj(own.P, x, k.other->srf) || !eval_face(k.other, x, &other) ||
+             nk_v_dist(own.P, other.P, 3) > 0.1 * along) &&
+            !beside(k.other, at, own.P, 0.1 * along, &other))
             return false;
         double duv[2];
         if (nk_uv_of_dir(D, own.Su, own.Sv, duv) != 0 ||
@@ -342,7 +365,7 @@ bool one_sided(const Touch& k, const double* D, double shift = 0, const double* 
         const double t = nk_v_len(w, 3);
         if (t > 0) {
             nk_v_scale(1 / t, w, w, 3);
-            if (!normal_turn(k.other, other.uv, w, dN))
+            if (!normal_turn(other.face, other.uv, w, dN))
                 return false;
         }
         *h = n + 0.5 * nk_v_dot(dN, w, 3) * t * t;
@@ -373,7 +396,8 @@ bool one_sided(const Touch& k, const double* D, double shift = 0, const double* 
             off[j] = true;
             continue;
         }
-        if (!place(k.other, other.uv, other, q.P, s, &x)) {
+        if (!place(other.face, other.uv, other, q.P, s, &x) &&
+            (k.oin || !beside(other.face, other, q.P, step, &x))) {
             // At the other face's edge its surface may end there (a
             // plane's rectangle): the height over it from its tangent
             // plane at the point and its bending towards the step.
