@@ -34,6 +34,14 @@ COMMENT_OR_LITERAL = re.compile(
 DEFINE = re.compile(r"^[ \t]*#[ \t]*(?:define|undef)[ \t]+([A-Za-z_][A-Za-z0-9_]*)", re.M)
 INCLUDE = re.compile(r"^[ \t]*#[ \t]*include\b", re.M)
 USING_NS = re.compile(r"^using[ \t]+namespace\b", re.M)
+# Sources that take about as long to compile as a whole batch (the unrolled
+# surface evaluators): each compiles on its own, beside the batches, instead
+# of lengthening one and ending a cold build alone.
+HEAVY = {
+    "kernel/spline/nk_eval_srf_u1.cpp",
+    "kernel/spline/nk_eval_srf_u2.cpp",
+    "kernel/spline/nk_eval_srf_u3.cpp",
+}
 TYPE_KINDS = {"struct", "class", "union", "enum", "typedef", "enumerator", "namespace"}
 
 
@@ -123,7 +131,7 @@ def analyse(paths, htoks):
         # a using-directive reaches every later source: such a file stays alone.
         last_include = max((m.start() for m in INCLUDE.finditer(code)), default=-1)
         first_define = min((m.start() for m in DEFINE.finditer(code)), default=len(code))
-        if first_define < last_include or USING_NS.search(code):
+        if first_define < last_include or USING_NS.search(code) or p in HEAVY:
             alone.add(p)
     return tokens, private, alone
 

@@ -2,6 +2,8 @@
 // internal).
 #pragma once
 
+#include <algorithm>
+
 // True when every denominator of a degree-M de Boor triangle on the 2M
 // knots kn around the span kn[M-1] .. kn[M] (in node order) exceeds tol, so
 // that no blend factor needs the test for a vanishing interval. Each
@@ -34,3 +36,21 @@ __attribute__((always_inline)) inline bool nk_knots_long(const double* kn, doubl
 #ifndef NK_EVAL_SPECIALISE
 #define NK_EVAL_SPECIALISE 1
 #endif
+
+struct NK_SURFACE;
+
+// Largest u order listed with v order j in a surface request (du, dv).
+inline int nk_srf_kmax(int du, int dv, int j)
+{
+    return std::min(du, std::max(du, dv) - j);
+}
+
+// nk_eval_srf_span through the work tables: any degrees and requests.
+int nk_eval_srf_span_tab(double u, double v, int du, int dv, NK_SURFACE* srf, double** D);
+
+// The surface span evaluators for fixed degrees and point length
+// (nk_eval_srf_fixed.h), by u degree: [point length - 3][v degree - 1].
+using NkSrfFixed = int (*)(double, double, int, int, NK_SURFACE*, double**);
+extern const NkSrfFixed nk_srf_fixed_u1[2][3];
+extern const NkSrfFixed nk_srf_fixed_u2[2][3];
+extern const NkSrfFixed nk_srf_fixed_u3[2][3];

@@ -260,11 +260,6 @@ void OnAutomationFault(const char* what)
     if (std::strstr(what, "waits for input")) Fail(what);
 }
 
-// The commands are run in this many parts, each a suite of its own; those
-// that answer the picks first take longer and are cut finer.
-const int kShards = 8;
-const int kPickShards = 16;
-
 struct Shard {
     Ending ending;
     bool picks;
@@ -302,9 +297,9 @@ std::string Tail(const std::string& text)
     return text.size() > 400 ? "..." + text.substr(text.size() - 400) : text;
 }
 
-void RunShard(Ending ending, bool picks, int index)
+void RunShard(Ending ending, bool picks, int index, int count)
 {
-    Shard s{ending, picks, index, picks ? kPickShards : kShards, {}, 0};
+    Shard s{ending, picks, index, count, {}, 0};
     const int rc = zktest::PlayThenFork(zktest::kEveryKindScene, ForkStep, &s);
     if (zktest::InForkedCase()) {
         std::string v = g_agent.failure;
@@ -313,77 +308,58 @@ void RunShard(Ending ending, bool picks, int index)
         zktest::EndForkedCase(v);
     }
     EXPECT_EQ(rc, 0);
-    EXPECT_GT(s.tried, 320 / s.count);  // each part holds its share of the commands
+    // Each part holds its share of the commands, of which there are more than
+    // 320 (Exit is left out).
+    EXPECT_GE(s.tried, 320 / s.count - 1);
     for (const std::string& f : s.failures) ADD_FAILURE() << f;
 }
 
 }  // namespace
 
-// One suite per part, so that each stays short also under the sanitizers.
-TEST(EscapeAtFirstPrompt0, EveryCommandLeaves) { RunShard(kEscape, false, 0); }
-TEST(EscapeAtFirstPrompt1, EveryCommandLeaves) { RunShard(kEscape, false, 1); }
-TEST(EscapeAtFirstPrompt2, EveryCommandLeaves) { RunShard(kEscape, false, 2); }
-TEST(EscapeAtFirstPrompt3, EveryCommandLeaves) { RunShard(kEscape, false, 3); }
-TEST(EscapeAtFirstPrompt4, EveryCommandLeaves) { RunShard(kEscape, false, 4); }
-TEST(EscapeAtFirstPrompt5, EveryCommandLeaves) { RunShard(kEscape, false, 5); }
-TEST(EscapeAtFirstPrompt6, EveryCommandLeaves) { RunShard(kEscape, false, 6); }
-TEST(EscapeAtFirstPrompt7, EveryCommandLeaves) { RunShard(kEscape, false, 7); }
-TEST(EscapeAfterPicks0, EveryCommandLeaves) { RunShard(kEscape, true, 0); }
-TEST(EscapeAfterPicks1, EveryCommandLeaves) { RunShard(kEscape, true, 1); }
-TEST(EscapeAfterPicks2, EveryCommandLeaves) { RunShard(kEscape, true, 2); }
-TEST(EscapeAfterPicks3, EveryCommandLeaves) { RunShard(kEscape, true, 3); }
-TEST(EscapeAfterPicks4, EveryCommandLeaves) { RunShard(kEscape, true, 4); }
-TEST(EscapeAfterPicks5, EveryCommandLeaves) { RunShard(kEscape, true, 5); }
-TEST(EscapeAfterPicks6, EveryCommandLeaves) { RunShard(kEscape, true, 6); }
-TEST(EscapeAfterPicks7, EveryCommandLeaves) { RunShard(kEscape, true, 7); }
-TEST(EscapeAfterPicks8, EveryCommandLeaves) { RunShard(kEscape, true, 8); }
-TEST(EscapeAfterPicks9, EveryCommandLeaves) { RunShard(kEscape, true, 9); }
-TEST(EscapeAfterPicks10, EveryCommandLeaves) { RunShard(kEscape, true, 10); }
-TEST(EscapeAfterPicks11, EveryCommandLeaves) { RunShard(kEscape, true, 11); }
-TEST(EscapeAfterPicks12, EveryCommandLeaves) { RunShard(kEscape, true, 12); }
-TEST(EscapeAfterPicks13, EveryCommandLeaves) { RunShard(kEscape, true, 13); }
-TEST(EscapeAfterPicks14, EveryCommandLeaves) { RunShard(kEscape, true, 14); }
-TEST(EscapeAfterPicks15, EveryCommandLeaves) { RunShard(kEscape, true, 15); }
-TEST(EndOfInputAtFirstPrompt0, EveryCommandEnds) { RunShard(kEndOfInput, false, 0); }
-TEST(EndOfInputAtFirstPrompt1, EveryCommandEnds) { RunShard(kEndOfInput, false, 1); }
-TEST(EndOfInputAtFirstPrompt2, EveryCommandEnds) { RunShard(kEndOfInput, false, 2); }
-TEST(EndOfInputAtFirstPrompt3, EveryCommandEnds) { RunShard(kEndOfInput, false, 3); }
-TEST(EndOfInputAtFirstPrompt4, EveryCommandEnds) { RunShard(kEndOfInput, false, 4); }
-TEST(EndOfInputAtFirstPrompt5, EveryCommandEnds) { RunShard(kEndOfInput, false, 5); }
-TEST(EndOfInputAtFirstPrompt6, EveryCommandEnds) { RunShard(kEndOfInput, false, 6); }
-TEST(EndOfInputAtFirstPrompt7, EveryCommandEnds) { RunShard(kEndOfInput, false, 7); }
-TEST(EndOfInputAfterPicks0, EveryCommandEnds) { RunShard(kEndOfInput, true, 0); }
-TEST(EndOfInputAfterPicks1, EveryCommandEnds) { RunShard(kEndOfInput, true, 1); }
-TEST(EndOfInputAfterPicks2, EveryCommandEnds) { RunShard(kEndOfInput, true, 2); }
-TEST(EndOfInputAfterPicks3, EveryCommandEnds) { RunShard(kEndOfInput, true, 3); }
-TEST(EndOfInputAfterPicks4, EveryCommandEnds) { RunShard(kEndOfInput, true, 4); }
-TEST(EndOfInputAfterPicks5, EveryCommandEnds) { RunShard(kEndOfInput, true, 5); }
-TEST(EndOfInputAfterPicks6, EveryCommandEnds) { RunShard(kEndOfInput, true, 6); }
-TEST(EndOfInputAfterPicks7, EveryCommandEnds) { RunShard(kEndOfInput, true, 7); }
-TEST(EndOfInputAfterPicks8, EveryCommandEnds) { RunShard(kEndOfInput, true, 8); }
-TEST(EndOfInputAfterPicks9, EveryCommandEnds) { RunShard(kEndOfInput, true, 9); }
-TEST(EndOfInputAfterPicks10, EveryCommandEnds) { RunShard(kEndOfInput, true, 10); }
-TEST(EndOfInputAfterPicks11, EveryCommandEnds) { RunShard(kEndOfInput, true, 11); }
-TEST(EndOfInputAfterPicks12, EveryCommandEnds) { RunShard(kEndOfInput, true, 12); }
-TEST(EndOfInputAfterPicks13, EveryCommandEnds) { RunShard(kEndOfInput, true, 13); }
-TEST(EndOfInputAfterPicks14, EveryCommandEnds) { RunShard(kEndOfInput, true, 14); }
-TEST(EndOfInputAfterPicks15, EveryCommandEnds) { RunShard(kEndOfInput, true, 15); }
+// The commands run in parts, each a test run in a process of its own
+// (tests/split_suites.txt), so that each stays short also under the
+// sanitizers; the endings that take longer are cut finer.
+const int kEscapeParts = 8;
+const int kEscapeAfterPicksParts = 16;
+const int kEndOfInputParts = 24;
+const int kEndOfInputAfterPicksParts = 32;
+const int kCommandNameParts = 32;
+
+class EscapeAtFirstPrompt : public ::testing::TestWithParam<int> {};
+TEST_P(EscapeAtFirstPrompt, EveryCommandLeaves)
+{
+    RunShard(kEscape, false, GetParam(), kEscapeParts);
+}
+INSTANTIATE_TEST_SUITE_P(Part, EscapeAtFirstPrompt, ::testing::Range(0, kEscapeParts));
+
+class EscapeAfterPicks : public ::testing::TestWithParam<int> {};
+TEST_P(EscapeAfterPicks, EveryCommandLeaves)
+{
+    RunShard(kEscape, true, GetParam(), kEscapeAfterPicksParts);
+}
+INSTANTIATE_TEST_SUITE_P(Part, EscapeAfterPicks, ::testing::Range(0, kEscapeAfterPicksParts));
+
+class EndOfInputAtFirstPrompt : public ::testing::TestWithParam<int> {};
+TEST_P(EndOfInputAtFirstPrompt, EveryCommandEnds)
+{
+    RunShard(kEndOfInput, false, GetParam(), kEndOfInputParts);
+}
+INSTANTIATE_TEST_SUITE_P(Part, EndOfInputAtFirstPrompt, ::testing::Range(0, kEndOfInputParts));
+
+class EndOfInputAfterPicks : public ::testing::TestWithParam<int> {};
+TEST_P(EndOfInputAfterPicks, EveryCommandEnds)
+{
+    RunShard(kEndOfInput, true, GetParam(), kEndOfInputAfterPicksParts);
+}
+INSTANTIATE_TEST_SUITE_P(Part, EndOfInputAfterPicks,
+                         ::testing::Range(0, kEndOfInputAfterPicksParts));
+
 // A command name typed at the first prompt that is no pick.
-TEST(CommandNameAfterPicks0, EveryCommandEnds) { RunShard(kCommandName, true, 0); }
-TEST(CommandNameAfterPicks1, EveryCommandEnds) { RunShard(kCommandName, true, 1); }
-TEST(CommandNameAfterPicks2, EveryCommandEnds) { RunShard(kCommandName, true, 2); }
-TEST(CommandNameAfterPicks3, EveryCommandEnds) { RunShard(kCommandName, true, 3); }
-TEST(CommandNameAfterPicks4, EveryCommandEnds) { RunShard(kCommandName, true, 4); }
-TEST(CommandNameAfterPicks5, EveryCommandEnds) { RunShard(kCommandName, true, 5); }
-TEST(CommandNameAfterPicks6, EveryCommandEnds) { RunShard(kCommandName, true, 6); }
-TEST(CommandNameAfterPicks7, EveryCommandEnds) { RunShard(kCommandName, true, 7); }
-TEST(CommandNameAfterPicks8, EveryCommandEnds) { RunShard(kCommandName, true, 8); }
-TEST(CommandNameAfterPicks9, EveryCommandEnds) { RunShard(kCommandName, true, 9); }
-TEST(CommandNameAfterPicks10, EveryCommandEnds) { RunShard(kCommandName, true, 10); }
-TEST(CommandNameAfterPicks11, EveryCommandEnds) { RunShard(kCommandName, true, 11); }
-TEST(CommandNameAfterPicks12, EveryCommandEnds) { RunShard(kCommandName, true, 12); }
-TEST(CommandNameAfterPicks13, EveryCommandEnds) { RunShard(kCommandName, true, 13); }
-TEST(CommandNameAfterPicks14, EveryCommandEnds) { RunShard(kCommandName, true, 14); }
-TEST(CommandNameAfterPicks15, EveryCommandEnds) { RunShard(kCommandName, true, 15); }
+class CommandNameAfterPicks : public ::testing::TestWithParam<int> {};
+TEST_P(CommandNameAfterPicks, EveryCommandEnds)
+{
+    RunShard(kCommandName, true, GetParam(), kCommandNameParts);
+}
+INSTANTIATE_TEST_SUITE_P(Part, CommandNameAfterPicks, ::testing::Range(0, kCommandNameParts));
 
 }  // namespace every_prompt_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <regex>
 #include <string>
 
@@ -61,7 +62,10 @@ TEST(Script, SettingsAreReadBack) {
 // A saved window position is used only when it lies on the screen; any
 // other value leaves the position the window system chose, which is what
 // the program then writes back.
-TEST(Script, BadWindowSizeKeepsTheDefaultPosition) {
+// Each bad WindowSize value in the settings file leaves the window where a
+// fresh start puts it (each value a program run: two tests, short apart
+// under the sanitizers).
+void ExpectBadWindowSizesKeepTheDefault(std::initializer_list<const char*> values) {
     int rc = -1;
     TempDir fresh;
     RunProgram("", fresh.path, "", &rc);
@@ -69,8 +73,7 @@ TEST(Script, BadWindowSizeKeepsTheDefaultPosition) {
     size_t at = ini.find("WindowSize=");
     ASSERT_NE(at, std::string::npos);
     std::string chosen = ini.substr(at, ini.find_first_of("\r\n", at) - at);
-    for (const char* value : {"x", "1,2,3", "1,2,3,4,5", "-5,0,100,100", "0,-1,100,100",
-                              "0,0,99999,100", "0,0,100,99999", "a,b,c,d"}) {
+    for (const char* value : values) {
         TempDir dir;
         FILE* f = fopen((dir.path + "/Zelko.ini").c_str(), "w");
         ASSERT_TRUE(f);
@@ -79,6 +82,14 @@ TEST(Script, BadWindowSizeKeepsTheDefaultPosition) {
         RunProgram("", dir.path, "", &rc);
         EXPECT_NE(ReadFile(dir.path + "/Zelko.ini").find(chosen), std::string::npos) << value;
     }
+}
+
+TEST(Script, MalformedWindowSizeKeepsTheDefaultPosition) {
+    ExpectBadWindowSizesKeepTheDefault({"x", "1,2,3", "1,2,3,4,5", "a,b,c,d"});
+}
+
+TEST(Script, WindowSizeOutOfRangeKeepsTheDefaultPosition) {
+    ExpectBadWindowSizesKeepTheDefault({"-5,0,100,100", "0,-1,100,100", "0,0,99999,100", "0,0,100,99999"});
 }
 
 TEST(Script, CommandLineFileRunsOnlyOpen) {

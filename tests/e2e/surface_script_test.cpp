@@ -162,10 +162,11 @@ TEST(SurfaceScript, RuleBuildsAtOnceAndUndoes)
     }
 }
 
-TEST(SurfaceScript, LoftOfCirclesClosedSmoothIsPeriodic)
+// Through the circles at z = 0, 1, 2 and back: smooth over the seam with
+// "Smooth", a crease with "Kinky" (two tests, each a long loft under the
+// sanitizers).
+TEST(SurfaceScript, LoftOfCirclesClosedKinkyHasACrease)
 {
-    // Through the circles at z = 0, 1, 2 and back: smooth over the seam
-    // with "Smooth", a crease with "Kinky".
     const Step c0 = Front(0, -1, 0), c1 = Front(0, -1, 1), c2 = Front(0, -1, 2);
     Circles = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 2, 1};
     Play({T("kmloft"), c0, c1, c2, T(""), T(""), T(""), T(""), T("Closed"),
@@ -173,6 +174,11 @@ TEST(SurfaceScript, LoftOfCirclesClosedSmoothIsPeriodic)
     ASSERT_EQ(Looks.size(), 1u);
     ASSERT_EQ(Looks[0].size(), 4u);
     EXPECT_LT(Looks[0][0].seam_cos, 0.99);
+}
+
+TEST(SurfaceScript, LoftOfCirclesClosedSmoothIsPeriodic)
+{
+    const Step c0 = Front(0, -1, 0), c1 = Front(0, -1, 1), c2 = Front(0, -1, 2);
     Circles = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 2, 1};
     const std::string out = Play({T("kmloft"), c0, c1, c2, T(""), T(""), T(""), T(""),
                                   T("Tension"), T("9"), T("-8"), T("Closed"), T(""), T("cReate"),

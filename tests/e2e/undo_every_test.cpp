@@ -788,14 +788,17 @@ void AccountForCommands(void* out)
 
 }  // namespace
 
-TEST(UndoEveryTransform, UndoRestoresAndRedoRepeats) { RunGroup(kTransforms); }
+TEST(UndoEveryTransform, UndoRestoresAndRedoRepeats) { RunPart(kTransforms, 0, 2); }
+TEST(UndoEveryTransform2, UndoRestoresAndRedoRepeats) { RunPart(kTransforms, 1, 2); }
 TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunPart(kCurves, 0, 2); }
 TEST(UndoEveryCurve2, UndoRestoresAndRedoRepeats) { RunPart(kCurves, 1, 2); }
-TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunGroup(kSurfaces); }
+TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunPart(kSurfaces, 0, 2); }
+TEST(UndoEverySurface2, UndoRestoresAndRedoRepeats) { RunPart(kSurfaces, 1, 2); }
 TEST(UndoEveryEdit, UndoRestoresAndRedoRepeats) { RunGroup(kEdits); }
 TEST(UndoEverySketch, UndoRestoresAndRedoRepeats) { RunGroup(kSketches); }
-TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunPart(kTools, 0, 2); }
-TEST(UndoEveryTool2, UndoRestoresAndRedoRepeats) { RunPart(kTools, 1, 2); }
+TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunPart(kTools, 0, 3); }
+TEST(UndoEveryTool2, UndoRestoresAndRedoRepeats) { RunPart(kTools, 1, 3); }
+TEST(UndoEveryTool3, UndoRestoresAndRedoRepeats) { RunPart(kTools, 2, 3); }
 TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
 {
     FILE* font = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");

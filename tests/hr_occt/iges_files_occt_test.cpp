@@ -264,9 +264,10 @@ NK_FACE* NewPlaneWithHole()
 namespace {
 
 // The six objects exported one file each under the face entity given;
-// OpenCASCADE reads each file and the object's samples lie on what it
-// read (it reads our centimetres as millimetres: ten times the numbers).
-void ProjectObjectsReadByOpenCascade(int face_entity)
+// OpenCASCADE reads the files of part `part` of `parts` (object i when i %
+// parts == part) and the object's samples lie on what it read (it reads
+// our centimetres as millimetres: ten times the numbers).
+void ProjectObjectsReadByOpenCascade(int face_entity, int part, int parts)
 {
     Session s;
     if (face_entity != 143)
@@ -297,7 +298,7 @@ void ProjectObjectsReadByOpenCascade(int face_entity)
     ZkAutoAnswer("messagebox", "No");
     const std::string out = s.Run();
     ASSERT_EQ(paths.size(), 6u) << out;
-    for (size_t i = 0; i < paths.size(); i++) {
+    for (size_t i = (size_t)part; i < paths.size(); i += (size_t)parts) {
         const TopoDS_Shape shape = OcctRead(paths[i]);
         ASSERT_FALSE(shape.IsNull()) << paths[i];
         double worst = 0;
@@ -314,11 +315,26 @@ void ProjectObjectsReadByOpenCascade(int face_entity)
 
 }  // namespace
 
-// One suite per face entity: each is a program run and six files read by
-// OpenCASCADE, short apart under the sanitizers.
-TEST(IgesFilesOcct143, ProjectObjectsReadByOpenCascade) { ProjectObjectsReadByOpenCascade(143); }
-TEST(IgesFilesOcct144, ProjectObjectsReadByOpenCascade) { ProjectObjectsReadByOpenCascade(144); }
-TEST(IgesFilesOcct128, ProjectObjectsReadByOpenCascade) { ProjectObjectsReadByOpenCascade(128); }
+// Each face entity's files read in three parts, each a test run in a
+// process of its own (tests/split_suites.txt): reading them took
+// OpenCASCADE half a minute under the sanitizers.
+const int kReadParts = 3;
+
+class IgesFilesOcctProject : public ::testing::TestWithParam<std::array<int, 2>> {};
+
+TEST_P(IgesFilesOcctProject, ObjectsReadByOpenCascade)
+{
+    ProjectObjectsReadByOpenCascade(GetParam()[0], GetParam()[1], kReadParts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, IgesFilesOcctProject,
+    ::testing::Values(std::array<int, 2>{143, 0}, std::array<int, 2>{143, 1}, std::array<int, 2>{143, 2},
+                      std::array<int, 2>{144, 0}, std::array<int, 2>{144, 1}, std::array<int, 2>{144, 2},
+                      std::array<int, 2>{128, 0}, std::array<int, 2>{128, 1}, std::array<int, 2>{128, 2}),
+    [](const ::testing::TestParamInfo<std::array<int, 2>>& info) {
+        return "Entity" + std::to_string(info.param[0]) + "Part" + std::to_string(info.param[1]);
+    });
 
 namespace {
 

@@ -1,0 +1,4 @@
+// nk_eval_srf_u1: the fixed surface span evaluators of u degree 1.
+#include "kernel/spline/nk_eval_srf_fixed.h"
+
+extern const NkSrfFixed nk_srf_fixed_u1[2][3] = NK_SRF_FIXED_TABLE(1);
