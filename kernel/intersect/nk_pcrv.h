@@ -173,6 +173,15 @@ int nk_xss_ana_coinc(NK_XSS_3D_HEADER* xss3d, double tol, int* err);
 int nk_srf_ana_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
 int nk_cne_cne_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
 int nk_tor_tor_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
+// nk_ana_rel.cpp: nk_srf_swept_coinc: 1 when each surface is a profile
+// swept along straight parallel lines (every line of control points
+// straight along one direction, weights a profile factor times a sweep
+// factor) and the two profiles are one curve, the same up to an affine
+// change of parameter (either sense), points within tol across the
+// direction: the surfaces then lie on one surface swept along that
+// direction, and coincide wherever both extend. -1 (not known) otherwise.
+// *measure the summed deviations.
+int nk_srf_swept_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure);
 
 // nk_xss_ovl.cpp: the common region of two coincident surfaces.
 // Boundary loop of a surface: slot i holds side i (0 v = vmin, 1 u = umax,
