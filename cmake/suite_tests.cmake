@@ -11,6 +11,12 @@
 # tests/split_suites.txt (one "<suite>" a line) register a test
 # "<suite>.<test>" for each of their tests, in every build, so that no single
 # test of ctest runs for long and the long suites spread over the cores.
+# A line "<suite> <n>" runs the suite's tests n to a process instead, in the
+# order the program lists them: a test "<suite>.<first test>+<n - 1>" for
+# each slice (the last may be shorter), for tables of many tests of a few
+# seconds each, where one process per test spent as long starting and ending
+# under the sanitizers as some of its tests take. The slices are fixed by
+# the list, so every run makes the same tests.
 #
 # Quick suites run several to a process: where ZK_QUICK_LIST names the list
 # of quick suites kept in the tree (tests/quick_suites.txt: "<test name>
@@ -34,9 +40,13 @@ function(zk_read_split_suites)
   if(NOT ZK_SPLIT_LIST OR NOT EXISTS "${ZK_SPLIT_LIST}")
     return()
   endif()
-  file(STRINGS "${ZK_SPLIT_LIST}" lines REGEX "^[^ #]+$")
-  foreach(suite IN LISTS lines)
-    set_property(GLOBAL PROPERTY "ZK_SPLIT_${suite}" 1)
+  file(STRINGS "${ZK_SPLIT_LIST}" lines REGEX "^[^ #]+( [1-9][0-9]*)?$")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+) ([0-9]+)$")
+      set_property(GLOBAL PROPERTY "ZK_SPLIT_${CMAKE_MATCH_1}" ${CMAKE_MATCH_2})
+    else()
+      set_property(GLOBAL PROPERTY "ZK_SPLIT_${line}" 1)
+    endif()
   endforeach()
 endfunction()
 
@@ -70,6 +80,27 @@ function(zk_add_filter_test name exe filters env timeout)
   endif()
 endfunction()
 
+# Registers the slice of a long suite gathered in the caller's slice (a list
+# of its test names) as one test, and empties it.
+macro(zk_flush_slice)
+  if(slice)
+    list(LENGTH slice slice_n)
+    list(GET slice 0 slice_first)
+    set(slice_filters)
+    foreach(t IN LISTS slice)
+      list(APPEND slice_filters "${suite}.${t}")
+    endforeach()
+    if(slice_n EQUAL 1)
+      set(slice_name "${suite}.${slice_first}${tail}")
+    else()
+      math(EXPR slice_more "${slice_n} - 1")
+      set(slice_name "${suite}.${slice_first}+${slice_more}${tail}")
+    endif()
+    zk_add_filter_test("${slice_name}" "${exe}" "${slice_filters}" "${env}" ${timeout})
+    set(slice)
+  endif()
+endmacro()
+
 function(zk_add_suite_tests exe env timeout)
   get_filename_component(prog "${exe}" NAME)
   execute_process(COMMAND ${ZK_CMAKE} -E env ${env} "${exe}" --gtest_list_tests
@@ -84,6 +115,7 @@ function(zk_add_suite_tests exe env timeout)
   zk_read_suite_costs()
   zk_read_split_suites()
   set(split "")
+  set(slice)
   set(batch)
   set(batch_ms 0)
   set(batches 0)
@@ -93,10 +125,15 @@ function(zk_add_suite_tests exe env timeout)
     if(split AND line MATCHES "^  ([^ #]+)")
       set(test "${CMAKE_MATCH_1}")
       if(NOT test MATCHES "^DISABLED_")
-        zk_add_filter_test("${suite}.${test}${tail}" "${exe}" "${suite}.${test}" "${env}" ${timeout})
+        list(APPEND slice "${test}")
+        list(LENGTH slice slice_n)
+        if(slice_n GREATER_EQUAL per_process)
+          zk_flush_slice()
+        endif()
       endif()
       continue()
     endif()
+    zk_flush_slice()
     set(split "")
     # Suite lines start in the first column and end the name with a dot
     # (typed suites add "  # TypeParam = ..."); test lines are indented.
@@ -119,6 +156,7 @@ function(zk_add_suite_tests exe env timeout)
         # Its tests follow, each a test of its own (named as the suite's
         # test, "@<program>" added where the suite's name is taken).
         set(split "${name}")
+        set(per_process ${long})
       elseif(NOT "${ms}" STREQUAL "")
         list(APPEND batch "${suite}.*")
         math(EXPR batch_ms "${batch_ms} + ${ms}")
@@ -134,6 +172,7 @@ function(zk_add_suite_tests exe env timeout)
       endif()
     endif()
   endforeach()
+  zk_flush_slice()
   if(batch)
     zk_add_filter_test("${prog}.quick${batches}" "${exe}" "${batch}" "${env}" ${timeout})
   endif()

@@ -524,10 +524,13 @@ int DifferenceOf(void* A, void* B, void** result, KernelBool op)
     if (p == kApart && Touch(SA, SB) && InteriorsApart(SA, SB) && InteriorsApart(SB, SA) &&
         GI_BoolInteriorsApart(SA, SB)) {
         // Nothing of B lies in A: A is the difference, and A's whole
-        // boundary lies outside B.
+        // boundary lies outside B. Tested like any other answer: the
+        // samples above can miss a thin overlap that the kernel missed too.
         FreeShell(&SB);
         *result = SA;
-        return Checked(2, result);
+        code = Checked(2, result);
+        return op == KernelTrim ? TrimVerified(B, code, result)
+                                : Verified(A, B, kGiWantDifference, code, result);
     }
     if (p != kBInA || !ClearInside(SA, SB) || !StrictlyInside(SB, SA) || Meet(SA, SB)) {
         FreeShell(&SA);
@@ -610,6 +613,33 @@ bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol, int k, double* moved)
     default:
         return false;
     }
+}
+
+// The share of the smaller operand's size (the cube root of its volume)
+// that a snap may reach: the intersection tolerance is a length, and on
+// solids not much larger than it a contact that far off is part of their
+// shape, not a hair's miss (a thin cylinder a tenth of its radius from
+// touching another); moved onto it they are other solids, and the check
+// against A and B, whose band is the move, no longer tells their answer
+// from A and B's.
+const double kSnapShare = 0.01;
+
+// The cube root of the smaller volume of a and b, or HUGE_VAL when one
+// cannot be measured.
+double SmallerSize(void* a, void* b)
+{
+    double least = HUGE_VAL;
+    for (void* ob : {a, b}) {
+        NK_SHELL* own = nullptr;
+        NK_SHELL* sh = OperandShell(ob, &own);
+        const double v = sh ? ShellVolume(sh) : -1;
+        const bool ok = v > 0 && std::isfinite(v);
+        FreeShell(&own);
+        if (!ok)
+            return HUGE_VAL;
+        least = std::min(least, std::cbrt(v));
+    }
+    return least;
 }
 
 // The trim's place in NearContact's want.
@@ -703,6 +733,7 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
     nk_get_isect_tol(&itol);
     if (apart)
         itol = 2 * nk_tol.dist;
+    itol = std::min(itol, kSnapShare * SmallerSize(A, B));
     // The enlarged copies are the solids as given: an answer found on them
     // is theirs, where a snap's is that of solids moved onto the contact,
     // its volume off by the contact's area times the move.

@@ -35,6 +35,12 @@ const double kDependent = 1e-6;
 // moves below it are no moves.
 const double kAgree = 1e-12;
 
+// One less the cosine of the angle within which two surfaces' normals are
+// taken as along each other where they come within the tolerance (4e-3
+// rad: surfaces tangent a tolerance apart lean by no more than its root
+// over their radius).
+const double kTouchCos = 1e-5;
+
 // What a face's surface keeps its distance from: a plane (point and unit
 // normal, radius 0), the axis of a cylinder (point and unit direction),
 // the centre of a sphere (and the unit normal of the plane its seam lies
@@ -369,9 +375,15 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
         hi = std::fmax(hi, q);
     }
     if (hi - lo <= kAgree) {
-        // Along the surface at every point: one touch, at the middle.
-        if (std::fabs(lo) < tol && gap(0.5 * (t0 + t1), P, g, N))
-            fn(P, g[0], N);
+        // Along the surface at every point: a touch at the middle and at
+        // two points either side, which a move must all satisfy (a rim
+        // circle on a ball asks a move along its axis; a ball's equator a
+        // hair inside a tube about it asks moves across the axis every way,
+        // which no move satisfies).
+        if (std::fabs(lo) < tol)
+            for (const double at : {0.5, 1.0 / 6, 5.0 / 6})
+                if (gap(t0 + (t1 - t0) * at, P, g, N))
+                    fn(P, g[0], N);
         return;
     }
     // An end nearer the surface than the next sample on the same side:
@@ -414,6 +426,96 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
     }
 }
 
+// Whether cores a and b are one surface: the same kind, centre, axis and
+// radii to the distance tolerance (a plane's point anywhere in it, a
+// cylinder's anywhere on its axis; a sphere's seam plane aside).
+bool same_core(const Core& a, const Core& b)
+{
+    const double tol = nk_tol.dist;
+    if (a.kind != b.kind || std::fabs(a.r - b.r) > tol || std::fabs(a.q - b.q) > tol)
+        return false;
+    double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+    if (a.kind != 4 && !parallel(a.D, b.D))
+        return false;
+    if (a.kind == 1)
+        return std::fabs(nk_v_dot(w, a.D, 3)) <= tol;
+    if (a.kind == 2) {
+        const double s = nk_v_dot(w, a.D, 3);
+        for (int i = 0; i < 3; ++i)
+            w[i] -= s * a.D[i];
+    }
+    return nk_v_len(w, 3) <= tol && (a.kind == 2 || a.kind == 4 || nk_v_dot(a.D, b.D, 3) > 0);
+}
+
+// The unit normal m of the surface of core c at P, a point on it: false on
+// an axis, at an apex or at a centre.
+bool normal_at(const Core& c, const double* P, double* m)
+{
+    double g = 0;
+    if (c.kind != 3 && c.kind != 5)
+        return surface_gap(c, P, &g, m);
+    double w[3] = {P[0] - c.P[0], P[1] - c.P[1], P[2] - c.P[2]}, q[3];
+    const double s = nk_v_dot(w, c.D, 3);
+    for (int i = 0; i < 3; ++i)
+        q[i] = w[i] - s * c.D[i];
+    const double rho = nk_v_len(q, 3);
+    if (!(rho > kAgree))
+        return false;
+    if (c.kind == 3) {
+        // The cone about D from its apex, c.r the sine of its half angle.
+        const double cs = std::sqrt(std::max(0.0, 1 - c.r * c.r));
+        for (int i = 0; i < 3; ++i)
+            m[i] = cs * q[i] / rho - c.r * c.D[i];
+        return true;
+    }
+    // The torus: away from the nearest point of its spine circle.
+    for (int i = 0; i < 3; ++i)
+        m[i] = P[i] - (c.P[i] + c.q * q[i] / rho);
+    const double len = nk_v_len(m, 3);
+    if (!(len > kAgree))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        m[i] /= len;
+    return true;
+}
+
+// Whether a seam of the surface of core c touches the other surface, whose
+// distance grows along n, at P: at an end of the seam (crv's), a vertex of
+// the solid, or where the seam's surface has its normal along n (the
+// surfaces touch there, rather than cross or pass).
+bool seam_touch(const Core& c, NK_CURVE* crv, const double* P, const double* n)
+{
+    double E[3], m[3];
+    for (const double t : {*crv->bs0->node0->t, *crv->bs0->prev->noden->t})
+        if (nk_eval_crv_pt(t, crv, E) >= 0 && nk_v_dist(E, P, 3) <= kAgree)
+            return true;
+    return normal_at(c, P, m) && std::fabs(nk_v_dot(m, n, 3)) >= 1 - kTouchCos;
+}
+
+// Whether te is a seam: an edge between two pieces of one surface (its
+// twin on the same face, or on a face of the same surface: a ball's
+// equator between its halves), where the solid has no crease. Such an edge
+// is no feature of the solid: it touches another surface only where the
+// surface it lies in does, with its normal along the other's (a torus's
+// meridian seam through the circle the torus lies on a face along). Taken
+// as a contact wherever it comes nearest, a seam touches where nothing
+// does: a torus's meridian seam beside a cylinder tangent to the tube along
+// another meridian gives a move towards it.
+bool seam(const NK_TEDGE* te)
+{
+    const NK_TEDGE* tw = te->twin;
+    if (!tw || !te->owner || !tw->owner)
+        return false;
+    NK_FACE* f = te->owner->owner;
+    NK_FACE* g = tw->owner->owner;
+    if (!f || !g)
+        return false;
+    if (f == g || (f->srf && f->srf == g->srf))
+        return true;
+    Core a, b;
+    return core_of(f, &a) && core_of(g, &b) && same_core(a, b);
+}
+
 // Calls fn(n, delta) for each edge of E (whose 3-D curve E's face holds)
 // that touches a face of S within tol (boxes within tol), the constraint
 // on a move t of B: of the edge when E is B (sign 1), of the face when S
@@ -424,6 +526,11 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
     for (NK_FACE* fe = E->face0; fe; fe = fe->next != E->face0 ? fe->next : nullptr)
         for (NK_BOUNDARY* b = fe->bnd0; b; b = b->next != fe->bnd0 ? b->next : nullptr)
             for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+                // A seam touches only where the surface it lies in does.
+                Core ce;
+                const bool crease = !seam(te);
+                if (!crease && !core_of(fe, &ce))
+                    continue;
                 NK_CURVE* crv = te->edge;
                 NK_MMBOX* box = crv && crv->bs0 ? nk_ob_box(crv) : nullptr;
                 if (!box)
@@ -435,7 +542,8 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
                     edge_touches(crv, cs, tol, [&](const double* P, double g, const double* n) {
                         // The foot on the surface must lie on the face.
                         const double X[3] = {P[0] - g * n[0], P[1] - g * n[1], P[2] - g * n[2]};
-                        if (nk_box_pt_near(fs->box, X, tol * tol, 3))
+                        if (nk_box_pt_near(fs->box, X, tol * tol, 3) &&
+                            (crease || seam_touch(ce, crv, P, n)))
                             fn(n, -sign * g);
                     });
                 }

@@ -466,15 +466,19 @@ static void node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, bool held_by_non
             if (*err)
                 return;
             if (!both_apart && inside(s->bnd, node->bnd, err)) {
-                // s and every later sibling inside the new loop move under it.
-                for (size_t j = i; j < sibs.size(); ++j) {
-                    if (j > i && ((node->apart == 1 && sibs[j]->apart == 1) ||
-                                  !inside(sibs[j]->bnd, node->bnd, err))) {
-                        if (*err)
-                            return;
+                // s and every later sibling inside the new loop move under it,
+                // all found before any moves: an error leaves the tree as it
+                // was and node out of it, for the caller to free.
+                std::vector<NK_BND_NODE*> in = {s};
+                for (size_t j = i + 1; j < sibs.size(); ++j) {
+                    if (node->apart == 1 && sibs[j]->apart == 1)
                         continue;
-                    }
-                    NK_BND_NODE* m = sibs[j];
+                    if (inside(sibs[j]->bnd, node->bnd, err))
+                        in.push_back(sibs[j]);
+                    if (*err)
+                        return;
+                }
+                for (NK_BND_NODE* m : in) {
                     if (parent->children == m)
                         parent->children = m->next != m ? m->next : nullptr;
                     node_unlink(m);
@@ -503,6 +507,7 @@ static void node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, bool held_by_non
     }
 }
 
+// An error leaves node out of the tree, the caller's to free.
 void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
 {
     node_insert(node, parent, false, err);
@@ -635,8 +640,10 @@ void nk_bnd_place_inner_apart(NK_BOUNDARY* bnds, int apart, NK_BND_NODE* roots,
                 } else {
                     node_insert(n, h, true, err);
                 }
-                if (*err)
+                if (*err) {
+                    nk_mem_free((void**)&n, sizeof(NK_BND_NODE));
                     return;
+                }
                 placed = true;
             }
             // A root that took other loops under a new one may hold more.
@@ -699,6 +706,8 @@ NK_BND_NODE* nk_bnd_node_largest(NK_BND_NODE* roots, NK_SURFACE* srf)
     return best->next;
 }
 
+// After an error *roots holds the nodes not yet made faces, and each of
+// them the children it has left, for the caller to free.
 NK_FACE* nk_bnd_tree_faces(NK_FACE* face, NK_BND_NODE** roots, int depth, int* err)
 {
     if (!face || !roots || !err)
@@ -726,16 +735,20 @@ NK_FACE* nk_bnd_tree_faces(NK_FACE* face, NK_BND_NODE** roots, int depth, int* e
             if (c->children) {
                 NK_BND_NODE* kids = c->children;
                 c->children = nullptr;
-                if (!nk_bnd_tree_faces(face, &kids, depth + 1, err) || *err)
+                if (!nk_bnd_tree_faces(face, &kids, depth + 1, err) || *err) {
+                    // The roots not yet made faces stay in the tree, which
+                    // the caller frees.
+                    c->children = kids;
                     return nullptr;
+                }
             }
             NK_BOUNDARY* h = c->bnd;
             h->btype = 1;
             h->next = h->prev = h;
             bnd_append(h, &outer);
-            node_unlink(c);
             if (r->children == c)
-                r->children = nullptr;
+                r->children = c->next != c ? c->next : nullptr;
+            node_unlink(c);
             nk_mem_free((void**)&c, sizeof(NK_BND_NODE));
         }
         r->children = nullptr;

@@ -102,6 +102,8 @@ int add_part(NK_BOUNDARY* b, NK_BND_NODE* top, int* err)
     int e = 0;
     nk_bnd_node_insert(n, top, &e);
     if (e) {
+        // Refused, the node is left out of the tree.
+        nk_mem_free((void**)&n, sizeof(NK_BND_NODE));
         if (err)
             *err = e;
         return -1;

@@ -1181,6 +1181,19 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
         Corner inside = {other.face, {other.uv[0], other.uv[1]}, nullptr, nullptr, nullptr, nullptr};
         return ff_corner(c, side, own, inside, ownList, otherList);
     }
+    // The same with the roles exchanged: a seam of the own face crossing
+    // an edge of the other face that lies a hair off the own face (a
+    // cone's seam across a cylinder's rim lying on the cone, a hair
+    // outside it): the seam's points miss the rim's face, the rim's points
+    // meet the own face. The point lies inside the own face, and the
+    // other face's corner gives the records, as at an edge crossing the
+    // own face's inside.
+    NK_TEDGE* own_twin = own.in ? twin_of(own.in) : nullptr;
+    const bool ownSeam = own_twin && te_face(own_twin) == own.face;
+    if (!ownMet && other.in && otherMet && code == 0 && ownSeam) {
+        Corner inside = {own.face, {own.uv[0], own.uv[1]}, nullptr, nullptr, nullptr, nullptr};
+        return ff_corner(c, -side, other, inside, otherList, ownList);
+    }
     if ((!ownMet || !otherMet) && code != 1 && code != -1)
         return false;
     if (!otherMet) {

@@ -168,6 +168,17 @@ struct Circle {
     double C[3], A[3], X[3], r;
 };
 
+// Whether the axis through C along the unit A is the torus's within tol
+// (a tilt counting over the torus's extent); w := the torus's centre less C.
+bool about_torus_axis(const double* C, const double* A, const NK_SRF_TOR& t, double tol, double* w)
+{
+    double x[3], y[3];
+    nk_v_cross(A, t.A, x);
+    nk_v_sub(t.C, C, w, 3);
+    nk_v_cross(w, A, y);
+    return nk_v_len(x, 3) * (t.R + t.r) <= tol && nk_v_len(y, 3) <= tol;
+}
+
 // Whether a cylinder lies about the torus's axis with its wall on the tube
 // along a whole circle (the inner or the outer equator) within tol: in a
 // plane through the axis its line touches the tube's circle, and a line
@@ -181,12 +192,9 @@ struct Circle {
 // the contact circle, halfway between the wall and the equator.
 bool cylinder_on_torus(const NK_SRF_CYL& c, const NK_SRF_TOR& t, double tol, Circle* on)
 {
-    double x[3], w[3], y[3];
-    nk_v_cross(c.A, t.A, x);
-    nk_v_sub(t.C, c.C0, w, 3);
-    nk_v_cross(w, c.A, y);
-    if (nk_v_len(x, 3) * (t.R + t.r) > tol || nk_v_len(y, 3) > tol)
-        return false;  // not about one axis
+    double w[3];
+    if (!about_torus_axis(c.C0, c.A, t, tol, w))
+        return false;
     const double equator = c.r < t.R ? t.R - t.r : t.R + t.r;
     const double ulps = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(c.C0, 3) + t.R + t.r);
     if (!(std::fabs(c.r - equator) <= tol + ulps))
@@ -195,6 +203,42 @@ bool cylinder_on_torus(const NK_SRF_CYL& c, const NK_SRF_TOR& t, double tol, Cir
     nk_v_copy(t.A, on->A, 3);
     nk_v_copy(t.ref, on->X, 3);
     on->r = 0.5 * (c.r + equator);
+    return true;
+}
+
+// Whether a cone about the ring torus's axis lies on its tube along a
+// whole circle within tol, whatever the cone's seam: in a plane through
+// the axis the cone's line lies the tube's radius from the tube's circle,
+// its foot on the nappe (the cone's radius there positive), and a line
+// meets a circle nowhere else. Within the tolerance the line crosses the
+// circle twice, a sliver apart, as a cylinder's wall does (see above).
+// *on: the contact circle, through the line's foot.
+bool cone_on_torus(const NK_SRF_CNE& c, const NK_SRF_TOR& t, double tol, Circle* on)
+{
+    if (!(t.R > t.r))
+        return false;
+    double w[3], y[3];
+    if (!about_torus_axis(c.C1, c.A, t, tol, w))
+        return false;
+    const double dr = c.r2 - c.r1, g = std::hypot(c.L, dr);
+    if (!(g > 0))
+        return false;
+    // The tube's circle at (R, h) in the plane, the cone's line through
+    // (r1, 0) and (r2, L) along the unit (e0, e1).
+    const double ulps = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(c.C1, 3) + t.R + t.r + c.r2 + c.L);
+    const double h = nk_v_dot(w, c.A, 3), e0 = dr / g, e1 = c.L / g;
+    const double p0 = t.R - c.r1, along = p0 * e0 + h * e1;
+    const double at = c.r1 + along * e0;  // the cone's radius at the foot
+    if (!(at > tol) || !(std::fabs(std::fabs(p0 * e1 - h * e0) - t.r) <= tol + ulps))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        on->C[i] = c.C1[i] + along * e1 * c.A[i];
+    nk_v_copy(c.A, on->A, 3);
+    nk_v_cross(c.A, t.ref, y);
+    nk_v_cross(y, c.A, on->X);
+    if (!nk_v_unit(on->X, 3))
+        return false;
+    on->r = at;
     return true;
 }
 
@@ -222,8 +266,8 @@ enum CircleContact {
     kExactCircle, // within the rounding of the coordinates: a plane across
                   // a torus's axis at the tube's radius from its spine, two
                   // tori about one axis whose tubes touch
-    kNearCircle   // within the distance tolerance: a cylinder about a
-                  // torus's axis on its tube
+    kNearCircle   // within the distance tolerance: a cylinder or a cone
+                  // about a torus's axis on its tube
 };
 
 // Whether the faces' surfaces touch along whole circles and cross nowhere
@@ -251,6 +295,8 @@ CircleContact touch_along_circles(NK_FACE* fa, NK_FACE* fb, Circle* on)
         return kNoCircle;
     if (ka == 2)
         return cylinder_on_torus(a->cyl, b->tor, nk_tol.dist, on) ? kNearCircle : kNoCircle;
+    if (ka == 3)
+        return cone_on_torus(a->cne, b->tor, nk_tol.dist, on) ? kNearCircle : kNoCircle;
     const bool exact = ka == 5 ? torus_on_torus(a->tor, b->tor)
                                : (ka == 1 || ka == 21) && plane_on_torus(a->pln, b->tor);
     return exact ? kExactCircle : kNoCircle;

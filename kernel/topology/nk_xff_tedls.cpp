@@ -117,13 +117,12 @@ void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB)
 
 namespace {
 
-// The tolerance each step of a traced branch is fitted to (at most the
-// intersection's own). The step error compares the 3-D piece with each
-// surface at the same parameter, so it also counts the pieces' differing
-// speeds: at 1e-4 the fitted edges lie within about 1e-6 of both surfaces
-// (crossing cylinders: 3e-7), and each further tenth costs about ten times
-// the time.
-const double kBranchFitTol = 1e-4;
+// The tolerance each step of a traced branch is fitted to is the distance
+// tolerance (at most the intersection's own): a fixed 1e-4 was a few
+// thousandths of a small solid's size (scale 0.03), and a loop of two
+// cylinders all but touching was fitted 4e-5 off one of them, the volume
+// 5e-4 off. The step error compares the 3-D piece with each surface at
+// the same parameter, so it also counts the pieces' differing speeds.
 // The tolerance the branches' curves (the 3-D curve and both parameter
 // curves) are fitted to by the intersection's conversion, at most the
 // intersection's own. It sets the accuracy of the result rather than the
@@ -379,7 +378,7 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
         // tolerance of both surfaces, so that the new edges follow the
         // true intersection.
         std::vector<NK_XSS_PT> fine =
-            refined_chain(first, last, fA->srf, fB->srf, std::min(ftol, kBranchFitTol));
+            refined_chain(first, last, fA->srf, fB->srf, std::min(ftol, nk_tol.dist));
         NK_XSS_PT* f0 = fine.empty() ? first : &fine.front();
         NK_XSS_PT* f1 = fine.empty() ? last : &fine.back();
         ok = nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,

@@ -142,12 +142,18 @@ TEST_F(BitmapFiles, ImageMagickPalettedFilesKeepTheirColours)
     ASSERT_EQ(WriteBitmapFile(d, src.c_str()), 1);
     std::free(d);
     // ImageMagick stores a TGA's rows top first whatever origin it
-    // declares; a top-left origin makes that true.
-    for (const char* as : {"BMP3:p8.bmp", "PNG8:p8.png", "TGA:p8.tga"}) {
+    // declares; a top-left origin makes that true. The colours are
+    // quantised into a palette once, for the PNG (ImageMagick's quantiser
+    // takes 130 MB and seconds even for six pixels); the BMP and the TGA are
+    // made from that paletted PNG, their palette taken as it is.
+    std::string from = src;
+    for (const char* as : {"PNG8:p8.png", "BMP3:p8.bmp", "TGA:p8.tga"}) {
         const std::string target = as;  // format prefix, then the file name
         const std::string out = dir.path + "/" + target.substr(target.find(':') + 1);
-        const std::string cmd = "convert '" + src + "' -type Palette -orient TopLeft " +
+        const std::string cmd = "convert '" + from + "' -type Palette -orient TopLeft " +
                                 target.substr(0, target.find(':') + 1) + "'" + out + "'";
+        if (from == src)
+            from = out;
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         DIB* read = ReadBitmapFile(out.c_str());
         ASSERT_NE(read, nullptr) << as;

@@ -20,12 +20,12 @@ namespace command_fuzz_test {
 
 namespace {
 
-// Plays the series and leaves the process: code 0 when every sequence came
-// through, else 1 after writing what went wrong on standard error.
-// ZK_DRIVE_SEED, ZK_DRIVE_FIRST and ZK_DRIVE_SEQUENCES play other and
-// longer series by hand (a sequence's bytes depend on the seed and its
-// number only).
-void PlaySeries(const std::string& folder)
+// Plays the sequences from..from + sequences - 1 and leaves the process:
+// code 0 when every sequence came through, else 1 after writing what went
+// wrong on standard error. ZK_DRIVE_SEED, ZK_DRIVE_FIRST and
+// ZK_DRIVE_SEQUENCES play other and longer series by hand (a sequence's
+// bytes depend on the seed and its number only).
+void PlaySeries(const std::string& folder, int from = 0, int sequences = 80)
 {
     if (!zkdrive::Start(folder.c_str())) {
         fprintf(stderr, "the program did not start\n");
@@ -35,7 +35,8 @@ void PlaySeries(const std::string& folder)
     const char* first = getenv("ZK_DRIVE_FIRST");
     const char* count = getenv("ZK_DRIVE_SEQUENCES");
     const unsigned base = seed ? (unsigned)atol(seed) : 108u;
-    const int from = first ? atoi(first) : 0, sequences = count ? atoi(count) : 80;
+    if (first) from = atoi(first);
+    if (count) sequences = atoi(count);
     int faults = 0;
     for (int sequence = from; sequence < from + sequences; sequence++) {
         std::mt19937 random(base * 100003u + (unsigned)sequence);
@@ -53,12 +54,22 @@ void PlaySeries(const std::string& folder)
 
 }  // namespace
 
+// The 80 sequences of seed 108 in two processes of 40 (each half a test of
+// ctest of its own, tests/split_suites.txt): under the sanitizers the whole
+// series took 20 to 30 s in one.
 TEST(CommandFuzz, SequencesFromFixedSeeds)
 {
     zktest::TempDir dir;
     // A series asked for by hand plays here, its faults shown as they come.
     if (getenv("ZK_DRIVE_SEQUENCES")) PlaySeries(dir.path);
-    EXPECT_EXIT(PlaySeries(dir.path), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(PlaySeries(dir.path, 0, 40), testing::ExitedWithCode(0), "");
+}
+
+TEST(CommandFuzz, SequencesFromFixedSeedsSecondHalf)
+{
+    if (getenv("ZK_DRIVE_SEQUENCES")) GTEST_SKIP() << "the series asked for plays in the first test";
+    zktest::TempDir dir;
+    EXPECT_EXIT(PlaySeries(dir.path, 40, 40), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace command_fuzz_test

@@ -261,22 +261,7 @@ std::string Name(const testing::TestParamInfo<int>& info)
     return s + scale[info.param / 2 % 3] + (info.param % 2 ? "_turns2" : "_turns1");
 }
 
-// Every family, scale and draw but three whose first try fails in the
-// shell assembly, which then leaves nodes of its loop tree unfreed (the
-// answer of the retry is right; the sanitized build reports the leak): the
-// torus on a box face at scale 0.03 by the second draw, the ball resting on
-// a torus at scales 0.03 and 1 by the first. They join once the assembly
-// frees its tree on that path.
-std::vector<int> Cases()
-{
-    std::vector<int> v;
-    for (int p = 0; p < 6 * (kNamed + 2); ++p)
-        if (p != 7 * 6 + 0 * 2 + 1 && p != (kNamed + 1) * 6 + 0 && p != (kNamed + 1) * 6 + 2)
-            v.push_back(p);
-    return v;
-}
-
-INSTANTIATE_TEST_SUITE_P(Circles, OwnFrame, testing::ValuesIn(Cases()), Name);
+INSTANTIATE_TEST_SUITE_P(Circles, OwnFrame, testing::Range(0, 6 * (kNamed + 2)), Name);
 
 }  // namespace
 }  // namespace gi_bool_tangent_frame_test

@@ -199,6 +199,19 @@ TEST(SharedEdge, PressedByTheTolerance)
     ExpectRightSolids(127, {"t12:1:9:-1e-6:bu", "t12:1:11:-1e-6:bu", "t12:1:13:-1e-6:bu"});
 }
 
+// A torus lying on a box face, and over a face's edge, pressed 1e-9 of
+// their size in at scale 30, each solid turned in its own frame: the
+// kernel refuses, and the move onto the exact contact needs the torus's
+// seam where it passes through the circle of contact (its normal along
+// the face's), which a rule taking no seam for a contact lost.
+TEST(TorusOnAFace, SeamThroughTheContactMoves)
+{
+    NkStart();
+    ExpectRightSolids(141, {"t18:30:14:-1e-9:bd", "t18:30:14:-1e-9:bu", "t24:30:10:-1e-9:bu",
+                            "t25:30:10:-1e-9:bu", "t25:30:10:-1e-9:bd"},
+                      true);
+}
+
 // Two frustums crossing near their caps in general position: traced to the
 // distance tolerance, their intersection curves miss each other's ends (a
 // chain end without its boundary piece); the operations complete all the

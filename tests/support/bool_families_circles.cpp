@@ -206,9 +206,9 @@ const Family kCircles[] = {
      },
      [](double d) {
          // The difference at d = 0 is pinched along half the meridian
-         // circle: no single shell.
+         // circle.
          const double t = kRing.volume(), i = ToriSideBySide(d);
-         return Want{{2 * t - i, i, d == 0 ? kNone : t - i}, false};
+         return Want{{2 * t - i, i, t - i}, false, d == 0};
      },
      0.01, nullptr},
     {"cylinder through a torus's tube, its section the tube's",
@@ -219,9 +219,9 @@ const Family kCircles[] = {
      },
      [](double d) {
          // The difference at d = 0 is the ring cut through, its ends
-         // meeting along half the meridian circle: no single shell.
+         // meeting along half the meridian circle.
          const double t = kRing.volume(), c = kPi * kRing.r * kRing.r * 3, i = CylinderThroughTube(d);
-         return Want{{t + c - i, i, d == 0 ? kNone : t - i}, false};
+         return Want{{t + c - i, i, t - i}, false, d == 0};
      },
      0.01, nullptr},
     {"ball in a torus's hole on its inner equator",
@@ -319,8 +319,7 @@ const Family kRims[] = {
     // it to z = 0.8 + d: at d = 0 its top rim lies on the sphere. The
     // difference is the ball with a blind hole from below; higher, the cap
     // above the hole is cut off (one shell of two pieces, as any cut
-    // through a solid); at d = 0 the cap meets the rest along the rim: no
-    // closed shell.
+    // through a solid); at d = 0 the cap meets the rest along the rim.
     {"cylinder's rim on a ball from inside",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const double C[3] = {0, 0, 0};
@@ -331,7 +330,7 @@ const Family kRims[] = {
          const double z0 = 0.8 + d, ball = 4 * kPi / 3, cyl = kPi * 0.36 * (z0 + 1.5);
          const double i = UnitBallSlab(-1, -0.8) + kPi * 0.36 * (std::min(z0, 0.8) + 0.8) +
                           (z0 > 0.8 ? UnitBallSlab(0.8, z0) : 0);
-         return Want{{ball + cyl - i, i, d == 0 ? kNone : ball - i}, false};
+         return Want{{ball + cyl - i, i, ball - i}, false, d == 0};
      },
      0.01, nullptr},
     // The torus of tube 0.4 and the cylinder of radius 0.8 from z = sqrt
@@ -391,9 +390,9 @@ Family ThinInThickFamily(const char* name, double degrees)
                   },
                   [a](double d) {
                       // The difference at d = 0 is the thick one pinched
-                      // at the point of contact: no single shell.
+                      // at the point of contact.
                       const double thick = 6 * kPi, thin = kPi * kThin * kThin * 7, i = ThinInThick(d, a);
-                      return Want{{thick + thin - i, i, d == 0 ? kNone : thick - i}, false};
+                      return Want{{thick + thin - i, i, thick - i}, false, d == 0};
                   },
                   0, nullptr};
 }

@@ -396,7 +396,7 @@ bool Matches(const Want& w, int op, void* r, double v, int check, double tol)
     if (std::isnan(want))
         return !r;
     if (!r)
-        return op == 2 && w.cavity;
+        return op == 2 && (w.cavity || w.pinched);
     if (nk_ob_rec(r) == NK_PART_ID && !(op == 2 && w.cavity))
         return false;
     return check == 0 && std::fabs(v - want) <= tol;

@@ -100,10 +100,13 @@ double Cap(double r, double h);
 
 // The volumes of union, intersection and difference (kNone: no single
 // closed shell); cavity: the difference is a solid with a cavity, which the
-// commands refuse or answer as a part.
+// commands refuse or answer as a part; pinched: the difference touches
+// itself at a point or along a curve (its volume the limit of the offsets
+// either side), which the commands refuse or answer as that solid.
 struct Want {
     double v[3];
     bool cavity;
+    bool pinched = false;
 };
 
 struct Family {

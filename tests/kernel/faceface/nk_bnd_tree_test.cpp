@@ -343,6 +343,55 @@ TEST(nk_bnd_tree, RootStripAndMalformedTree)
     nk_free((void**)&f);
 }
 
+// A tree refused part way through keeps the nodes not yet made faces, for
+// the caller to free: an outer loop after a hole already taken (error 2),
+// and a hole whose own roots are refused (error 1 one level down).
+TEST(nk_bnd_tree, RefusedTreeKeepsItsUnmadeNodes)
+{
+    NkStart();
+    for (const bool deeper : {false, true}) {
+        NK_BOUNDARY* outer = RectLoop(0, 0, 10, 10, 0);
+        NK_BOUNDARY* hole = RectLoop(1, 1, 5, 5, 1);
+        NK_BOUNDARY* piece = RectLoop(6, 6, 8, 8, 0);
+        NK_BND_NODE* root = nk_bnd_node_new(nullptr, nullptr, 1, outer, nullptr);
+        NK_BND_NODE* h = nk_bnd_node_new(nullptr, nullptr, 0, hole, nullptr);
+        NK_BND_NODE* p = nk_bnd_node_new(nullptr, nullptr, deeper ? 0 : 1, piece, nullptr);
+        root->children = h;
+        if (deeper) {
+            h->children = p;
+        } else {
+            // The ring of root's children: the hole, then the outer loop.
+            p->next = p->prev = h;
+            h->next = h->prev = p;
+        }
+        HookLog log;
+        NK_FACE* f =
+            nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(0, 10, 0, 10), 0, 0, nullptr);
+        int err = 0;
+        NK_BND_NODE* roots = root;
+        EXPECT_EQ(nk_bnd_tree_faces(f, &roots, 0, &err), nullptr) << deeper;
+        ASSERT_EQ(HookLog::calls().size(), 1u) << deeper;
+        EXPECT_EQ(HookLog::calls()[0].errnum, deeper ? 1 : 2) << deeper;
+        EXPECT_EQ(roots, root) << deeper;
+        if (deeper) {
+            EXPECT_EQ(root->children, h);
+            EXPECT_EQ(h->children, p);
+        } else {
+            EXPECT_EQ(root->children, p);
+            EXPECT_EQ(NodeCount(root->children), 1);
+        }
+        for (NK_BND_NODE* n : {p, root})
+            nk_mem_free((void**)&n, sizeof(NK_BND_NODE));
+        if (deeper)
+            nk_mem_free((void**)&h, sizeof(NK_BND_NODE));
+        for (NK_BOUNDARY* b : {outer, hole, piece}) {
+            b->next = b->prev = b;
+            nk_free_bnd(&b);
+        }
+        nk_free((void**)&f);
+    }
+}
+
 TEST(nk_bnd_tree, LargestPieceIsLast)
 {
     NkStart();
