@@ -671,6 +671,73 @@ bool same_profile(const SweptNet& a, const SweptNet& b, const double* D, int rev
     return true;
 }
 
+// True when the knots are evenly spaced, to 1e-10 of their span.
+bool uniform_knots(const std::vector<double>& k)
+{
+    if (k.size() < 2)
+        return false;
+    const double span = k.back() - k.front(), h = span / (double)(k.size() - 1);
+    if (!(h > 0.0))
+        return false;
+    for (size_t i = 1; i < k.size(); ++i)
+        if (std::fabs(k[i] - k[i - 1] - h) > 1e-10 * span)
+            return false;
+    return true;
+}
+
+// The number of distinct profile points when the net's profile is a closed
+// curve wrapped on uniform knots (its last deg points repeat its first, with
+// their weights), else 0. Such a profile is the whole closed curve of its
+// points taken round, whichever point it starts at and whichever way round.
+int wrapped_period(const SweptNet& net, double tol)
+{
+    const int p = net.n - net.deg;
+    if (p < 3 || !uniform_knots(net.knots))
+        return 0;
+    for (int i = 0; i < net.deg; ++i) {
+        if (!(nk_v_dist(net.pt(i, 0), net.pt(i + p, 0), 3) <= tol))
+            return 0;
+        const double wa = net.wt(i, 0), wb = net.wt(i + p, 0);
+        if (std::fabs(wa - wb) > 1e-12 * std::max(wa, wb))
+            return 0;
+    }
+    return p;
+}
+
+// True when the profiles of a and b are one closed curve wrapped on uniform
+// knots whose points are taken round from another start (shifted by some s)
+// and, for rev, the other way round; weights in one ratio, points within
+// tol across D. *dev grows to the largest point offset.
+bool same_closed_profile(const SweptNet& a, const SweptNet& b, const double* D, int rev,
+                         double tol, double* dev)
+{
+    if (a.deg != b.deg || a.n != b.n)
+        return false;
+    const int p = wrapped_period(a, tol);
+    if (p == 0 || wrapped_period(b, tol) != p)
+        return false;
+    for (int s = 0; s < p; ++s) {
+        const auto at = [&](int i) { return rev ? ((s - i) % p + p) % p : (i + s) % p; };
+        const double c = b.wt(at(0), 0) / a.wt(0, 0);
+        double worst = 0.0;
+        bool ok = true;
+        for (int i = 0; i < p && ok; ++i) {
+            const double wa = c * a.wt(i, 0), wb = b.wt(at(i), 0);
+            double d[3], r[3];
+            nk_v_sub(b.pt(at(i), 0), a.pt(i, 0), d, 3);
+            across(d, D, r);
+            const double off = nk_v_len(r, 3);
+            ok = std::fabs(wa - wb) <= 1e-12 * std::max(wa, wb) && off <= tol;
+            worst = std::max(worst, off);
+        }
+        if (ok) {
+            *dev = std::max(*dev, worst);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int nk_srf_swept_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure)
@@ -693,7 +760,9 @@ int nk_srf_swept_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* m
                 continue;
             for (int rev = 0; rev < 2; ++rev) {
                 double dev = 0.0;
-                if (same_profile(a, b, D, rev, tol, &dev) && devA + devB + dev < tol) {
+                if ((same_profile(a, b, D, rev, tol, &dev) ||
+                     same_closed_profile(a, b, D, rev, tol, &dev)) &&
+                    devA + devB + dev < tol) {
                     *measure = devA + devB + dev;
                     return 1;
                 }

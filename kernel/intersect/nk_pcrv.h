@@ -166,7 +166,8 @@ int nk_pln_cne_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_PLN* anaA,
 // then fills the header), else 0. nk_srf_ana_coinc: 1 coincident within
 // tol, 0 not or kinds that do not go together (a plane kind only with a
 // plane kind, others only with their own), -1 when either is not
-// analytic; *measure the deviation where one is computed; a description
+// analytic (two free-form surfaces: 1 when nk_srf_swept_coinc finds them
+// one swept surface, else -1); *measure the deviation where one is computed; a description
 // that cannot be built sets *err (answer 0). The cone and torus tests: 1
 // or 0.
 int nk_xss_ana_coinc(NK_XSS_3D_HEADER* xss3d, double tol, int* err);
