@@ -178,7 +178,9 @@ int nk_tor_tor_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* mea
 // swept along straight parallel lines (every line of control points
 // straight along one direction, weights a profile factor times a sweep
 // factor) and the two profiles are one curve, the same up to an affine
-// change of parameter (either sense), points within tol across the
+// change of parameter (either sense), or one closed curve wrapped on
+// uniform knots taken round from another start (either way round), points
+// within tol across the
 // direction: the surfaces then lie on one surface swept along that
 // direction, and coincide wherever both extend. -1 (not known) otherwise.
 // *measure the summed deviations.
