@@ -624,6 +624,9 @@ bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol, int k, double* moved)
 // from A and B's.
 const double kSnapShare = 0.01;
 
+// The share of the intersection tolerance a snap reaches.
+const double kSnapReach = 0.5;
+
 // The cube root of the smaller volume of a and b, or HUGE_VAL when one
 // cannot be measured.
 double SmallerSize(void* a, void* b)
@@ -731,6 +734,12 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
         return code;
     double itol = 0.001;
     nk_get_isect_tol(&itol);
+    // Contacts within half the intersection tolerance: solids pressed
+    // together (or apart) by the whole tolerance are solids the kernel
+    // can cut, whose answer, once one is moved onto the contact, would be
+    // off by the contact's area times the tolerance (prisms stacked with
+    // their sides on one another over that height).
+    itol *= kSnapReach;
     if (apart)
         itol = 2 * nk_tol.dist;
     itol = std::min(itol, kSnapShare * SmallerSize(A, B));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Contact width of two radii: tangency is decided within it.
 static double contact_width(double rA, double rB)
@@ -522,4 +523,251 @@ int nk_pln_cne_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_PLN* anaA,
     if (H < 1.0 - nk_tol.eps10)
         return 1;
     return H <= 1.0 + nk_tol.eps10 ? 3 : 4;
+}
+
+// ---- free-form surfaces swept along one direction -------------------------------
+
+namespace {
+
+// A surface's control net read as a profile (index i, along the direction
+// `ruling` does not name) swept along the other parameter (index j): plain
+// points, weights and the profile's stored knots.
+struct SweptNet {
+    int ruling = 0;  // 0: the lines of the sweep run along u; 1: along v
+    int deg = 0;     // the profile's degree
+    int n = 0, m = 0;  // control points along the profile, along the sweep
+    std::vector<double> P, w, knots;
+    const double* pt(int i, int j) const { return &P[3 * (i * m + j)]; }
+    double wt(int i, int j) const { return w[i * m + j]; }
+};
+
+// The net of srf with its sweep lines along u (ruling 0) or v (1); false for
+// a surface that is not a plain 3-D net with positive weights.
+bool read_net(NK_SURFACE* srf, int ruling, SweptNet* net)
+{
+    if (!srf || !srf->node0 || srf->dim != 3 || nk_sub_find(&srf->sub, 38))
+        return false;
+    const int cu = srf->mu + srf->nu, cv = srf->mv + srf->nv;
+    if (srf->mu < 1 || srf->mv < 1 || cu < 2 || cv < 2)
+        return false;
+    const bool rat = srf->ratu != 0 || srf->ratv != 0;
+    const bool hom = srf->ratu == -1 || srf->ratv == -1;
+    net->ruling = ruling;
+    net->deg = ruling ? srf->mu : srf->mv;
+    net->n = ruling ? cu : cv;
+    net->m = ruling ? cv : cu;
+    net->P.assign(3 * (size_t)cu * cv, 0.0);
+    net->w.assign((size_t)cu * cv, 1.0);
+    for (int iu = 0; iu < cu; ++iu) {
+        NK_SNODE* q = nk_srf_snode_at(srf, iu, 0);
+        for (int iv = 0; iv < cv; ++iv, q = q ? q->vnext : nullptr) {
+            if (!q || !q->Pw)
+                return false;
+            const double wq = rat ? q->Pw[3] : 1.0;
+            if (!(wq > 0.0))
+                return false;
+            const int i = ruling ? iu : iv, j = ruling ? iv : iu;
+            for (int k = 0; k < 3; ++k)
+                net->P[3 * (i * net->m + j) + k] = hom ? q->Pw[k] / wq : q->Pw[k];
+            net->w[i * net->m + j] = wq;
+        }
+    }
+    net->knots.clear();
+    if (ruling)
+        for (NK_SNODE* p = nk_srf_snode_at(srf, 1 - srf->mu, 0); p; p = p->unext)
+            net->knots.push_back(p->u ? *p->u : 0.0);
+    else
+        for (NK_SNODE* p = nk_srf_snode_at(srf, 0, 1 - srf->mv); p; p = p->vnext)
+            net->knots.push_back(p->v ? *p->v : 0.0);
+    return (int)net->knots.size() == net->n + net->deg - 1;
+}
+
+// The longest sweep line of the net as a unit vector; false when every
+// line is shorter than len.
+bool sweep_dir(const SweptNet& net, double len, double* D)
+{
+    double best = 0.0;
+    for (int i = 0; i < net.n; ++i) {
+        double L[3];
+        nk_v_sub(net.pt(i, net.m - 1), net.pt(i, 0), L, 3);
+        const double l = nk_v_len(L, 3);
+        if (l > best) {
+            best = l;
+            nk_v_copy(L, D, 3);
+        }
+    }
+    if (!(best > len))
+        return false;
+    nk_v_scale(1.0 / best, D, D, 3);
+    return true;
+}
+
+// The part of X across the unit direction D.
+void across(const double* X, const double* D, double* R)
+{
+    nk_v_add_sc(X, -nk_v_dot(X, D, 3), D, R, 3);
+}
+
+// True when every sweep line of the net is straight along D within tol
+// (each control point within tol of the line through the line's first
+// point) and the weights separate into a profile factor times a sweep
+// factor: the surface then lies within tol of the profile (the first
+// points with the first weights) swept along D. *dev the largest offset.
+bool straight_along(const SweptNet& net, const double* D, double tol, double* dev)
+{
+    const double w00 = net.wt(0, 0);
+    for (int i = 0; i < net.n; ++i)
+        for (int j = 1; j < net.m; ++j) {
+            double d[3], r[3];
+            nk_v_sub(net.pt(i, j), net.pt(i, 0), d, 3);
+            across(d, D, r);
+            const double off = nk_v_len(r, 3);
+            if (!(off <= tol))
+                return false;
+            *dev = std::max(*dev, off);
+            const double a = net.wt(i, j) * w00, b = net.wt(i, 0) * net.wt(0, j);
+            if (std::fabs(a - b) > 1e-12 * std::max(a, b))
+                return false;
+        }
+    return true;
+}
+
+// True when the profiles of a and b are one curve: equal degree and count,
+// knots one affine map apart (increasing, or decreasing for rev with the
+// points in reverse order), weights in one ratio, and the points within
+// tol across D. *dev grows to the largest point offset.
+bool same_profile(const SweptNet& a, const SweptNet& b, const double* D, int rev, double tol,
+                  double* dev)
+{
+    if (a.deg != b.deg || a.n != b.n || a.knots.size() != b.knots.size())
+        return false;
+    const size_t nk = a.knots.size();
+    const double a0 = a.knots.front(), a1 = a.knots.back();
+    const double b0 = rev ? b.knots.back() : b.knots.front();
+    const double b1 = rev ? b.knots.front() : b.knots.back();
+    const double spanA = a1 - a0, spanB = std::fabs(b1 - b0);
+    if (!(spanA > 0.0) || !(spanB > 0.0))
+        return false;
+    const double s = (b1 - b0) / spanA;
+    for (size_t k = 0; k < nk; ++k) {
+        const double kb = rev ? b.knots[nk - 1 - k] : b.knots[k];
+        if (std::fabs(kb - (b0 + s * (a.knots[k] - a0))) > 1e-10 * spanB)
+            return false;
+    }
+    const double c = b.wt(rev ? b.n - 1 : 0, 0) / a.wt(0, 0);
+    for (int i = 0; i < a.n; ++i) {
+        const int ib = rev ? b.n - 1 - i : i;
+        const double wa = c * a.wt(i, 0), wb = b.wt(ib, 0);
+        if (std::fabs(wa - wb) > 1e-12 * std::max(wa, wb))
+            return false;
+        double d[3], r[3];
+        nk_v_sub(b.pt(ib, 0), a.pt(i, 0), d, 3);
+        across(d, D, r);
+        const double off = nk_v_len(r, 3);
+        if (!(off <= tol))
+            return false;
+        *dev = std::max(*dev, off);
+    }
+    return true;
+}
+
+// True when the knots are evenly spaced, to 1e-10 of their span.
+bool uniform_knots(const std::vector<double>& k)
+{
+    if (k.size() < 2)
+        return false;
+    const double span = k.back() - k.front(), h = span / (double)(k.size() - 1);
+    if (!(h > 0.0))
+        return false;
+    for (size_t i = 1; i < k.size(); ++i)
+        if (std::fabs(k[i] - k[i - 1] - h) > 1e-10 * span)
+            return false;
+    return true;
+}
+
+// The number of distinct profile points when the net's profile is a closed
+// curve wrapped on uniform knots (its last deg points repeat its first, with
+// their weights), else 0. Such a profile is the whole closed curve of its
+// points taken round, whichever point it starts at and whichever way round.
+int wrapped_period(const SweptNet& net, double tol)
+{
+    const int p = net.n - net.deg;
+    if (p < 3 || !uniform_knots(net.knots))
+        return 0;
+    for (int i = 0; i < net.deg; ++i) {
+        if (!(nk_v_dist(net.pt(i, 0), net.pt(i + p, 0), 3) <= tol))
+            return 0;
+        const double wa = net.wt(i, 0), wb = net.wt(i + p, 0);
+        if (std::fabs(wa - wb) > 1e-12 * std::max(wa, wb))
+            return 0;
+    }
+    return p;
+}
+
+// True when the profiles of a and b are one closed curve wrapped on uniform
+// knots whose points are taken round from another start (shifted by some s)
+// and, for rev, the other way round; weights in one ratio, points within
+// tol across D. *dev grows to the largest point offset.
+bool same_closed_profile(const SweptNet& a, const SweptNet& b, const double* D, int rev,
+                         double tol, double* dev)
+{
+    if (a.deg != b.deg || a.n != b.n)
+        return false;
+    const int p = wrapped_period(a, tol);
+    if (p == 0 || wrapped_period(b, tol) != p)
+        return false;
+    for (int s = 0; s < p; ++s) {
+        const auto at = [&](int i) { return rev ? ((s - i) % p + p) % p : (i + s) % p; };
+        const double c = b.wt(at(0), 0) / a.wt(0, 0);
+        double worst = 0.0;
+        bool ok = true;
+        for (int i = 0; i < p && ok; ++i) {
+            const double wa = c * a.wt(i, 0), wb = b.wt(at(i), 0);
+            double d[3], r[3];
+            nk_v_sub(b.pt(at(i), 0), a.pt(i, 0), d, 3);
+            across(d, D, r);
+            const double off = nk_v_len(r, 3);
+            ok = std::fabs(wa - wb) <= 1e-12 * std::max(wa, wb) && off <= tol;
+            worst = std::max(worst, off);
+        }
+        if (ok) {
+            *dev = std::max(*dev, worst);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int nk_srf_swept_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure)
+{
+    *measure = 0.0;
+    if (!srfA || !srfB || !(tol > 0.0))
+        return -1;
+    SweptNet a, b;
+    for (int ra = 0; ra < 2; ++ra) {
+        double D[3];
+        if (!read_net(srfA, ra, &a) || !sweep_dir(a, 100.0 * tol, D))
+            continue;
+        double devA = 0.0;
+        if (!straight_along(a, D, tol, &devA))
+            continue;
+        for (int rb = 0; rb < 2; ++rb) {
+            double devB = 0.0, DB[3];
+            if (!read_net(srfB, rb, &b) || !sweep_dir(b, 100.0 * tol, DB) ||
+                !straight_along(b, D, tol, &devB))
+                continue;
+            for (int rev = 0; rev < 2; ++rev) {
+                double dev = 0.0;
+                if ((same_profile(a, b, D, rev, tol, &dev) ||
+                     same_closed_profile(a, b, D, rev, tol, &dev)) &&
+                    devA + devB + dev < tol) {
+                    *measure = devA + devB + dev;
+                    return 1;
+                }
+            }
+        }
+    }
+    return -1;
 }

@@ -166,13 +166,25 @@ int nk_pln_cne_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_PLN* anaA,
 // then fills the header), else 0. nk_srf_ana_coinc: 1 coincident within
 // tol, 0 not or kinds that do not go together (a plane kind only with a
 // plane kind, others only with their own), -1 when either is not
-// analytic; *measure the deviation where one is computed; a description
+// analytic (two free-form surfaces: 1 when nk_srf_swept_coinc finds them
+// one swept surface, else -1); *measure the deviation where one is computed; a description
 // that cannot be built sets *err (answer 0). The cone and torus tests: 1
 // or 0.
 int nk_xss_ana_coinc(NK_XSS_3D_HEADER* xss3d, double tol, int* err);
 int nk_srf_ana_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
 int nk_cne_cne_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
 int nk_tor_tor_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
+// nk_ana_rel.cpp: nk_srf_swept_coinc: 1 when each surface is a profile
+// swept along straight parallel lines (every line of control points
+// straight along one direction, weights a profile factor times a sweep
+// factor) and the two profiles are one curve, the same up to an affine
+// change of parameter (either sense), or one closed curve wrapped on
+// uniform knots taken round from another start (either way round), points
+// within tol across the
+// direction: the surfaces then lie on one surface swept along that
+// direction, and coincide wherever both extend. -1 (not known) otherwise.
+// *measure the summed deviations.
+int nk_srf_swept_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure);
 
 // nk_xss_ovl.cpp: the common region of two coincident surfaces.
 // Boundary loop of a surface: slot i holds side i (0 v = vmin, 1 u = umax,

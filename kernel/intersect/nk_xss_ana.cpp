@@ -97,6 +97,10 @@ int nk_srf_ana_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* mea
 {
     *measure = 0.0;
     const int kA = nk_srf_ana_kind(srfA), kB = nk_srf_ana_kind(srfB);
+    // Two free-form surfaces: coincident when both sweep one profile along
+    // one direction; anything else is not known here.
+    if (!analytic(kA) && !analytic(kB))
+        return nk_srf_swept_coinc(srfA, srfB, tol, measure);
     if (!analytic(kA) || !analytic(kB))
         return -1;
     if (!compatible(kA, kB))
