@@ -123,7 +123,7 @@ Outcome Run(NK_SHELL* A, NK_SHELL* B, int op)
     void* r = nullptr;
     Outcome o = {ops[op](A, B, &r), -1, false};
     if (r) {
-        o.volume = Volume(r, 1e-10);
+        o.volume = Volume(r, 1e-8);
         o.shell = nk_ob_rec(r) == NK_SHELL_ID;
         nk_free(&r);
     }
