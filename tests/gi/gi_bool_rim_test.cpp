@@ -4,8 +4,9 @@
 // turned about its own axis first, so that the other solid's seam crosses
 // the rim where the rim lies just outside its surface: the seam's points
 // then hold no record of the rim's faces while the rim's points meet the
-// seam's face, and the crossing is taken as one inside that face. Volumes
-// in closed form.
+// seam's face, and the crossing is taken as one inside that face. Also
+// the rim lying on the torus exactly, where the solids touch all along it.
+// Volumes in closed form.
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
@@ -140,6 +141,36 @@ TEST_P(RimOnSurface, RimAHairOff)
         EXPECT_EQ(o.verdict, kRightSolid)
             << c.name << ", " << OpName(op) << ": code " << o.code << ", volume " << o.volume
             << " for " << o.want << ", check " << o.check;
+    }
+}
+
+// The torus's rim case at the exact contact and within the tolerance of
+// it, at three scales: the cylinder's closed rim lies on the torus all
+// round and nothing else meets, so the union is both solids joined along
+// the rim circle, the difference the torus whole, the intersection none.
+TEST(RimOnSurfaceExact, TorusUnionJoinsAlongTheRim)
+{
+    NkStart();
+    nk_check_on();
+    const Case& c = kCases[1];
+    const Family f = FamilyOf(c);
+    for (double s : {0.03, 1.0, 30.0}) {
+        // The placement scaled by s.
+        double M[16];
+        Matrix(c.place, M);
+        for (int i = 0; i < 12; ++i)
+            M[i] *= s;
+        for (double e : {0.0, -1e-9, 1e-9}) {
+            for (int op = 0; op < 3; ++op) {
+                const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, s, M);
+                EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
+                    << OpName(op) << " at scale " << s << ", offset " << e << ": code " << o.code
+                    << ", volume " << o.volume << " for " << o.want << ", check " << o.check;
+                if (e == 0 && op != 1) {
+                    EXPECT_EQ(o.verdict, kRightSolid) << OpName(op) << " at scale " << s;
+                }
+            }
+        }
     }
 }
 
