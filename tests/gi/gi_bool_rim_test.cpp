@@ -121,6 +121,14 @@ Family FamilyOf(const Case& c)
     return f;
 }
 
+// The case's placement scaled by s.
+void Scaled(const Case& c, double s, double M[16])
+{
+    Matrix(c.place, M);
+    for (int i = 0; i < 12; ++i)
+        M[i] *= s;
+}
+
 class RimOnSurface : public testing::TestWithParam<int> {};
 
 // The rim raised 1e-9 off the surface: each checked operation answers the
@@ -155,11 +163,8 @@ TEST(RimOnSurfaceExact, TorusUnionJoinsAlongTheRim)
     const Case& c = kCases[1];
     const Family f = FamilyOf(c);
     for (double s : {0.03, 1.0, 30.0}) {
-        // The placement scaled by s.
         double M[16];
-        Matrix(c.place, M);
-        for (int i = 0; i < 12; ++i)
-            M[i] *= s;
+        Scaled(c, s, M);
         for (double e : {0.0, -1e-9, 1e-9}) {
             for (int op = 0; op < 3; ++op) {
                 const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, s, M);
@@ -170,6 +175,29 @@ TEST(RimOnSurfaceExact, TorusUnionJoinsAlongTheRim)
                     EXPECT_EQ(o.verdict, kRightSolid) << OpName(op) << " at scale " << s;
                 }
             }
+        }
+    }
+}
+
+// The rim on the cone at size 0.03, 1e-6 of the size above and below the
+// cone's side (3e-8, well within the distance tolerance): the cone's seam
+// crossing the rim is found on the two edges 1e-6 of their parameter
+// ranges apart, and both places are taken as the one crossing. The
+// intersection and the difference are right solids.
+TEST(RimOnSurfaceSmall, ConeAHairOffAtSmallSize)
+{
+    NkStart();
+    nk_check_on();
+    const Case& c = kCases[0];
+    const Family f = FamilyOf(c);
+    double M[16];
+    Scaled(c, 0.03, M);
+    for (double e : {1e-6, -1e-6}) {
+        for (int op = 1; op < 3; ++op) {
+            const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, 0.03, M);
+            EXPECT_EQ(o.verdict, kRightSolid)
+                << OpName(op) << " at offset " << e << ": code " << o.code << ", volume " << o.volume
+                << " for " << o.want << ", check " << o.check;
         }
     }
 }
