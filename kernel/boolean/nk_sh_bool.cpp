@@ -7,6 +7,7 @@
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/objects/nk_te_misc.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
@@ -71,6 +72,74 @@ bool faces_near(NK_SHELL* A, NK_SHELL* B, double d)
         }
         fa = fa->next != A->face0 ? fa->next : nullptr;
     }
+    return false;
+}
+
+// P projected onto srf from w (moved to the projection): from w first,
+// then, across the seams of the surface's closed directions, from the
+// other side of each seam that w lies nearer to. Whether the foot lies
+// within the distance tolerance of P.
+bool on_surface(const double* P, double* w, NK_SURFACE* srf)
+{
+    double d[2][2];
+    nk_srf_domain(srf, d[0], d[1]);
+    const int form[2] = {srf->formu, srf->formv};
+    for (int k = 0; k < 4; ++k) {
+        double s[2] = {w[0], w[1]}, S[3];
+        bool skip = false;
+        for (int c = 0; c < 2; ++c) {
+            if (!(k >> c & 1))
+                continue;
+            skip = skip || form[c] <= 0;
+            s[c] = s[c] < 0.5 * (d[c][0] + d[c][1]) ? d[c][1] : d[c][0];
+        }
+        if (skip)
+            continue;
+        if (nk_srf_pt_proj(P, s, srf) && nk_eval2_0(s[0], s[1], srf, S) >= 0 &&
+            nk_v_dist(P, S, 3) <= nk_tol.dist) {
+            w[0] = s[0];
+            w[1] = s[1];
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether te's closed 3-D edge lies in face's surface all round, within
+// the distance tolerance: its points, 32 along it from t0, each projected
+// onto the surface from the last one's place (uv, a point of te on face,
+// to start).
+bool closed_in_surface(NK_TEDGE* te, NK_FACE* face, double t0, const double* uv)
+{
+    NK_CURVE* crv = nk_te_edge(te);
+    double dom[2], A[3], B[3];
+    if (!crv || !face || !face->srf || nk_domain(crv, dom) != 0 || !(dom[0] < dom[1]) ||
+        nk_eval1_0(dom[0], crv, A) < 0 || nk_eval1_0(dom[1], crv, B) < 0 ||
+        nk_v_dist(A, B, 3) > nk_tol.dist)
+        return false;
+    double w[2] = {uv[0], uv[1]};
+    const int n = 32;
+    for (int i = 1; i <= n; ++i) {
+        double t = t0 + (dom[1] - dom[0]) * i / n, P[3];
+        if (t > dom[1])
+            t -= dom[1] - dom[0];
+        if (nk_eval1_0(t, crv, P) < 0 || !on_surface(P, w, face->srf))
+            return false;
+    }
+    return true;
+}
+
+// Whether a tedge of the list is a closed edge lying all round in the
+// surface of a face it meets, running in it from one of its points (side
+// code 3): a cylinder's rim circle lying on a torus. Where nothing is cut
+// the solids touch along that closed curve.
+bool closed_edge_in_face(NK_TEFXL* list)
+{
+    for (NK_TEFX* x = list ? list->first : nullptr; x; x = x->next != list->first ? x->next : nullptr)
+        for (NK_TEFXD* p = x->pts; p; p = p->next != x->pts ? p->next : nullptr)
+            for (NK_TEFXV* v = p->hits; v; v = v->next != p->hits ? v->next : nullptr)
+                if ((v->from == 3 || v->to == 3) && closed_in_surface(x->te, v->face, p->t, v->uv))
+                    return true;
     return false;
 }
 
@@ -161,6 +230,10 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
         return nullptr;
     }
 
+    // A closed edge lying on the other solid's face: where nothing is cut,
+    // the solids touch along it.
+    const bool along = closed_edge_in_face(w.listA) || closed_edge_in_face(w.listB);
+
     // Stage 2: segment ends. A lost event would leave a gap in the result.
     if (nk_tefx_to_ffseg(w.listA, w.listB, &w.counter, w.segs, 1) != 0)
         return fail(w, 2, nullptr, err);
@@ -169,7 +242,7 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
 
     // Stage 3: face-face intersections of the near face pairs.
     const bool coinc = w.segs->ncoinc > 0;
-    bool touch = w.segs->ntouch > 0;
+    bool touch = w.segs->ntouch > 0 || along;
     nk_x_sh_sh(A, B, w.segs, &w.counter, tol, &w.lstA, &w.lstB, err);
     touch = touch || w.segs->ntouch > 0;
     nk_free_ffsegl(&w.segs);

@@ -1408,7 +1408,19 @@ void take_corner_place(NK_TEFXD* p, const Corner& k)
         }
         v = v->next;
     } while (v && v != p->hits);
-    if (best && best_sum <= 1e-7) {
+    // Within the hair, or, a little farther in the parameters, where both
+    // places are one point to the distance tolerance: an edge crossing a
+    // seam that passes a hair off it (within the tolerance) is found at
+    // places on the two edges as far apart as that hair, which at a small
+    // size is many times the hair in the parameters.
+    bool take = best && best_sum <= 1e-7;
+    if (best && !take && best_sum <= 1e-4) {
+        double A[3], B[3];
+        take = nk_eval2_0(k.uv[0], k.uv[1], s, A) >= 0 &&
+               nk_eval2_0(k.uv[0] - best_off[0], k.uv[1] - best_off[1], s, B) >= 0 &&
+               nk_v_dist(A, B, 3) <= nk_tol.dist;
+    }
+    if (take) {
         best->uv[0] += best_off[0];
         best->uv[1] += best_off[1];
     }
@@ -1934,12 +1946,15 @@ NK_TEFXV* nk_tefxv_find(NK_FACE* face, const double* uv, NK_TEFXD* p)
     // one vertex, each projected onto the face on its own (a cylinder's
     // rim circle a hair off a cone), may land a little apart in parameters
     // along a ruling. A record within the distance tolerance in space and
-    // a hair in parameters is that place.
+    // near in parameters is that place: at a small size the tolerance
+    // spans many times a hair of the parameters (a rim 3e-8 off a cone
+    // of size 0.03 lands 1e-6 of the parameter range away), so the
+    // parameters only keep the branches leaving the pole apart.
     if (!pole || !uv || nk_srf_uv_pole(s, uv[0], uv[1]) != 0)
         return nullptr;
     double du[2] = {0, 0}, dv[2] = {0, 0}, Q[3], R[3];
     nk_srf_domain(s, du, dv);
-    const double hair = 1e-7 * (du[1] - du[0] + dv[1] - dv[0]);
+    const double hair = 1e-4 * (du[1] - du[0] + dv[1] - dv[0]);
     if (nk_eval_srf_pt(uv[0], uv[1], s, Q) < 0)
         return nullptr;
     NK_TEFXV* v = p->hits;

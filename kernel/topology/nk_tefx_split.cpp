@@ -358,6 +358,7 @@ void nk_tefx_split_te(NK_TEFXL* list, int* err)
         NK_TEDGE* te = e->te;
         NK_TEFXD* s = nullptr;
         NK_TEFXD* p = e->pts;
+        bool split = false;
         if (te && p) {
             const bool hasEdge = nk_te_edge(te) != nullptr;
             do {
@@ -374,6 +375,7 @@ void nk_tefx_split_te(NK_TEFXL* list, int* err)
                             nk_err_hook(6096, 1, 904, 2, err);
                             return;
                         }
+                        split = true;
                         NK_TEDGE* piece = te->revedge ? te->next : te->prev;
                         p->mark = piece;
                         if (s) {
@@ -389,6 +391,15 @@ void nk_tefx_split_te(NK_TEFXL* list, int* err)
                     s->mark = te;
                 p = next;
             } while (p && p != e->pts);
+        }
+        // The piece left after the last split: its pedges take its edge's
+        // domain, also where points after it were not split (crossings
+        // that made no segment end), which the split of a last point
+        // leaves to them.
+        if (split) {
+            nk_te_reparam_pedge(te);
+            if (NK_TEDGE* tw = twin_of(te))
+                nk_te_reparam_pedge(tw);
         }
         e = e->next;
     } while (e && e != head);

@@ -4,8 +4,10 @@
 // turned about its own axis first, so that the other solid's seam crosses
 // the rim where the rim lies just outside its surface: the seam's points
 // then hold no record of the rim's faces while the rim's points meet the
-// seam's face, and the crossing is taken as one inside that face. Volumes
-// in closed form.
+// seam's face, and the crossing is taken as one inside that face. Also
+// the rim lying on the torus exactly, where the solids touch all along it.
+// A rim on a ball from inside, the ball's seams across it. Volumes in
+// closed form.
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
@@ -120,6 +122,14 @@ Family FamilyOf(const Case& c)
     return f;
 }
 
+// The case's placement scaled by s.
+void Scaled(const Case& c, double s, double M[16])
+{
+    Matrix(c.place, M);
+    for (int i = 0; i < 12; ++i)
+        M[i] *= s;
+}
+
 class RimOnSurface : public testing::TestWithParam<int> {};
 
 // The rim raised 1e-9 off the surface: each checked operation answers the
@@ -140,6 +150,114 @@ TEST_P(RimOnSurface, RimAHairOff)
         EXPECT_EQ(o.verdict, kRightSolid)
             << c.name << ", " << OpName(op) << ": code " << o.code << ", volume " << o.volume
             << " for " << o.want << ", check " << o.check;
+    }
+}
+
+// The torus's rim case at the exact contact and within the tolerance of
+// it, at three scales: the cylinder's closed rim lies on the torus all
+// round and nothing else meets, so the union is both solids joined along
+// the rim circle, the difference the torus whole, the intersection none.
+TEST(RimOnSurfaceExact, TorusUnionJoinsAlongTheRim)
+{
+    NkStart();
+    nk_check_on();
+    const Case& c = kCases[1];
+    const Family f = FamilyOf(c);
+    for (double s : {0.03, 1.0, 30.0}) {
+        double M[16];
+        Scaled(c, s, M);
+        for (double e : {0.0, -1e-9, 1e-9}) {
+            for (int op = 0; op < 3; ++op) {
+                const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, s, M);
+                EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
+                    << OpName(op) << " at scale " << s << ", offset " << e << ": code " << o.code
+                    << ", volume " << o.volume << " for " << o.want << ", check " << o.check;
+                if (e == 0 && op != 1) {
+                    EXPECT_EQ(o.verdict, kRightSolid) << OpName(op) << " at scale " << s;
+                }
+            }
+        }
+    }
+}
+
+// The rim on the cone at size 0.03, 1e-6 of the size above and below the
+// cone's side (3e-8, well within the distance tolerance): the cone's seam
+// crossing the rim is found on the two edges 1e-6 of their parameter
+// ranges apart, and both places are taken as the one crossing. The
+// intersection and the difference are right solids.
+TEST(RimOnSurfaceSmall, ConeAHairOffAtSmallSize)
+{
+    NkStart();
+    nk_check_on();
+    const Case& c = kCases[0];
+    const Family f = FamilyOf(c);
+    double M[16];
+    Scaled(c, 0.03, M);
+    for (double e : {1e-6, -1e-6}) {
+        for (int op = 1; op < 3; ++op) {
+            const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, 0.03, M);
+            EXPECT_EQ(o.verdict, kRightSolid)
+                << OpName(op) << " at offset " << e << ": code " << o.code << ", volume " << o.volume
+                << " for " << o.want << ", check " << o.check;
+        }
+    }
+}
+
+// The unit ball's volume between heights z0 < z1.
+double BallSlab(double z0, double z1)
+{
+    const auto F = [](double z) { return kPi * (z - z * z * z / 3); };
+    return F(z1) - F(z0);
+}
+
+// The unit ball and the cylinder of radius 0.6 from z = -1.5 up through it
+// to z = 0.8 + d, its top rim on the sphere at d = 0, each turned in its
+// own frame (the ball's poles off the cylinder's axis: its meridian seams
+// cross the cylinder's side and the rim). The union is the ball with the
+// cylinder's part below it: at the exact contact the rim is crossed by
+// the meridians where nothing is cut.
+TEST(RimOnBall, UnionWithTheBallsSeamsAcrossTheRim)
+{
+    NkStart();
+    nk_check_on();
+    const Rows ownA = {{-0.50308874929985059, 0.69399074842891928, -0.51505198904865945, 0,
+                        0.51299399497847642, -0.2398165280104767, -0.82421186233214505, 0,
+                        -0.69551338696241849, -0.67887029246246189, -0.23536408937643061, 0}};
+    const Rows ownB = {{-0.99992567953853762, -0.012191611845596417, 0, 0, -0.012191611845596362,
+                        0.99992567953853762, 0, 0, 0, 0, -1, -0.7}};
+    const Case c = {"rim on a ball from inside", false, ownA, ownB,
+                    {{0.18948294635642993, -0.7401349229716262, -0.64521043763866015,
+                      -1.3365921014284279, 0.37722500564665384, -0.551811918150932,
+                      0.74377745468753687, 2.7722226453777612, -0.90653047833758371,
+                      -0.38432265452920417, 0.17463845241142573, -0.56040252437528704}},
+                    {1, 0, 0}};
+    Family f = {c.name, nullptr,
+                [](double d) {
+                    const double z0 = 0.8 + d, ball = 4 * kPi / 3, cyl = kPi * 0.36 * (z0 + 1.5);
+                    const double i = BallSlab(-1, -0.8) + kPi * 0.36 * (std::min(z0, 0.8) + 0.8) +
+                                     (z0 > 0.8 ? BallSlab(0.8, z0) : 0);
+                    return Want{{ball + cyl - i, i, ball - i}, false, d == 0};
+                },
+                0.01, nullptr};
+    f.make = [&c](double d, NK_SHELL** a, NK_SHELL** b) {
+        const double C[3] = {0, 0, 0};
+        *a = Ball(C, 1);
+        *b = CylinderZ(0, 0, -1.5, 0.8 + d, 0.6);
+        // The cylinder is flipped end for end about its middle.
+        Rows own = c.ownB;
+        own.m[11] = -0.7 + d;
+        Turn(a, c.ownA);
+        Turn(b, own);
+    };
+    for (double s : {0.03, 1.0}) {
+        double M[16];
+        Scaled(c, s, M);
+        for (double e : {0.0, 1e-9, 1e-6}) {
+            const Outcome o = RunCase(f, f.want(e), f.want(0), e, 0, s, M);
+            EXPECT_EQ(o.verdict, kRightSolid)
+                << "union at scale " << s << ", offset " << e << ": code " << o.code << ", volume "
+                << o.volume << " for " << o.want << ", check " << o.check;
+        }
     }
 }
 
