@@ -437,7 +437,10 @@ NK_TEDGE* prev_live(NK_TEDGE* te)
 
 // Sets the end control point of the edge's first (end 0) or last spline:
 // the first is node0's (the nodes before it carry knots only), the last is
-// the last node's.
+// the last node's. Only where the curve ends at that point (its knots
+// clamped there): a closed spline on uniform knots starts at a blend of its
+// first points, and moving one of them would bend it and break its closure
+// (its ends are then left apart by the gap, which end_tols covers).
 void set_end_cp(NK_CURVE* E, int end, const double* V)
 {
     NK_SPLINE* bs = end ? E->bs0->prev : E->bs0;
@@ -448,6 +451,12 @@ void set_end_cp(NK_CURVE* E, int end, const double* V)
     if (!p->Pw)
         return;
     const double w = bs->rat == -1 ? p->Pw[bs->dim] : 1.0;
+    double X[3] = {0, 0, 0}, C[3] = {0, 0, 0};
+    nk_crv_end_pt(E, end, X);
+    for (int k = 0; k < 3 && k < bs->dim; ++k)
+        C[k] = p->Pw[k] / w;
+    if (!(nk_v_dist(X, C, 3) <= 1e-9 * std::max(1.0, nk_v_len(X, 3))))
+        return;
     for (int k = 0; k < 3 && k < bs->dim; ++k)
         p->Pw[k] = V[k] * w;
     nk_set_bs_box(bs);

@@ -281,6 +281,48 @@ TEST_P(StackedPrisms, VolumesWhateverEachProfileStartsOrRuns)
     }
 }
 
+// Prisms standing on each other (apart by nothing, or by less than the
+// distance tolerance) whose rims close at one point: the union glues them
+// along the shared profile, joining each lower rim to the upper one and
+// moving their vertices together. The rims are closed splines on uniform
+// knots, which do not end at a control point: moving one would bend the rim
+// and break its closure, a shell the kernel's own check refuses.
+TEST(StackedPrismsTouching, UnionGluesRimsClosingAtOnePoint)
+{
+    NkStart();
+    struct Rims {
+        const char* name;
+        void (*point)(int, double*);
+        int startA, startB;
+        bool flipB;
+    };
+    const Rims rims[] = {{"star, both alike", StarXY, 0, 0, false},
+                         {"star, started at one inner point", StarXY, 3, 3, false},
+                         {"star, upper turned over", StarXY, 0, 0, true},
+                         {"wavy, both alike", WavyXY, 0, 0, false}};
+    for (const Rims& c : rims) {
+        const double area = ProfileArea(c.point);
+        for (double s : {0.03, 1.0, 30.0})
+            for (double d : {0.0, -1e-9}) {
+                NK_SHELL* A = Prism(c.point, 0, 2, s, c.startA, false);
+                NK_SHELL* B = Prism(c.point, 2 + d, 3, s, c.startB, c.flipB);
+                ASSERT_TRUE(A && B) << c.name;
+                void* r = nullptr;
+                const int code = GI_ShellUnion(A, B, &r);
+                std::ostringstream what;
+                what << c.name << ", scale " << s << ", d " << d << ", code " << code;
+                ASSERT_NE(r, nullptr) << what.str();
+                EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << what.str();
+                EXPECT_EQ(nk_check(r), 0) << what.str();
+                const double v = 3 * area * s * s * s;
+                EXPECT_NEAR(booltable::Volume(r, 1e-10), v, 1e-6 * v) << what.str();
+                nk_free(&r);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, StackedPrisms, ::testing::ValuesIn(kStacks),
                          [](const ::testing::TestParamInfo<StackCase>& info) {
                              std::string n;
