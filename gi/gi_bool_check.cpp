@@ -19,7 +19,12 @@ namespace {
 // box: enough to land in every piece a wrong answer keeps or loses, few
 // enough that the check costs a fraction of the boolean.
 const int kPerFace = 2;
-const int kPerFaceApart = 5;
+// Solids taken to be apart when the kernel found no crossing: a point of
+// a face inside the other solid is the only sign of a crossing it missed,
+// and the overlap may hold a small share of a face (tubes pressed
+// together over a fifth of a torus). Each point costs the quick placing
+// alone unless that puts it inside.
+const int kPerFaceApart = 64;
 const int kFarFaces = 8;
 const int kBoxPoints = 4;
 
