@@ -9,38 +9,21 @@
 
 #include <cmath>
 
-void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
-                    int* err)
+namespace {
+
+// One trace of the surface pair to ttol (the context carrying at least the
+// distance tolerance), merged with the edges' crossings to ftol into the
+// new edges: whether the tracers found any curve.
+bool trace_pair(NK_XSS_3D_HEADER* H, NK_FFSEG_ENTRY* pair, double ttol, double ftol, int* vid,
+                NK_TEDL** teA, NK_TEDL** teB, int* err)
 {
-    *teA = *teB = nullptr;
-    if (!pair || !pair->fA || !pair->fB || !pair->fA->srf || !pair->fB->srf)
-        return;
     NK_SURFACE* SA = pair->fA->srf;
     NK_SURFACE* SB = pair->fB->srf;
-    if (!nk_xss_box_test(SA, SB, ftol))
-        return;
-    NK_XSS_3D_HEADER* H = nk_bld_xss3d_header(SA, SB, nullptr, nullptr, nullptr, ftol);
-    if (!H) {
-        *err = 1;
-        return;
-    }
-    // The stages trace to ftol, but to no more than a hundredth of the
-    // smaller surface's extent: a model tolerance near the size of small
-    // solids (a tube thinner than it) leaves every patch within it of the
-    // other surface and the crossing untraced. The merge with the edges'
-    // crossings still takes ftol. The context carries at least the
-    // distance tolerance.
-    const double dist = nk_tol.dist > 0.0 ? nk_tol.dist : 1e-6;
-    const NK_MMBOX* bA = nk_ob_box(SA);
-    const NK_MMBOX* bB = nk_ob_box(SB);
-    double ttol = ftol;
-    if (bA && bB)
-        ttol = std::fmin(ftol, std::fmax(dist, 1e-2 * std::fmin(nk_v_dist(bA->min, bA->max, 3),
-                                                               nk_v_dist(bB->min, bB->max, 3))));
-    const double tol = std::fmax(ttol, dist);
+    const double tol = std::fmax(ttol, nk_tol.dist > 0.0 ? nk_tol.dist : 1e-6);
     NK_XSS_WORK C{};
     NK_XSS_HEADER R{};
     nk_xss_work_init(H, tol, &C, &R);
+    bool traced = false;
     do {
         nk_xss_trees(SA, SB, nullptr, ttol, &C.treeA, &C.treeB, err);
         if (*err)
@@ -62,6 +45,7 @@ void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, 
         nk_xss_link(&C, &R, ttol, vid, err);
         if (*err)
             break;
+        traced = R.cseg0 != nullptr;
         int m = nk_xff_merge(pair, &R, &C, ftol, err);
         if (*err || m > 0)
             break;
@@ -69,5 +53,40 @@ void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, 
     } while (false);
     nk_xss_free_work(&C);
     nk_xss_free_segs(&R);
+    return traced;
+}
+
+}  // namespace
+
+void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
+                    int* err)
+{
+    *teA = *teB = nullptr;
+    if (!pair || !pair->fA || !pair->fB || !pair->fA->srf || !pair->fB->srf)
+        return;
+    NK_SURFACE* SA = pair->fA->srf;
+    NK_SURFACE* SB = pair->fB->srf;
+    if (!nk_xss_box_test(SA, SB, ftol))
+        return;
+    NK_XSS_3D_HEADER* H = nk_bld_xss3d_header(SA, SB, nullptr, nullptr, nullptr, ftol);
+    if (!H) {
+        *err = 1;
+        return;
+    }
+    const bool traced = trace_pair(H, pair, ftol, ftol, vid, teA, teB, err);
+    // Edges of the faces cross the other face (pair->segs), so a curve
+    // runs there; a trace that found none was too coarse for the surfaces:
+    // a tolerance near the size of small solids (a tube thinner than it)
+    // leaves every patch pair within it and nothing to trace. Traced again
+    // to a hundredth of the smaller surface's extent (never below the
+    // distance tolerance), merged with the crossings to ftol as before.
+    const NK_MMBOX* bA = nk_ob_box(SA);
+    const NK_MMBOX* bB = nk_ob_box(SB);
+    if (!*err && !traced && !*teA && pair->segs && bA && bB) {
+        const double size = std::fmin(nk_v_dist(bA->min, bA->max, 3), nk_v_dist(bB->min, bB->max, 3));
+        const double finer = std::fmax(nk_tol.dist, 1e-2 * size);
+        if (finer < ftol)
+            trace_pair(H, pair, finer, ftol, vid, teA, teB, err);
+    }
     nk_free((void**)&H);
 }
