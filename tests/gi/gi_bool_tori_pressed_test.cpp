@@ -66,6 +66,25 @@ TEST(ToriPressed, InteriorsNotApartWhateverTheSeams)
     }
 }
 
+// Balls pressed 0.005 together overlap in a lens about the point where they
+// would touch, an eight-hundredth of each sphere's area, up to five bands
+// deep: the spread over the faces alone misses it, the search about the
+// closest approach finds it.
+// Pulled as far apart they are apart.
+TEST(ToriPressed, LensOfBallsPressedTogether)
+{
+    NkStart();
+    for (const double x : {2 - 0.005, 2 + 0.005}) {
+        const double C0[3] = {0, 0, 0}, C1[3] = {x, 0, 0};
+        NK_SHELL* A = Ball(C0, 1);
+        NK_SHELL* B = Ball(C1, 1);
+        ASSERT_TRUE(A && B);
+        EXPECT_EQ(GI_BoolInteriorsApart(A, B), x > 2) << x;
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 // The sweep's turns in which the crossing went unfound: each operation
 // answers the volume of the family's quadrature.
 TEST(ToriPressed, CrossingFoundWhateverTheSeams)
