@@ -19,7 +19,18 @@ namespace {
 // box: enough to land in every piece a wrong answer keeps or loses, few
 // enough that the check costs a fraction of the boolean.
 const int kPerFace = 2;
-const int kPerFaceApart = 5;
+// Solids taken to be apart when the kernel found no crossing: a point of
+// a face inside the other solid is the only sign of a crossing it missed,
+// and the overlap may hold a small share of a face (tubes pressed
+// together over a fifth of a torus). Each point costs the quick placing
+// alone unless that puts it inside.
+const int kPerFaceApart = 64;
+// The closest approach of solids said to be apart sampled again: rounds,
+// points per face each round, and the most pairs of points searched for
+// the nearest.
+const int kZoomRounds = 4;
+const int kZoomPoints = 16;
+const size_t kZoomPairs = 1u << 20;
 const int kFarFaces = 8;
 const int kBoxPoints = 4;
 
@@ -196,39 +207,59 @@ double Band(NK_SHELL* A, NK_SHELL* B)
 // solid).
 struct Sample {
     double P[3], N[3];
+    NK_FACE* f = nullptr;
+    double uv[2] = {0, 0};
 };
+
+// The parameter box of face f: its outer loop's, or the surface's domain.
+void FaceWindow(NK_FACE* f, double* w)
+{
+    const NK_MMBOX* box = f->bnd0 ? f->bnd0->box : nullptr;
+    if (box && box->min && box->max) {
+        w[0] = box->min[0], w[1] = box->max[0];
+        w[2] = box->min[1], w[3] = box->max[1];
+    } else {
+        double u[2] = {0, 1}, v[2] = {0, 1};
+        nk_srf_domain(f->srf, u, v);
+        w[0] = u[0], w[1] = u[1], w[2] = v[0], w[3] = v[1];
+    }
+}
 
 // Up to k points inside face f at parameters of a Halton spread over its
 // outer loop's box (seq the running index of the spread); the inner point
 // of the face when none of the spread falls inside.
-void FaceSamples(NK_FACE* f, int k, unsigned* seq, std::vector<Sample>* out)
+void FaceSamples(NK_FACE* f, int k, unsigned* seq, std::vector<Sample>* out,
+                 const double* window = nullptr)
 {
     if (!f->srf)
         return;
-    double u[2] = {0, 1}, v[2] = {0, 1};
-    const NK_MMBOX* box = f->bnd0 ? f->bnd0->box : nullptr;
-    if (box && box->min && box->max) {
-        u[0] = box->min[0], u[1] = box->max[0];
-        v[0] = box->min[1], v[1] = box->max[1];
-    } else {
-        nk_srf_domain(f->srf, u, v);
-    }
+    double w[4];
+    if (window)
+        std::copy(window, window + 4, w);
+    else
+        FaceWindow(f, w);
+    const double u[2] = {w[0], w[1]}, v[2] = {w[2], w[3]};
     int got = 0;
-    for (int t = 0; t < 4 * k && got < k; ++t) {
+    for (int n = 0; n < 4 * k && got < k; ++n) {
         const unsigned i = (*seq)++;
         const double s = u[0] + (u[1] - u[0]) * Radical(i, 2);
-        const double w = v[0] + (v[1] - v[0]) * Radical(i, 3);
+        const double t = v[0] + (v[1] - v[0]) * Radical(i, 3);
         Sample p;
-        if (nk_q_uv_in_face(f, s, w, nullptr) == 1 && nk_face_nrm(s, w, f, p.P, p.N) >= 0) {
+        if (nk_q_uv_in_face(f, s, t, nullptr) == 1 && nk_face_nrm(s, t, f, p.P, p.N) >= 0) {
+            p.f = f;
+            p.uv[0] = s, p.uv[1] = t;
             out->push_back(p);
             ++got;
         }
     }
-    double s = 0, w = 0;
+    double s = 0, t = 0;
     Sample p;
-    if (!got && nk_face_inner_uv(f, &s, &w, 1e-18, nullptr) == 1 &&
-        nk_face_nrm(s, w, f, p.P, p.N) >= 0)
+    if (!window && !got && nk_face_inner_uv(f, &s, &t, 1e-18, nullptr) == 1 &&
+        nk_face_nrm(s, t, f, p.P, p.N) >= 0) {
+        p.f = f;
+        p.uv[0] = s, p.uv[1] = t;
         out->push_back(p);
+    }
 }
 
 // Points of the faces of sh: k on each face whose box meets the box of
@@ -405,6 +436,55 @@ bool InsideClear(const double* P, NK_SHELL* o, double delta)
            Clear(P, &s, &inside, 1, delta);
 }
 
+// Whether a point of either solid's faces lies inside the other, clear of
+// its boundary, near where the faces come closest: solids pressed together
+// where they would touch at a point overlap in a lens about it, small
+// against the faces, which a spread over whole faces misses. The pair of
+// sampled points of the two solids nearest each other marks the place; each
+// round samples the face of each about its point in a window a quarter as
+// wide as the last. seen: the points sampled so far on A's and B's faces.
+bool LensAtClosest(std::vector<Sample>* seen, NK_SHELL* A, NK_SHELL* B, double delta,
+                   unsigned* seq)
+{
+    // The search for the nearest pair costs the product of the counts: a
+    // large model near a small one keeps the spread alone.
+    if (seen[0].empty() || seen[1].empty() || seen[0].size() * seen[1].size() > kZoomPairs)
+        return false;
+    double shrink = 1;
+    for (int round = 0; round < kZoomRounds; ++round) {
+        size_t near[2] = {0, 0};
+        double best = -1;
+        for (size_t i = 0; i < seen[0].size(); ++i)
+            for (size_t j = 0; j < seen[1].size(); ++j) {
+                const double d2 = nk_v_dist_sq(seen[0][i].P, seen[1][j].P, 3);
+                if (best < 0 || d2 < best) {
+                    best = d2;
+                    near[0] = i, near[1] = j;
+                }
+            }
+        shrink *= 0.25;
+        for (int k = 0; k < 2; ++k) {
+            const Sample c = seen[k][near[k]];
+            if (!c.f)
+                continue;
+            double w[4];
+            FaceWindow(c.f, w);
+            for (int a = 0; a < 2; ++a) {
+                const double h = 0.5 * shrink * (w[2 * a + 1] - w[2 * a]);
+                w[2 * a] = std::max(w[2 * a], c.uv[a] - h);
+                w[2 * a + 1] = std::min(w[2 * a + 1], c.uv[a] + h);
+            }
+            std::vector<Sample> more;
+            FaceSamples(c.f, kZoomPoints, seq, &more, w);
+            for (const Sample& p : more)
+                if (InsideClear(p.P, k ? A : B, delta))
+                    return true;
+            seen[k].insert(seen[k].end(), more.begin(), more.end());
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double moved)
@@ -466,14 +546,16 @@ bool GI_BoolInteriorsApart(NK_SHELL* A, NK_SHELL* B)
         return true;
     const double delta = Band(A, B);
     unsigned seq = 1;
+    std::vector<Sample> seen[2];
     for (int k = 0; k < 2; ++k) {
         NK_SHELL* X = k ? B : A;
         NK_SHELL* Y = k ? A : B;
-        for (const Sample& p : ShellSamples(X, Y->box, delta, kPerFaceApart, 0, &seq))
+        seen[k] = ShellSamples(X, Y->box, delta, kPerFaceApart, 0, &seq);
+        for (const Sample& p : seen[k])
             if (InsideClear(p.P, Y, delta))
                 return false;
     }
-    return true;
+    return !LensAtClosest(seen, A, B, delta, &seq);
 }
 
 bool GI_BoolTrimHolds(NK_SHELL* B, NK_SHELL* T, double moved)

@@ -9,6 +9,55 @@
 
 #include <cmath>
 
+namespace {
+
+// One trace of the surface pair to ttol (the context carrying at least the
+// distance tolerance), merged with the edges' crossings to ftol into the
+// new edges: whether the tracers found any curve.
+bool trace_pair(NK_XSS_3D_HEADER* H, NK_FFSEG_ENTRY* pair, double ttol, double ftol, int* vid,
+                NK_TEDL** teA, NK_TEDL** teB, int* err)
+{
+    NK_SURFACE* SA = pair->fA->srf;
+    NK_SURFACE* SB = pair->fB->srf;
+    const double tol = std::fmax(ttol, nk_tol.dist > 0.0 ? nk_tol.dist : 1e-6);
+    NK_XSS_WORK C{};
+    NK_XSS_HEADER R{};
+    nk_xss_work_init(H, tol, &C, &R);
+    bool traced = false;
+    do {
+        nk_xss_trees(SA, SB, nullptr, ttol, &C.treeA, &C.treeB, err);
+        if (*err)
+            break;
+        if (!C.treeA || !C.treeB) {
+            ConsolePrint("error in tree prep\n");
+            break;
+        }
+        nk_xss_subdiv(&C, ttol, err);
+        if (*err)
+            break;
+        nk_free_xss_chain(&C.cands);
+        nk_xss_trace_inner(&C, &R, ttol, vid, err);
+        if (*err)
+            break;
+        nk_xss_trace_bnd(&C, ttol, vid, err);
+        if (*err)
+            break;
+        nk_xss_link(&C, &R, ttol, vid, err);
+        if (*err)
+            break;
+        traced = R.cseg0 != nullptr;
+        int m = nk_xff_merge(pair, &R, &C, ftol, err);
+        if (*err || m > 0)
+            break;
+        nk_xss_tedls(pair->fA, pair->fB, &C, &R, teA, teB, err);
+    } while (false);
+    nk_xss_free_work(&C);
+    nk_xss_free_segs(&R);
+    return traced;
+}
+
+}  // namespace
+
 void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
                     int* err)
 {
@@ -24,39 +73,20 @@ void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, 
         *err = 1;
         return;
     }
-    // The context carries at least the distance tolerance; the stages get
-    // ftol itself.
-    const double tol = std::fmax(ftol, nk_tol.dist > 0.0 ? nk_tol.dist : 1e-6);
-    NK_XSS_WORK C{};
-    NK_XSS_HEADER R{};
-    nk_xss_work_init(H, tol, &C, &R);
-    do {
-        nk_xss_trees(SA, SB, nullptr, ftol, &C.treeA, &C.treeB, err);
-        if (*err)
-            break;
-        if (!C.treeA || !C.treeB) {
-            ConsolePrint("error in tree prep\n");
-            break;
-        }
-        nk_xss_subdiv(&C, ftol, err);
-        if (*err)
-            break;
-        nk_free_xss_chain(&C.cands);
-        nk_xss_trace_inner(&C, &R, ftol, vid, err);
-        if (*err)
-            break;
-        nk_xss_trace_bnd(&C, ftol, vid, err);
-        if (*err)
-            break;
-        nk_xss_link(&C, &R, ftol, vid, err);
-        if (*err)
-            break;
-        int m = nk_xff_merge(pair, &R, &C, ftol, err);
-        if (*err || m > 0)
-            break;
-        nk_xss_tedls(pair->fA, pair->fB, &C, &R, teA, teB, err);
-    } while (false);
-    nk_xss_free_work(&C);
-    nk_xss_free_segs(&R);
+    const bool traced = trace_pair(H, pair, ftol, ftol, vid, teA, teB, err);
+    // Edges of the faces cross the other face (pair->segs), so a curve
+    // runs there; a trace that found none was too coarse for the surfaces:
+    // a tolerance near the size of small solids (a tube thinner than it)
+    // leaves every patch pair within it and nothing to trace. Traced again
+    // to a hundredth of the smaller surface's extent (never below the
+    // distance tolerance), merged with the crossings to ftol as before.
+    const NK_MMBOX* bA = nk_ob_box(SA);
+    const NK_MMBOX* bB = nk_ob_box(SB);
+    if (!*err && !traced && !*teA && pair->segs && bA && bB) {
+        const double size = std::fmin(nk_v_dist(bA->min, bA->max, 3), nk_v_dist(bB->min, bB->max, 3));
+        const double finer = std::fmax(nk_tol.dist, 1e-2 * size);
+        if (finer < ftol)
+            trace_pair(H, pair, finer, ftol, vid, teA, teB, err);
+    }
     nk_free((void**)&H);
 }
