@@ -141,10 +141,15 @@ double branch_fit_tol(NK_FACE* fA, NK_FACE* fB)
     return kBranchFitTol;
 }
 
-// The farthest a branch's fitted curves may lie from either surface: a
-// thousandth of the smaller face's size, and never less than ten times the
-// tolerance its steps are refined to (branch_fit_tol); at most the
-// face-face tolerance. The volume a fitted edge beside the true crossing
+// The farthest a branch's fitted curves may lie from either surface where
+// both faces are at least of unit size: a thousandth of the smaller face's
+// size, and never less than ten times the tolerance its steps are refined
+// to (branch_fit_tol); at most the face-face tolerance. On smaller faces
+// the face-face tolerance: there the steps are refined to the distance
+// tolerance, which is itself a large part of the faces, and where the
+// surfaces all but touch the steps cannot be split nearer; the tighter
+// bound refused 8 to 10 in 60 placements at scale 0.03 of the cylinder
+// below (edges 1e-3 off, volumes right) and mended none. The volume a fitted edge beside the true crossing
 // swaps grows about as the square of its distance: a cylinder through a
 // tube of its own section, 1e-6 off the tube along the meridian circle,
 // gave edges up to 1.1e-3 off at unit size whose faces were right to
@@ -161,7 +166,10 @@ double fit_reach(NK_FACE* fA, NK_FACE* fB, double ftol)
         const double d = nk_v_dist(box->min, box->max, 3);
         size = size < 0 ? d : std::min(size, d);
     }
-    return std::min(ftol, std::max(1e-3 * size, 10 * branch_fit_tol(fA, fB)));
+    const double btol = branch_fit_tol(fA, fB);
+    if (btol < kBranchFitTol)
+        return ftol;
+    return std::min(ftol, std::max(1e-3 * size, 10 * btol));
 }
 
 // The tolerance the branches' curves (the 3-D curve and both parameter
