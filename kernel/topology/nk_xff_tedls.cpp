@@ -141,6 +141,37 @@ double branch_fit_tol(NK_FACE* fA, NK_FACE* fB)
     return kBranchFitTol;
 }
 
+// The farthest a branch's fitted curves may lie from either surface where
+// both faces are at least of unit size: a thousandth of the smaller face's
+// size, never less than ten times the tolerance its steps are refined to
+// (branch_fit_tol), at most the face-face tolerance. The volume a fitted
+// edge beside the true crossing swaps grows faster than its distance: a
+// cylinder through a tube of its own section, 1e-6 off the tube along the
+// meridian circle, gave edges up to 1.1e-3 off at unit size whose faces
+// were right to 5e-7 of the volume, and edges 7e-3 and 9e-3 off (chords
+// carried a whole step across the band where the surfaces all but touch)
+// whose faces were 2e-5 to 8e-5 of it off. On smaller faces the bound is
+// the face-face tolerance: their steps are refined to the distance
+// tolerance, itself a large part of such faces, and where the surfaces all
+// but touch the steps cannot be split nearer; the tighter bound refused 8
+// to 10 in 60 placements of that cylinder at scale 0.03 (edges about 1e-3
+// off, volumes right) and mended none.
+double fit_reach(NK_FACE* fA, NK_FACE* fB, double ftol)
+{
+    const double btol = branch_fit_tol(fA, fB);
+    if (btol < kBranchFitTol)
+        return ftol;
+    double size = -1;
+    for (NK_FACE* f : {fA, fB}) {
+        const NK_MMBOX* box = nk_ob_box(f);
+        if (!box || !box->min || !box->max)
+            return ftol;
+        const double d = nk_v_dist(box->min, box->max, 3);
+        size = size < 0 ? d : std::min(size, d);
+    }
+    return std::min(ftol, std::max(1e-3 * size, 10 * btol));
+}
+
 // The tolerance the branches' curves (the 3-D curve and both parameter
 // curves) are fitted to by the intersection's conversion, at most the
 // intersection's own. It sets the accuracy of the result rather than the
@@ -375,11 +406,26 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
     double eC = 0, eA = 0, eB = 0;
     const double tol = std::min(ftol, kEdgeFitTol);
     double dev[2] = {0, 0};
+    // The face-face tolerance (0.01 whatever the faces' size) is no bound
+    // for the fit: where the surfaces all but touch over a band a branch
+    // can be carried a whole step across it, its fitted edge a chord far
+    // inside both surfaces (fit_reach).
+    const double reach = fit_reach(fA, fB, ftol);
     int ok = nk_xss_pseg_curves(work, tol, pseg, &crv, &pa, &pb, dev, err);
     if (ok == 2)
         nk_free_crv(&crv);
     if (*err)
         return 0;
+    const double dev_max = std::max(dev[0], dev[1]);
+    if (ok == 1 && dev_max <= ftol && !(dev_max <= reach)) {
+        // A conversion within the face-face tolerance but not within the
+        // reach: the marched chain, refined step by step, instead (one
+        // farther off is lost, as below).
+        nk_free_crv(&crv);
+        nk_free_crv(&pa);
+        nk_free_crv(&pb);
+        ok = 0;
+    }
     if (ok == 1) {
         eA = dev[0];
         eB = dev[1];
@@ -402,10 +448,10 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
         ok = nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
                                nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
     }
-    // A fit farther from the surfaces than the tolerance is no edge of
-    // theirs (the steps could not be refined): the branch is lost rather
-    // than cut along a curve beside the true one.
-    if (!ok || !crv || !pa || !pb || !(eC <= ftol) || !(eA <= ftol) || !(eB <= ftol)) {
+    // A fit farther from the surfaces than the reach is no edge of theirs
+    // (the steps could not be refined): the branch is lost rather than cut
+    // along a curve beside the true one.
+    if (!ok || !crv || !pa || !pb || !(eC <= reach) || !(eA <= reach) || !(eB <= reach)) {
         nk_free_crv(&crv);
         nk_free_crv(&pa);
         nk_free_crv(&pb);

@@ -1,0 +1,117 @@
+// A cylinder through a torus's tube with the tube's own section, its axis
+// 1e-6 outside the spine circle: the surfaces cross along one loop (near
+// the cylinder's top and bottom lines where it passes the section plane of
+// the contact) and lie within 1e-6 of each other all round the meridian
+// circle there, so a branch can be carried across that band instead of
+// along the crossing. In these placements (each solid also turned about
+// its own axis, which moves the torus's seams onto the band) the three
+// operations once came back 2e-5 to 9e-5 of the volume off, a fitted edge
+// a chord 9e-3 inside both surfaces, and passed every check. The volumes
+// are the boolean tables' quadrature of the sections, which shares nothing
+// with the kernel: each answer must be right to 1e-6 of it, or refused.
+#include "gi/gi.h"
+#include "src/nk/nkapi.h"
+#include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
+#include "tests/support/bool_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace gi_bool_tube_section_test {
+
+using namespace booltable;
+
+namespace {
+
+// One placement: the map of the pair (3 x 4 rows) and each solid's own
+// turn about its axis before it.
+struct Placed {
+    const char* name;
+    double M[12], turnA[12], turnB[12];
+};
+
+const Placed kPlaced[] = {
+    {"first",
+     {0.73655871458322475, -0.29753169537221758, 0.60741760776293074, 1.3462384263946241,
+      0.14453492364977316, 0.94654393520971691, 0.28838209820177391, 2.2546435411834187,
+      -0.66075026736056786, -0.12461728999876882, 0.74018890508862722, -0.80306846396816356},
+     {-0.24806829438865663, 0.96874254645860491, 0, 0, 0.96874254645860502, 0.24806829438865693,
+      0, 0, 0, 0, -1, 0},
+     {0.46486060835690701, 0, -0.88538387990636369, 0.53513992678248457, 0, 1, 0, 0,
+      0.88538387990636369, 0, 0.46486060835690701, -0.88538476529024357}},
+    {"second",
+     {-0.60703325255238605, -0.19947671998240263, 0.76923316912411754, 0.80982463592228759,
+      -0.79344339291763877, 0.098236504601769692, -0.6006639421498281, -2.8513212564014734,
+      0.04425169523325212, -0.97496596214877607, -0.21790631041870889, 0.67309419644357504},
+     {0.14219161203443176, -0.98983915131047917, 0, 0, 0.98983915131047917, 0.14219161203443176,
+      0, 0, 0, 0, 1, 0},
+     {0.41516362762891601, 0, -0.90974675723192266, 0.58483695720745632, 0, -1, 0, 0,
+      -0.90974675723192255, 0, -0.41516362762891584, 0.9097476669786797}},
+    {"third",
+     {0.64400331329106164, 0.41164192624147544, -0.6448338212519118, 0.24811493628955983,
+      -0.24879399132850577, -0.68438289469801816, -0.68536238831992591, -2.9410938463533256,
+      -0.72343713088904016, 0.60180642901598291, -0.33833081391748054, 0.69808791506546664},
+     {0.99711627548901149, 0.075888952785776495, 0, 0, -0.075888952785776495,
+      0.99711627548901149, 0, 0, 0, 0, 1, 0},
+     {0.33898192271912431, 0, 0.94079288691488605, 0.66101873829895297, 0, 1, 0, 0,
+      -0.94079288691488605, 0, 0.33898192271912431, 0.94079382770777287}},
+};
+
+// The 4 x 4 map of M after T (both 3 x 4 rows).
+void After(const double* M, const double* T, double* P)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) {
+            P[4 * i + j] = (j == 3 ? M[4 * i + 3] : 0);
+            for (int k = 0; k < 3; ++k)
+                P[4 * i + j] += M[4 * i + k] * T[4 * k + j];
+        }
+    P[12] = P[13] = P[14] = 0;
+    P[15] = 1;
+}
+
+}  // namespace
+
+class TubeSectionApart : public ::testing::TestWithParam<int> {};
+
+TEST_P(TubeSectionApart, RightOrRefused)
+{
+    NkStart();
+    const double d = 1e-6;
+    SweepCase c;
+    ASSERT_TRUE(ParseSweepCase("c1:1:0:+1e-6:bu", &c));
+    const Family& f = SweepFamily(c);
+    const Want w = f.want(d);
+    const Placed& at = kPlaced[GetParam() / 3];
+    const int op = GetParam() % 3;
+    NK_SHELL* A = nullptr;
+    NK_SHELL* B = nullptr;
+    f.make(d, &A, &B);
+    ASSERT_TRUE(A && B);
+    double PA[16], PB[16];
+    After(at.M, at.turnA, PA);
+    After(at.M, at.turnB, PB);
+    ASSERT_EQ(nk_xform4(A, PA), 0);
+    ASSERT_EQ(nk_xform4(B, PB), 0);
+    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
+    void* r = nullptr;
+    const int code = ops[op](A, B, &r);
+    const std::string what = std::string(at.name) + " placement, " + OpName(op);
+    if (r) {
+        EXPECT_EQ(code, 0) << what;
+        EXPECT_EQ(nk_check(r), 0) << what;
+        EXPECT_NEAR(Volume(r, 1e-8), w.v[op], 1e-6 * w.v[op]) << what;
+        nk_free(&r);
+    } else {
+        EXPECT_LT(code, 0) << what;
+    }
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+INSTANTIATE_TEST_SUITE_P(TubeSection, TubeSectionApart, ::testing::Range(0, 9));
+
+}  // namespace gi_bool_tube_section_test
