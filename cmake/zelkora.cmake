@@ -70,6 +70,19 @@ if(TARGET zk_display_linetable AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*unde
                               COMPILE_OPTIONS "-fno-sanitize=undefined,float-cast-overflow")
 endif()
 
+# Under the address sanitizer the library compiles at -O1 (Makefile), but
+# the fixed span evaluators of surfaces and curves at -O2: the surface
+# evaluators alone were half the time of the boolean tables there (the
+# tests' measure of every result's volume evaluates the surface at each of
+# its points), and they are a few small files.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf_u1.cpp
+                              ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf_u2.cpp
+                              ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf_u3.cpp
+                              ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_crv.cpp
+                              PROPERTIES COMPILE_OPTIONS "-O2")
+endif()
+
 add_library(zelkora STATIC ${ZK_OBJECTS})
 if(ZK_PARTIAL)
   target_link_options(zelkora INTERFACE -no-pie -Wl,--unresolved-symbols=ignore-all)

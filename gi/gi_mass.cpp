@@ -1,10 +1,11 @@
 // gi_mass.cpp: mass properties. "volume" (volume and centroid of a closed
 // shell), "area" (area of a face or shell) and "length" (arc length of a
 // curve). Volume and area are surface integrals over the faces, taken in
-// each face's parameter space by Romberg integration: a loop that is the
-// whole domain rectangle over the surface's knot rectangles, any other loop
-// by strips reaching from the least u of the face's loops to the loop
-// (Green's theorem), cut so that every strip lies in one knot rectangle.
+// each face's parameter space by Gauss-Legendre rules of growing order: a
+// loop that is the whole domain rectangle over the surface's knot
+// rectangles, any other loop by strips reaching from the least u of the
+// face's loops to the loop (Green's theorem), cut so that every strip lies
+// in one knot rectangle.
 #include "gi/gi.h"
 #include "gi/gi_handlers.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -33,6 +35,10 @@ struct Integration {
     NK_SPLINE* bs;     // the parameter curve of a strip, else NULL
     double ua, ub;     // a strip's u range: [ua, ub], or [ua, u(t)] when partial
     int partial;
+    // Set for each first coordinate x0 of the integration's nodes: a
+    // rectangle's u, or a strip's u at c = 0, its u span, its v and the
+    // weight of the strip's points.
+    double u0, du, v, J;
 };
 
 // Makes the surface's current span the cell holding (u, v).
@@ -52,27 +58,51 @@ int AtSurfacePoint(const Integration* in, double u, double v, double* out)
     return 0;
 }
 
-int RectangleFn(const double* x, void* data, double* out)
+// The two steps of the integrand at the nodes (x0, x1): the part that
+// depends on x0 alone, done once per x0, then the value at x1. 0, 1 when
+// the curve or surface cannot be evaluated there.
+struct Integrand2D {
+    int (*row)(Integration* in, double x0);
+    int (*at)(const Integration* in, double x1, double* out);
+};
+
+int RectangleRow(Integration* in, double u)
 {
-    return AtSurfacePoint((const Integration*)data, x[0], x[1], out);
+    in->u0 = u;
+    return 0;
+}
+
+int RectangleAt(const Integration* in, double v, double* out)
+{
+    return AtSurfacePoint(in, in->u0, v, out);
 }
 
 // A strip under the parameter curve: x = (t, c), P = P(t), the point
 // (ua + c (u1 - ua), P.v) with u1 = ub or P.u, weight (u1 - ua) P'.v; so the
 // strips of a loop sum to the integral over the region it bounds
 // (counter-clockwise positive).
-int StripFn(const double* x, void* data, double* out)
+int StripRow(Integration* in, double t)
 {
-    const Integration* in = (const Integration*)data;
     double P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
-    if (nk_eval_bs_span_d1(x[0], in->bs, P, D) < 0) return 1;
+    if (nk_eval_bs_span_d1(t, in->bs, P, D) < 0) return 1;
     const double u1 = in->partial ? P[0] : in->ub;
-    const double J = (u1 - in->ua) * D[1];
-    double value[kMaxComp];
-    if (AtSurfacePoint(in, in->ua + x[1] * (u1 - in->ua), P[1], value)) return 1;
-    for (int k = 0; k < in->ncomp; ++k) out[k] = value[k] * J;
+    in->u0 = in->ua;
+    in->du = u1 - in->ua;
+    in->v = P[1];
+    in->J = (u1 - in->ua) * D[1];
     return 0;
 }
+
+int StripAt(const Integration* in, double c, double* out)
+{
+    double value[kMaxComp];
+    if (AtSurfacePoint(in, in->u0 + c * in->du, in->v, value)) return 1;
+    for (int k = 0; k < in->ncomp; ++k) out[k] = value[k] * in->J;
+    return 0;
+}
+
+const Integrand2D kRectangle = {RectangleRow, RectangleAt};
+const Integrand2D kStrip = {StripRow, StripAt};
 
 void Clear(int n, double* value, double* err)
 {
@@ -107,10 +137,147 @@ std::vector<double> DistinctKnots(Node* first, Node* last, Next next, Knot knot)
     return t;
 }
 
-int Integrate2D(Integration* in, const double* lo, const double* hi, const double* abs_tol,
-                const double* rel_tol, double* v, double* e, NK_ROMBERG_ND_FN fn)
+// The orders of the Gauss-Legendre rules tried in turn, each with about
+// half as many points again as the one before.
+const int kOrders[] = {6, 9, 14};
+enum { kGaussTries = sizeof(kOrders) / sizeof(kOrders[0]) };
+
+// The Gauss-Legendre rule of n points on [0, 1]: nodes x, weights w.
+struct GaussRule {
+    std::vector<double> x, w;
+};
+
+// The Legendre polynomial P_n(x) and its derivative, by the recurrence.
+void Legendre(int n, double x, double* p, double* dp)
 {
-    return nk_romberg_nd(fn, in, lo, hi, 2, in->ncomp, abs_tol, rel_tol, kLevels, v, e);
+    double p0 = 1, p1 = x;
+    for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+    }
+    *p = p1;
+    *dp = n * (x * p1 - p0) / (x * x - 1);
+}
+
+// The rule of kOrders[i] points, made on first use: the roots of P_n by
+// Newton's method from the usual cosine estimates, symmetric about 1/2.
+const GaussRule& RuleOf(int i)
+{
+    static GaussRule rules[kGaussTries];
+    static std::once_flag made[kGaussTries];
+    std::call_once(made[i], [i] {
+        const int n = kOrders[i];
+        GaussRule& g = rules[i];
+        g.x.assign(n, 0.0);
+        g.w.assign(n, 0.0);
+        for (int k = 0; k < (n + 1) / 2; ++k) {
+            double x = std::cos(M_PI * (k + 0.75) / (n + 0.5)), p = 0, dp = 1;
+            for (int it = 0; it < 100; ++it) {
+                Legendre(n, x, &p, &dp);
+                const double dx = p / dp;
+                x -= dx;
+                if (std::fabs(dx) <= 1e-16) break;
+            }
+            Legendre(n, x, &p, &dp);
+            const double w = 1.0 / ((1 - x * x) * dp * dp);
+            g.x[k] = 0.5 - 0.5 * x;
+            g.x[n - 1 - k] = 0.5 + 0.5 * x;
+            g.w[k] = g.w[n - 1 - k] = w;
+        }
+    });
+    return rules[i];
+}
+
+// The weighted sum of f over the tensor rule of m nodes x (on [0, 1]) and
+// weights w in each direction, scaled to the box [lo, hi], and when w2 is
+// given the sum by the weights w2 on the same nodes: 0, 2 when f failed.
+int TensorRule(Integration* in, const double* lo, const double* hi, int m, const double* x,
+               const double* w, const Integrand2D& fn, double* sum, const double* w2 = nullptr,
+               double* sum2 = nullptr)
+{
+    const int n = in->ncomp;
+    const double h0 = hi[0] - lo[0], h1 = hi[1] - lo[1];
+    for (int k = 0; k < n; ++k) sum[k] = 0.0;
+    if (w2)
+        for (int k = 0; k < n; ++k) sum2[k] = 0.0;
+    for (int i = 0; i < m; ++i) {
+        if (fn.row(in, lo[0] + h0 * x[i])) return 2;
+        double row[kMaxComp] = {}, row2[kMaxComp] = {};
+        for (int j = 0; j < m; ++j) {
+            double f[kMaxComp];
+            if (fn.at(in, lo[1] + h1 * x[j], f)) return 2;
+            for (int k = 0; k < n; ++k) row[k] += w[j] * f[k];
+            if (w2)
+                for (int k = 0; k < n; ++k) row2[k] += w2[j] * f[k];
+        }
+        for (int k = 0; k < n; ++k) sum[k] += w[i] * row[k];
+        if (w2)
+            for (int k = 0; k < n; ++k) sum2[k] += w2[i] * row2[k];
+    }
+    for (int k = 0; k < n; ++k) sum[k] *= h0 * h1;
+    if (w2)
+        for (int k = 0; k < n; ++k) sum2[k] *= h0 * h1;
+    return 0;
+}
+
+// The integrand at a point x = (x0, x1) for Romberg's integration.
+struct PointFn {
+    Integration* in;
+    const Integrand2D* fn;
+};
+
+int AtPoint(const double* x, void* data, double* out)
+{
+    const PointFn* p = (const PointFn*)data;
+    return p->fn->row(p->in, x[0]) ? 1 : p->fn->at(p->in, x[1], out);
+}
+
+// The integral of f over the box [lo, hi]: first Simpson's rule against
+// Boole's on the grid of quarters (nested: 25 points), which settles a
+// low-degree integrand such as a plane's at once and, on nodes that are
+// binary fractions, without rounding; then tensor Gauss-Legendre rules of
+// kGaussTries orders, each against the one before (the first against
+// Boole's). The error of a rule is taken as its difference from the one
+// before: for a smooth integrand far more than the later rule's own error,
+// which falls much faster with the number of points than that of Romberg's
+// extrapolations on halved grids (those took some 290 points for most
+// strips of a fitted intersection curve, these rules about 140). Converged
+// when every component's error is at most abs_tol or rel_tol (raised to
+// 10 x 2^-52) times its value. An integrand the rules do not settle by then
+// is not smooth at their scale, or is held by its rounding: Romberg's
+// integration takes it over (nk_romberg_nd), with its own levels and
+// stopping rules. 0 converged, 1 not (v holds the last estimate), 2 the
+// integrand failed or was not finite.
+int Integrate2D(Integration* in, const double* lo, const double* hi, const double* abs_tol,
+                const double* rel_tol, double* v, double* e, const Integrand2D& fn)
+{
+    static const double kQuarters[5] = {0, 0.25, 0.5, 0.75, 1};
+    static const double kBoole[5] = {7.0 / 90, 32.0 / 90, 12.0 / 90, 32.0 / 90, 7.0 / 90};
+    static const double kSimpson[5] = {1.0 / 6, 0, 4.0 / 6, 0, 1.0 / 6};
+    const int n = in->ncomp;
+    double rtol[kMaxComp], sum[kMaxComp];
+    for (int k = 0; k < n; ++k) {
+        rtol[k] = std::max(rel_tol[k], 10.0 * 0x1p-52);
+        e[k] = 0.0;
+    }
+    for (int r = 0; r <= kGaussTries; ++r) {
+        if (r == 0 ? TensorRule(in, lo, hi, 5, kQuarters, kBoole, fn, sum, kSimpson, v)
+                   : TensorRule(in, lo, hi, kOrders[r - 1], RuleOf(r - 1).x.data(),
+                                RuleOf(r - 1).w.data(), fn, sum))
+            return 2;
+        bool converged = true;
+        for (int k = 0; k < n; ++k) {
+            const double err = std::fabs(sum[k] - v[k]);
+            if (!std::isfinite(sum[k]) || !std::isfinite(err)) return 2;
+            v[k] = sum[k];
+            e[k] = err;
+            if (!(err <= abs_tol[k] || err <= std::fabs(sum[k]) * rtol[k])) converged = false;
+        }
+        if (converged) return 0;
+    }
+    PointFn p = {in, &fn};
+    return nk_romberg_nd(AtPoint, &p, lo, hi, 2, n, abs_tol, rel_tol, kLevels, v, e);
 }
 
 // Whether the piece [t0, t1] of the parameter curve keeps one v to 1e-12
@@ -305,14 +472,14 @@ int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, cons
     if (!SurfaceKnots(srf, &us, &vs)) return 2;
     double shared[kMaxComp];
     ShareOut(n, abs_tol, (int)((us.size() - 1) * (vs.size() - 1)), shared);
-    Integration in = {f, data, n, srf, nullptr, 0, 0, 0};
+    Integration in = {f, data, n, srf, nullptr, 0, 0, 0, 0, 0, 0, 0};
     int worst = 0;
     for (size_t i = 0; i + 1 < us.size(); ++i)
         for (size_t j = 0; j + 1 < vs.size(); ++j) {
             const double lo[2] = {us[i], vs[j]}, hi[2] = {us[i + 1], vs[j + 1]};
             PinCell(srf, (lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2);
             double v[kMaxComp], e[kMaxComp];
-            const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, RectangleFn);
+            const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, kRectangle);
             if (r == 2) return 2;
             if (r == 1) worst = 1;
             Accumulate(n, v, e, value, err);
@@ -368,7 +535,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     } while (te && te != bnd->te0);
     double shared[kMaxComp];
     ShareOut(n, abs_tol, (int)strips.size(), shared);
-    Integration in = {f, data, n, srf, nullptr, 0, 0, 0};
+    Integration in = {f, data, n, srf, nullptr, 0, 0, 0, 0, 0, 0, 0};
     int worst = 0;
     for (const Strip& st : strips) {
         in.bs = st.bs;
@@ -379,7 +546,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
         PinCell(srf, (in.ua + in.ub) / 2, (vs[st.row] + vs[st.row + 1]) / 2);
         const double lo[2] = {st.t0, 0}, hi[2] = {st.t1, 1};
         double v[kMaxComp], e[kMaxComp];
-        const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, StripFn);
+        const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, kStrip);
         if (r == 2) return 2;
         if (r == 1) worst = 1;
         Accumulate(n, v, e, value, err);
