@@ -4,7 +4,8 @@
 // turned about its own axis first, so that the other solid's seam crosses
 // the rim where the rim lies just outside its surface: the seam's points
 // then hold no record of the rim's faces while the rim's points meet the
-// seam's face, and the crossing is taken as one inside that face. Also
+// seam's face, and the crossing is taken as one inside that face, on its
+// seam: the union's cut round the cone ends on the seam both ways. Also
 // the rim lying on the torus exactly, where the solids touch all along it.
 // A rim on a ball from inside, the ball's seams across it. Volumes in
 // closed form.
@@ -85,7 +86,7 @@ const Case kCases[] = {
        0.59640450168251802, 0.77279987071992406, -0.21698393993126786, -1.0138031795647118,
        -0.33793077660173032, -0.0034603628616886178, -0.94116460628001564,
        -2.1282301677477875}},
-     {0, 1, 1}},
+     {1, 1, 1}},
     {"rim on a torus",
      true,
      {{0.69629714019112166, 0.71775364336356073, 0, 0, 0.71775364336356073,
