@@ -184,8 +184,11 @@ TEST(RimOnSurfaceExact, TorusUnionJoinsAlongTheRim)
 // The rim on the cone at size 0.03, 1e-6 of the size above and below the
 // cone's side (3e-8, well within the distance tolerance): the cone's seam
 // crossing the rim is found on the two edges 1e-6 of their parameter
-// ranges apart, and both places are taken as the one crossing. The
-// intersection and the difference are right solids.
+// ranges apart, and both places are taken as the one crossing. Raised,
+// the union's cut round the cone runs along the rim from the cone's seam
+// past the rim's closing point (the cylinder's seam) back to the seam:
+// that stretch is taken from the other end of the rim's domain. Every
+// operation answers the right solid.
 TEST(RimOnSurfaceSmall, ConeAHairOffAtSmallSize)
 {
     NkStart();
@@ -195,7 +198,7 @@ TEST(RimOnSurfaceSmall, ConeAHairOffAtSmallSize)
     double M[16];
     Scaled(c, 0.03, M);
     for (double e : {1e-6, -1e-6}) {
-        for (int op = 1; op < 3; ++op) {
+        for (int op = 0; op < 3; ++op) {
             const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, 0.03, M);
             EXPECT_EQ(o.verdict, kRightSolid)
                 << OpName(op) << " at offset " << e << ": code " << o.code << ", volume " << o.volume
