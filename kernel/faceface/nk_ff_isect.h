@@ -233,7 +233,9 @@ void nk_ffx_rec_swap(NK_FFSEGD* rec, int negate);
 // stretches (appended to the rings): 1; 0 when the surfaces do not coincide.
 int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB, int* err);
 // The leaving record that closes the boundary stretch starting at rec (its
-// direction set along the stretch), or NULL.
+// direction set along the stretch), or NULL. On a closed edge the stretch
+// may run on past the edge's closing point: rec lying there, its parameter
+// moves to the domain's other end.
 NK_FFSEGD* nk_ffx_rec_partner(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair);
 // Among the other leaving records on te (side 0 face A's, 1 face B's), the
 // nearest beyond t in the sense's direction; NULL when none.

@@ -438,6 +438,35 @@ NK_FFSEGD* nk_ffx_rec_next_on_te(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair, int side,
     return best;
 }
 
+namespace {
+
+// The partner along te as nk_ffx_rec_next_on_te finds it, and, on a closed
+// edge where the search runs out from rec's place at the end of the domain
+// it leaves (a cylinder's rim met at its closing point, the stretch running
+// on past it), from the other end: rec's parameter on te then moves there,
+// so that the stretch is taken from that end.
+NK_FFSEGD* next_round_te(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair, int side, int sense, NK_TEDGE* te)
+{
+    double& t = side == 0 ? rec->tA : rec->tB;
+    NK_FFSEGD* p = nk_ffx_rec_next_on_te(rec, pair, side, sense, te, t);
+    NK_CURVE* E = te_curve(te);
+    double d[2], P[3], Q[3];
+    if (p || !E || nk_crv_domain(E, d) < 0 || nk_eval_crv_pt(d[0], E, P) < 0 ||
+        nk_eval_crv_pt(d[1], E, Q) < 0 || nk_v_dist(P, Q, 3) > dist_tol())
+        return p;
+    const double kt = knot_tol() * std::fmax(1.0, d[1] - d[0]);
+    const double from = sense < 0 ? d[0] : d[1];
+    if (std::fabs(t - from) > kt)
+        return nullptr;
+    const double other = sense < 0 ? d[1] : d[0];
+    p = nk_ffx_rec_next_on_te(rec, pair, side, sense, te, other);
+    if (p)
+        t = other;
+    return p;
+}
+
+}  // namespace
+
 NK_FFSEGD* nk_ffx_rec_partner(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair)
 {
     if (!rec || !pair)
@@ -448,7 +477,7 @@ NK_FFSEGD* nk_ffx_rec_partner(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair)
         int sense = rec->teA->revedge == pair->fA->flipnorm ? 1 : -1;
         for (int k = 0; k < 3; ++k)
             rec->T[k] = sense * T[k];
-        return nk_ffx_rec_next_on_te(rec, pair, 0, sense, rec->teA, rec->tA);
+        return next_round_te(rec, pair, 0, sense, rec->teA);
     }
     E = rec->clsB ? te_curve(rec->teB) : nullptr;
     if (!E || !unit_tan(E, rec->tB, 1, T))
@@ -472,7 +501,7 @@ NK_FFSEGD* nk_ffx_rec_partner(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair)
     } else {
         sense = nk_v_dot(T, rec->T, 3) > 0.0 ? 1 : -1;
     }
-    return nk_ffx_rec_next_on_te(rec, pair, 1, sense, rec->teB, rec->tB);
+    return next_round_te(rec, pair, 1, sense, rec->teB);
 }
 
 void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair, double ftol,

@@ -73,6 +73,8 @@ struct EndData {
     NK_TEDGE* te;
     double t;
     int cls;
+    bool seam = false;  // te lies on its face's seam: the side is chosen
+                        // where the piece runs into the face (see seam_side)
 };
 
 // One direction in which the curve leaves the point: whether it does, and
@@ -145,6 +147,28 @@ bool filed_already(NK_FFSEGL* segs, NK_FACE* fA, NK_FACE* fB, int id, int dir, c
     return false;
 }
 
+// Of a seam tedge and its twin on the same face, the one whose pedge lies
+// nearer uv in the surface's closed directions: the side of the seam a
+// piece of curve placed at uv runs into.
+NK_TEDGE* seam_side(NK_TEDGE* te, NK_SURFACE* srf, const double* uv)
+{
+    NK_TEDGE* tw = te ? te->twin : nullptr;
+    if (!tw || !srf || !te->pedge || !tw->pedge)
+        return te;
+    const int form[2] = {srf->formu, srf->formv};
+    double off[2] = {0, 0};
+    NK_TEDGE* cand[2] = {te, tw};
+    for (int k = 0; k < 2; ++k) {
+        double dom[2] = {0, 0}, P[3] = {0, 0, 0};
+        if (nk_domain(cand[k]->pedge, dom) != 0 || nk_eval_crv_pt(dom[0], cand[k]->pedge, P) < 0)
+            return te;
+        for (int c = 0; c < 2; ++c)
+            if (form[c] > 0)
+                off[k] += std::fabs(P[c] - uv[c]);
+    }
+    return off[1] < off[0] ? tw : te;
+}
+
 // Files the records of one point: own is the face of the listed tedge,
 // other the face it met; Tc the classification direction (N_other x
 // N_own). side 1: own is a face of A; -1: of B, when the record's A and B
@@ -184,6 +208,11 @@ bool file_records(Ctx& c, int side, int id, const double* P, const double* Tc, i
         if (seam && filed_already(c.segs, fA, fB, id, dir, side > 0 ? uvOwn : uvOther,
                                   side > 0 ? uvOther : uvOwn))
             continue;
+        EndData endOwn = a.own, endOther = a.other;
+        if (endOwn.seam)
+            endOwn.te = seam_side(endOwn.te, own.face->srf, uvOwn);
+        if (endOther.seam)
+            endOther.te = seam_side(endOther.te, other.face->srf, uvOther);
         // The flags say whether the new tedge runs against T on each face:
         // on A's face when it is flipped, on B's face when it is not (T is
         // N_B x N_A). They belong to the faces, whichever list the event
@@ -195,11 +224,11 @@ bool file_records(Ctx& c, int side, int id, const double* P, const double* Tc, i
         NK_FFSEGD* r;
         if (side > 0)
             r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, uvOwn, uvOther, duvOwn, duvOther,
-                              sideOwn, sideOther, a.own.te, a.other.te, a.own.t, a.other.t,
+                              sideOwn, sideOther, endOwn.te, endOther.te, a.own.t, a.other.t,
                               a.own.cls, a.other.cls);
         else
             r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, uvOther, uvOwn, duvOther, duvOwn,
-                              sideOther, sideOwn, a.other.te, a.own.te, a.other.t, a.own.t,
+                              sideOther, sideOwn, endOther.te, endOwn.te, a.other.t, a.own.t,
                               a.other.cls, a.own.cls);
         if (!r)
             return false;
@@ -721,6 +750,11 @@ struct Corner {
     NK_TEFXD* pout;
     bool mid = false;  // inside one tedge (in == out), at tp on its pedge
     double tp = 0.0;
+    // A point taken as inside the face (in NULL) that lies on the face's
+    // seam: the seam's tedge and its point there. A piece of curve through
+    // it still ends on the seam, which the face's rebuilt loops follow.
+    NK_TEDGE* seam = nullptr;
+    NK_TEFXD* pseam = nullptr;
 };
 
 // p's parameters on te's face: the first pair when te owns the 3-D edge.
@@ -836,7 +870,7 @@ void share_point(NK_TEFXD* const* pts, int n)
 
 // One id for the vertex where corners own and other meet: one given
 // already round it on either side, or a new one; stored in every point of
-// the vertex.
+// the vertex (the seam's point too where other lies on its face's seam).
 int corner_vertex_id(Ctx& c, const Corner& own, const Corner& other, NK_TEFXL* ownList,
                      NK_TEFXL* otherList)
 {
@@ -844,9 +878,11 @@ int corner_vertex_id(Ctx& c, const Corner& own, const Corner& other, NK_TEFXL* o
     int id = nk_tefx_vertex_id(own.in, own.pin, own.out, own.pout, ownList, &e);
     if (!id && other.in)
         id = nk_tefx_vertex_id(other.in, other.pin, other.out, other.pout, otherList, &e);
+    if (!id && other.seam)
+        id = nk_tefx_vertex_id(other.seam, other.pseam, other.seam, other.pseam, otherList, &e);
     if (!id)
         id = ++*c.counter;
-    NK_TEFXD* all[4] = {own.pin, own.pout, other.pin, other.pout};
+    NK_TEFXD* all[5] = {own.pin, own.pout, other.pin, other.pout, other.pseam};
     for (NK_TEFXD* q : all)
         if (q)
             q->kind = id;
@@ -1211,11 +1247,15 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     // outside it): the seam's points miss the rim's face, the rim's points
     // meet the own face. The point lies inside the own face, and the
     // other face's corner gives the records, as at an edge crossing the
-    // own face's inside.
+    // own face's inside; but on the seam, so that the pieces through it
+    // end on the seam's tedge on the side each runs into, and the seam is
+    // cut there (a closed curve round a cone ends on its seam both ways).
     NK_TEDGE* own_twin = own.in ? twin_of(own.in) : nullptr;
     const bool ownSeam = own_twin && te_face(own_twin) == own.face;
     if (!ownMet && other.in && otherMet && code == 0 && ownSeam) {
         Corner inside = {own.face, {own.uv[0], own.uv[1]}, nullptr, nullptr, nullptr, nullptr};
+        inside.seam = own.in;
+        inside.pseam = own.pin;
         return ff_corner(c, -side, other, inside, otherList, ownList);
     }
     if ((!ownMet || !otherMet) && code != 1 && code != -1)
@@ -1273,6 +1313,9 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     if (other.in) {
         go[0].other = end_of(obwd, other.out, other.pout);
         go[1].other = end_of(ofwd, other.in, other.pin);
+    } else if (other.seam && other.pseam) {
+        for (Leave& g : go)
+            g.other = {other.seam, other.pseam->t, 0, true};
     }
     // Where A's face meets B's along an edge of A whose other face lies on
     // B's face with agreeing normals, A's copy of the shared region stays:

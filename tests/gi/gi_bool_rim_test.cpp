@@ -4,7 +4,8 @@
 // turned about its own axis first, so that the other solid's seam crosses
 // the rim where the rim lies just outside its surface: the seam's points
 // then hold no record of the rim's faces while the rim's points meet the
-// seam's face, and the crossing is taken as one inside that face. Also
+// seam's face, and the crossing is taken as one inside that face, on its
+// seam: the union's cut round the cone ends on the seam both ways. Also
 // the rim lying on the torus exactly, where the solids touch all along it.
 // A rim on a ball from inside, the ball's seams across it. Volumes in
 // closed form.
@@ -85,7 +86,7 @@ const Case kCases[] = {
        0.59640450168251802, 0.77279987071992406, -0.21698393993126786, -1.0138031795647118,
        -0.33793077660173032, -0.0034603628616886178, -0.94116460628001564,
        -2.1282301677477875}},
-     {0, 1, 1}},
+     {1, 1, 1}},
     {"rim on a torus",
      true,
      {{0.69629714019112166, 0.71775364336356073, 0, 0, 0.71775364336356073,
@@ -183,8 +184,11 @@ TEST(RimOnSurfaceExact, TorusUnionJoinsAlongTheRim)
 // The rim on the cone at size 0.03, 1e-6 of the size above and below the
 // cone's side (3e-8, well within the distance tolerance): the cone's seam
 // crossing the rim is found on the two edges 1e-6 of their parameter
-// ranges apart, and both places are taken as the one crossing. The
-// intersection and the difference are right solids.
+// ranges apart, and both places are taken as the one crossing. Raised,
+// the union's cut round the cone runs along the rim from the cone's seam
+// past the rim's closing point (the cylinder's seam) back to the seam:
+// that stretch is taken from the other end of the rim's domain. Every
+// operation answers the right solid.
 TEST(RimOnSurfaceSmall, ConeAHairOffAtSmallSize)
 {
     NkStart();
@@ -194,7 +198,7 @@ TEST(RimOnSurfaceSmall, ConeAHairOffAtSmallSize)
     double M[16];
     Scaled(c, 0.03, M);
     for (double e : {1e-6, -1e-6}) {
-        for (int op = 1; op < 3; ++op) {
+        for (int op = 0; op < 3; ++op) {
             const Outcome o = RunCase(f, f.want(e), f.want(0), e, op, 0.03, M);
             EXPECT_EQ(o.verdict, kRightSolid)
                 << OpName(op) << " at offset " << e << ": code " << o.code << ", volume " << o.volume
