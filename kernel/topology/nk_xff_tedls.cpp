@@ -131,14 +131,23 @@ namespace {
 // 4e-6, 2e-6 of the volume off.
 const double kBranchFitTol = 1e-4;
 
-double branch_fit_tol(NK_FACE* fA, NK_FACE* fB)
+// The smaller of the two faces' box diagonals; -1 where a face has no box.
+double smaller_face_size(NK_FACE* fA, NK_FACE* fB)
 {
+    double size = -1;
     for (NK_FACE* f : {fA, fB}) {
         const NK_MMBOX* box = nk_ob_box(f);
-        if (!box || !box->min || !box->max || nk_v_dist(box->min, box->max, 3) < 1)
-            return nk_tol.dist;
+        if (!box || !box->min || !box->max)
+            return -1;
+        const double d = nk_v_dist(box->min, box->max, 3);
+        size = size < 0 ? d : std::min(size, d);
     }
-    return kBranchFitTol;
+    return size;
+}
+
+double branch_fit_tol(NK_FACE* fA, NK_FACE* fB)
+{
+    return smaller_face_size(fA, fB) >= 1 ? kBranchFitTol : nk_tol.dist;
 }
 
 // The farthest a branch's fitted curves may lie from either surface where
@@ -159,16 +168,9 @@ double branch_fit_tol(NK_FACE* fA, NK_FACE* fB)
 double fit_reach(NK_FACE* fA, NK_FACE* fB, double ftol)
 {
     const double btol = branch_fit_tol(fA, fB);
-    if (btol < kBranchFitTol)
+    const double size = smaller_face_size(fA, fB);
+    if (btol < kBranchFitTol || size < 0)
         return ftol;
-    double size = -1;
-    for (NK_FACE* f : {fA, fB}) {
-        const NK_MMBOX* box = nk_ob_box(f);
-        if (!box || !box->min || !box->max)
-            return ftol;
-        const double d = nk_v_dist(box->min, box->max, 3);
-        size = size < 0 ? d : std::min(size, d);
-    }
     return std::min(ftol, std::max(1e-3 * size, 10 * btol));
 }
 
