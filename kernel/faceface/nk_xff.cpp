@@ -47,6 +47,10 @@ bool trace_pair(NK_XSS_3D_HEADER* H, NK_FFSEG_ENTRY* pair, double ttol, double f
             break;
         traced = R.cseg0 != nullptr;
         int m = nk_xff_merge(pair, &R, &C, ftol, err);
+        // A crossing of the faces' edges that no traced branch takes is a
+        // cut lost: the pair fails rather than leave the faces uncut there.
+        if (m > 0 && pair->segs && !*err)
+            *err = 1;
         if (*err || m > 0)
             break;
         nk_xss_tedls(pair->fA, pair->fB, &C, &R, teA, teB, err);

@@ -17,6 +17,7 @@
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -24,6 +25,7 @@
 namespace {
 
 const double kEps10 = 10 * 0x1p-52;
+const double kChordTol = 1e-7;
 const int kBoolTicks = 6188;
 
 struct Ctx {
@@ -547,14 +549,16 @@ bool sector_at(NK_TEDGE* in, NK_TEDGE* out, bool mid, double tp, Sector* s)
 }
 
 // Whether the parameter direction duv leaves the point into the face: 1
-// inside, 0 outside, -1 along its boundary.
-int in_sector(const Sector& s, const double* duv)
+// inside, 0 outside, -1 along its boundary (within the angle tol, the
+// angle tolerance unless given).
+int in_sector(const Sector& s, const double* duv, double tol = 0)
 {
     const double* a = s.a;
     double w = std::atan2(a[0] * duv[1] - a[1] * duv[0], a[0] * duv[0] + a[1] * duv[1]);
     if (w < 0)
         w += 2 * M_PI;
-    const double tol = nk_tol.sin_ang;
+    if (!(tol > 0))
+        tol = nk_tol.sin_ang;
     if (w < tol || std::fabs(w - s.turn) < tol || w > 2 * M_PI - tol)
         return -1;
     return w < s.turn ? 1 : 0;
@@ -577,6 +581,251 @@ double into_face(const Touch& k, const double* D)
     return fwd == 1 && bwd != 1 ? 1 : bwd == 1 && fwd != 1 ? -1 : 0;
 }
 
+// A piece of a branch leaving a touching point: its direction and whether
+// the curve starts there (1, running away along D) or ends there (-1); 0
+// when the normals' turn is to tell.
+struct Piece {
+    double D[3];
+    int sense;
+    // The parameter steps on the own face and on the other one to a point
+    // of the piece a little way off (both zero: D tells): a piece leaving
+    // along a seam or an edge turns into one side of it there.
+    double chord[2][2];
+};
+
+// Files the pieces that run into the own face from its boundary at the
+// touching point (and into the other face, at a point of its boundary
+// too), each starting or ending there as its sense says: false when a
+// piece runs along a boundary or cannot be oriented.
+bool file_pieces(Ctx& c, int side, const Touch& k, int code, const std::vector<Piece>& pieces)
+{
+    FaceAt own = {}, other = {};
+    if (!eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
+        return false;
+    Sector so = {}, sx = {};
+    if (!sector_at(k.in, k.out, k.mid, k.tp, &so) ||
+        (k.oin && !sector_at(k.oin, k.oout, k.omid, k.otp, &sx)))
+        return false;
+    int id = 0;
+    for (const Piece& piece : pieces) {
+        const double* D = piece.D;
+        double duv[2] = {piece.chord[0][0], piece.chord[0][1]};
+        double dxuv[2] = {piece.chord[1][0], piece.chord[1][1]};
+        const bool chord = duv[0] != 0 || duv[1] != 0;
+        if ((!chord && nk_uv_of_dir(D, own.Su, own.Sv, duv) != 0) || !nk_v_unit(duv, 2))
+            return false;
+        // A piece leaving along the boundary bends off it: its chord leans
+        // into one side by far more than the rounding yet far less than the
+        // angle tolerance.
+        const double tol = chord ? kChordTol : 0;
+        int in = in_sector(so, duv, tol);
+        if (in > 0 && k.oin) {
+            if ((!chord && nk_uv_of_dir(D, other.Su, other.Sv, dxuv) != 0) || !nk_v_unit(dxuv, 2))
+                return false;
+            in = in_sector(sx, dxuv, tol);
+        }
+        if (in < 0)
+            return false;
+        if (!in)
+            continue;
+        const int sense = piece.sense ? piece.sense : piece_sense(own, other, D);
+        if (!sense)
+            return false;
+        if (!id) {
+            int e = 0;
+            id = nk_tefx_vertex_id(k.in, k.pin, k.out, k.pout, side > 0 ? c.listA : c.listB, &e);
+            if (!id && k.oin)
+                id = nk_tefx_vertex_id(k.oin, k.opin, k.oout, k.opout,
+                                       side > 0 ? c.listB : c.listA, &e);
+            if (!id)
+                id = ++*c.counter;
+            k.pin->kind = k.pout->kind = id;
+            if (k.oin)
+                k.opin->kind = k.opout->kind = id;
+        }
+        // The curve runs along Tc: a piece starting at the point enters
+        // the faces' common part there (filed against Tc), one ending
+        // there leaves it (along Tc). Ends go with the arriving tedge,
+        // starts with the leaving one (the same inside a tedge).
+        double Tc[3];
+        nk_v_scale(sense, D, Tc, 3);
+        NK_TEDGE* te = sense < 0 ? k.in : k.out;
+        NK_TEFXD* q = sense < 0 ? k.pin : k.pout;
+        const EndData on = {te, q->t, 0};
+        // On the other face the piece ending at the point leaves by
+        // the tedge leaving it, as at a transversal crossing.
+        EndData oth = {nullptr, 0.0, 0};
+        if (k.oin) {
+            NK_TEDGE* ot = sense < 0 ? k.oout : k.oin;
+            NK_TEFXD* oq = sense < 0 ? k.opout : k.opin;
+            oth = {ot, oq->t, 0};
+        }
+        Leave go2[2] = {{sense < 0, on, oth}, {sense > 0, on, oth}};
+        if (!file_records(c, side, id, k.pin->P, Tc, code, own, other, go2))
+            return false;
+    }
+    return true;
+}
+
+// Whether the surfaces touching at the grids' point agree to second order
+// there: their heights over the common tangent plane have Hessians equal to
+// within a millionth of their size, so that the rounding of the second
+// derivatives would decide the branch directions. Tubes of one radius along
+// spines that touch (two tori side by side, a cylinder through a torus's
+// tube) meet so where their crossing curve passes the circle along which
+// they touch.
+bool second_order_alike(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB)
+{
+    double NA[3], n[3], x[3], y[3], hA[3], hB[3];
+    nk_v_cross(gridA->unext->Pw, gridA->vnext->Pw, NA);
+    nk_v_frame(NA, n, x, y);
+    if (nk_srf_height_hess(gridA, y, x, n, hA) != 0 || nk_srf_height_hess(gridB, y, x, n, hB) != 0)
+        return false;
+    double size = 0, diff = 0;
+    for (int i = 0; i < 3; ++i) {
+        size = std::fmax(size, std::fmax(std::fabs(hA[i]), std::fabs(hB[i])));
+        diff = std::fmax(diff, std::fabs(hA[i] - hB[i]));
+    }
+    return size > 0 && diff <= 1e-6 * size;
+}
+
+// The parameter step on srf from a to b, the shorter way round a closed
+// direction.
+void uv_step(NK_SURFACE* srf, const double* a, const double* b, double* d)
+{
+    double dom[2][2];
+    nk_srf_domain(srf, dom[0], dom[1]);
+    const int form[2] = {srf->formu, srf->formv};
+    for (int k = 0; k < 2; ++k) {
+        d[k] = b[k] - a[k];
+        const double period = dom[k][1] - dom[k][0];
+        if (form[k] > 0 && std::fabs(d[k]) > 0.5 * period)
+            d[k] -= std::copysign(period, d[k]);
+    }
+}
+
+// The pieces of the faces' crossing leaving a touching point where the
+// surfaces agree to second order, found on a ring about the point: the
+// own surface's points a small step off it all round (a thousandth of the
+// smaller face's size), each one's height over the other surface. The
+// height changes sign where a piece of a crossing curve passes the ring; a
+// curve along which the surfaces only touch leaves it one-signed and is
+// set aside. Each sign change is narrowed by bisection; there the normals'
+// cross product (the crossing's direction) tells whether the piece runs
+// away from the point or towards it. False when the ring cannot be placed.
+bool ring_pieces(const Touch& k, std::vector<Piece>* pieces)
+{
+    FaceAt own = {}, other = {};
+    const NK_MMBOX* bo = nk_ob_box(k.face);
+    const NK_MMBOX* bx = nk_ob_box(k.other);
+    if (!bo || !bx || !k.face->srf || !k.other->srf || !eval_face(k.face, k.uvOwn, &own) ||
+        !eval_face(k.other, k.uvOther, &other))
+        return false;
+    const double radius =
+        1e-3 * std::fmin(nk_v_dist(bo->min, bo->max, 3), nk_v_dist(bx->min, bx->max, 3));
+    double n[3], X[3], Y[3];
+    nk_v_frame(own.N, n, X, Y);
+    // The own surface's point in direction a on the ring, its height over
+    // the other surface and the unit directions of the ring's point and of
+    // the crossing there (N_other x N_own, zero when the normals agree).
+    struct Sample {
+        double h, D[3], T[3], uv[2][2];
+    };
+    // M placed on face f's surface, started from the point's uv on either
+    // side of a seam there (first the side the step along W runs into),
+    // then from hint (a ring point's uv beside it).
+    auto place = [](NK_FACE* f, const FaceAt& at, const double* M, const double* W, double reach,
+                    const double* hint, FaceAt* out) {
+        double duv[2] = {0, 0};
+        nk_uv_of_dir(W, at.Su, at.Sv, duv);
+        for (int t = 0; t < 3; ++t) {
+            if (t == 2 && !hint)
+                break;
+            double u[2] = {t == 2 ? hint[0] : at.uv[0], t == 2 ? hint[1] : at.uv[1]};
+            if (t < 2)
+                seam_place(f->srf, u, duv, t ? -1.0 : 1.0);
+            if (nk_srf_pt_proj(M, u, f->srf) && eval_face(f, u, out) &&
+                nk_v_dist(M, out->P, 3) <= reach)
+                return true;
+        }
+        return false;
+    };
+    auto sample = [&](double a, const Sample* near, Sample* s) {
+        double M[3], W[3];
+        for (int i = 0; i < 3; ++i) {
+            W[i] = std::cos(a) * X[i] + std::sin(a) * Y[i];
+            M[i] = own.P[i] + radius * W[i];
+        }
+        FaceAt q = {}, x = {};
+        if (!place(k.face, own, M, W, radius, near ? near->uv[0] : nullptr, &q) ||
+            !place(k.other, other, q.P, W, radius, near ? near->uv[1] : nullptr, &x))
+            return false;
+        double G[3];
+        nk_v_sub(q.P, x.P, G, 3);
+        s->h = nk_v_dot(G, x.N, 3);
+        nk_v_sub(q.P, own.P, s->D, 3);
+        if (!nk_v_unit(s->D, 3))
+            return false;
+        nk_v_cross(x.N, q.N, s->T);
+        for (int j = 0; j < 2; ++j) {
+            s->uv[0][j] = q.uv[j];
+            s->uv[1][j] = x.uv[j];
+        }
+        return true;
+    };
+    const int m = 64;
+    std::vector<Sample> ring(m);
+    double most = 0;
+    for (int i = 0; i < m; ++i) {
+        if (!sample(2 * M_PI * i / m, i ? &ring[i - 1] : nullptr, &ring[i]))
+            return false;
+        most = std::fmax(most, std::fabs(ring[i].h));
+    }
+    // Heights within the rounding of the coordinates (or far below the
+    // largest) carry no sign: a ring point on the curve of contact.
+    const double extent = 1 + nk_v_len(own.P, 3) + radius;
+    const double none = std::fmax(64 * DBL_EPSILON * extent, 1e-9 * most);
+    int first = -1;
+    for (int i = 0; i < m && first < 0; ++i)
+        if (std::fabs(ring[i].h) > none)
+            first = i;
+    if (first < 0)
+        return true;
+    int last = first;
+    for (int j = 1; j <= m; ++j) {
+        const int i = (first + j) % m;
+        if (std::fabs(ring[i].h) <= none)
+            continue;
+        if ((ring[i].h > 0) != (ring[last].h > 0)) {
+            // Bisection between the angles of the two samples.
+            double a0 = 2 * M_PI * last / m, a1 = 2 * M_PI * (last < i ? i : i + m) / m;
+            const bool pos0 = ring[last].h > 0;
+            Sample s = ring[i];
+            for (int it = 0; it < 40; ++it) {
+                const double a = 0.5 * (a0 + a1);
+                const Sample near = s;
+                if (!sample(a, &near, &s))
+                    return false;
+                if ((s.h > 0) == pos0)
+                    a0 = a;
+                else
+                    a1 = a;
+            }
+            Piece p = {{s.D[0], s.D[1], s.D[2]}, 0, {{0, 0}, {0, 0}}};
+            const FaceAt* at[2] = {&own, &other};
+            for (int f = 0; f < 2; ++f)
+                uv_step(at[f]->face->srf, at[f]->uv, s.uv[f], p.chord[f]);
+            const double t = nk_v_dot(s.T, s.D, 3), lt = nk_v_len(s.T, 3);
+            if (!(std::fabs(t) > 1e-3 * lt) || !(lt > kEps10))
+                return false;
+            p.sense = t > 0 ? 1 : -1;
+            pieces->push_back(p);
+        }
+        last = i;
+    }
+    return true;
+}
+
 // The faces touch (parallel normals, contact code 1 or -1) at the point.
 // Their intersection's branch directions come from the second-order
 // derivatives of both surfaces there; an isolated touching point starts no
@@ -586,8 +835,9 @@ double into_face(const Touch& k, const double* D)
 // One branch (the faces touching along a curve) where each surface keeps
 // to one side of the other starts no curve either: the solids only touch
 // there (counted in segs->ntouch). A branch where
-// the surfaces cross, or surfaces agreeing to second order, cannot be told
-// apart from a lost crossing here: false, the event lost.
+// the surfaces cross cannot be told apart from a lost crossing here: false,
+// the event lost. Surfaces agreeing to second order there are told by
+// the ring about the point instead (ring_pieces).
 // at_edge: the point lies on a tedge of the face met too (an edge crossing
 // or a vertex, k.oin and k.oout its tedges there): two branches give the
 // pieces that run into both faces; one branch along which the surfaces
@@ -603,6 +853,16 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
     if (!nk_face_nrm_d2(k.uvOwn, k.face, gridOwn, NO) ||
         !nk_face_nrm_d2(k.uvOther, k.other, gridOther, NX))
         return false;
+    if (second_order_alike(gridOwn, gridOther)) {
+        std::vector<Piece> ring;
+        if (!ring_pieces(k, &ring))
+            return false;
+        if (ring.empty())
+            return true;
+        if (at_edge && !k.oin)
+            return false;
+        return file_pieces(c, side, k, code, ring);
+    }
     double d1[3], d2[3];
     int err = 0;
     int n = nk_xss_branch_dirs(gridOwn, gridOther, d1, d2, &err);
@@ -624,72 +884,13 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
     }
     if (n != 2 || (at_edge && !k.oin))
         return false;
-    FaceAt own = {}, other = {};
-    if (!eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
-        return false;
-    // The four pieces of the two branches leaving the point: those that run
-    // into the own face from its boundary there (and into the other face,
-    // at a point of its boundary too) give records, each starting or ending
-    // at the point as the oriented normals say.
-    Sector so = {}, sx = {};
-    if (!sector_at(k.in, k.out, k.mid, k.tp, &so) ||
-        (k.oin && !sector_at(k.oin, k.oout, k.omid, k.otp, &sx)))
-        return false;
-    int id = 0;
-    const double* dirs[2] = {d1, d2};
-    for (int b = 0; b < 2; ++b)
-        for (int j = 0; j < 2; ++j) {
-            double D[3], duv[2], dxuv[2];
-            nk_v_scale(j ? -1.0 : 1.0, dirs[b], D, 3);
-            if (nk_uv_of_dir(D, own.Su, own.Sv, duv) != 0 || !nk_v_unit(duv, 2))
-                return false;
-            int in = in_sector(so, duv);
-            if (in > 0 && k.oin) {
-                if (nk_uv_of_dir(D, other.Su, other.Sv, dxuv) != 0 || !nk_v_unit(dxuv, 2))
-                    return false;
-                in = in_sector(sx, dxuv);
-            }
-            if (in < 0)
-                return false;
-            if (!in)
-                continue;
-            const int sense = piece_sense(own, other, D);
-            if (!sense)
-                return false;
-            if (!id) {
-                int e = 0;
-                id = nk_tefx_vertex_id(k.in, k.pin, k.out, k.pout, side > 0 ? c.listA : c.listB, &e);
-                if (!id && k.oin)
-                    id = nk_tefx_vertex_id(k.oin, k.opin, k.oout, k.opout,
-                                           side > 0 ? c.listB : c.listA, &e);
-                if (!id)
-                    id = ++*c.counter;
-                k.pin->kind = k.pout->kind = id;
-                if (k.oin)
-                    k.opin->kind = k.opout->kind = id;
-            }
-            // The curve runs along Tc: a piece starting at the point enters
-            // the faces' common part there (filed against Tc), one ending
-            // there leaves it (along Tc). Ends go with the arriving tedge,
-            // starts with the leaving one (the same inside a tedge).
-            double Tc[3];
-            nk_v_scale(sense, D, Tc, 3);
-            NK_TEDGE* te = sense < 0 ? k.in : k.out;
-            NK_TEFXD* q = sense < 0 ? k.pin : k.pout;
-            const EndData on = {te, q->t, 0};
-            // On the other face the piece ending at the point leaves by
-            // the tedge leaving it, as at a transversal crossing.
-            EndData oth = {nullptr, 0.0, 0};
-            if (k.oin) {
-                NK_TEDGE* ot = sense < 0 ? k.oout : k.oin;
-                NK_TEFXD* oq = sense < 0 ? k.opout : k.opin;
-                oth = {ot, oq->t, 0};
-            }
-            Leave go2[2] = {{sense < 0, on, oth}, {sense > 0, on, oth}};
-            if (!file_records(c, side, id, k.pin->P, Tc, code, own, other, go2))
-                return false;
-        }
-    return true;
+    // The four pieces of the two branches leaving the point, each starting
+    // or ending there as the oriented normals turn along it.
+    std::vector<Piece> pieces;
+    for (const double* d : {d1, d2})
+        for (const double s : {1.0, -1.0})
+            pieces.push_back({{s * d[0], s * d[1], s * d[2]}, 0, {{0, 0}, {0, 0}}});
+    return file_pieces(c, side, k, code, pieces);
 }
 
 // Case 1: the interior of te crosses the interior of the face hit, for

@@ -94,4 +94,17 @@ TEST(ToriPressed, CrossingFoundWhateverTheSeams)
                       true);
 }
 
+// Spine circles touching (or a hair apart): the tubes touch along the
+// meridian circle there and cross along an oval through its top and bottom,
+// where the surfaces agree to second order and the tori's seams pass. Each
+// seam's contact there once lost the crossing (its branch directions read
+// from rounding); the union and the intersection answer the volumes of the
+// family's quadrature of sections, at the exact contact and beside it.
+TEST(ToriPressed, CrossingThroughWhereTheTubesTouch)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c0:0.03:2:0:bu", "c0:0.03:2:0:bi", "c0:1:1:+1e-9:bi", "c0:30:1:+1e-9:bu"},
+                      true);
+}
+
 }  // namespace gi_bool_tori_pressed_test
