@@ -3,13 +3,35 @@
 // merge keeps the pieces inside both faces, which become the new edges.
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/intersect/nk_xss_work.h"
+#include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/topology/nk_sh_isect.h"
 #include "src/zk_print.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
+
+// Whether a crossing record of the pair lies where the faces touch (a
+// crossing curve through a point of contact).
+bool crosses_at_touch(const NK_FFSEG_ENTRY* pair)
+{
+    bool touch = false;
+    nk_rec_ring_each(pair->segs,
+                     [&](NK_FFSEGD* r) { touch = touch || r->tcode == 1 || r->tcode == -1; });
+    return touch;
+}
+
+// The branches cut between two crossing records.
+int cut_branches(NK_XSS_PSEG* ring)
+{
+    int n = 0;
+    nk_rec_ring_each(ring, [&](NK_XSS_PSEG* b) {
+        n += b->pt0 && b->pt1 && std::abs(b->pt0->code) == 3 && std::abs(b->pt1->code) == 3;
+    });
+    return n;
+}
 
 // One trace of the surface pair to ttol (the context carrying at least the
 // distance tolerance), merged with the edges' crossings to ftol into the
@@ -47,13 +69,20 @@ bool trace_pair(NK_XSS_3D_HEADER* H, NK_FFSEG_ENTRY* pair, double ttol, double f
             break;
         traced = R.cseg0 != nullptr;
         int m = nk_xff_merge(pair, &R, &C, ftol, err);
-        // A crossing of the faces' edges that no traced branch takes is a
-        // cut lost: the pair fails rather than leave the faces uncut there.
-        if (m > 0 && pair->segs && !*err)
+        // Where the faces' crossing passes a point at which they touch, a
+        // crossing that no traced branch takes, or a branch cut between
+        // two crossings that cannot be fitted, is a cut lost: the pair
+        // fails rather than leave the faces uncut there (the solids would
+        // be joined as if they only touched).
+        const bool touching = crosses_at_touch(pair);
+        if (m > 0 && touching && !*err)
             *err = 1;
         if (*err || m > 0)
             break;
+        const int cuts = touching ? cut_branches(R.pseg0) : 0;
         nk_xss_tedls(pair->fA, pair->fB, &C, &R, teA, teB, err);
+        if (!*err && cuts > 0 && nk_rec_ring_count(*teA) < cuts)
+            *err = 1;
     } while (false);
     nk_xss_free_work(&C);
     nk_xss_free_segs(&R);
