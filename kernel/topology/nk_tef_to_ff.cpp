@@ -681,12 +681,12 @@ bool second_order_alike(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB)
     nk_v_frame(NA, n, x, y);
     if (nk_srf_height_hess(gridA, y, x, n, hA) != 0 || nk_srf_height_hess(gridB, y, x, n, hB) != 0)
         return false;
-    double size = 0, diff = 0;
+    double size = 0, gap = 0;
     for (int i = 0; i < 3; ++i) {
         size = std::fmax(size, std::fmax(std::fabs(hA[i]), std::fabs(hB[i])));
-        diff = std::fmax(diff, std::fabs(hA[i] - hB[i]));
+        gap = std::fmax(gap, std::fabs(hA[i] - hB[i]));
     }
-    return size > 0 && diff <= 1e-6 * size;
+    return size > 0 && gap <= 1e-6 * size;
 }
 
 // The parameter step on srf from a to b, the shorter way round a closed
