@@ -151,53 +151,43 @@ double branch_fit_tol(NK_FACE* fA, NK_FACE* fB)
 }
 
 // The farthest a branch's fitted curves may lie from either surface where
-// both faces are at least of unit size: a thousandth of the smaller face's
-// size, never less than ten times the tolerance its steps are refined to
-// (branch_fit_tol), at most the face-face tolerance. The volume a fitted
-// edge beside the true crossing swaps grows faster than its distance: a
-// cylinder through a tube of its own section, 1e-6 off the tube along the
-// meridian circle, gave edges up to 1.1e-3 off at unit size whose faces
-// were right to 5e-7 of the volume, and edges 7e-3 and 9e-3 off (chords
-// carried a whole step across the band where the surfaces all but touch)
-// whose faces were 2e-5 to 8e-5 of it off. On smaller faces the bound is
-// the face-face tolerance: their steps are refined to the distance
+// both faces are at least of unit size: a share of the smaller face's size
+// (a thousandth), never less than ten times the tolerance its steps are
+// refined to (branch_fit_tol), at most the face-face tolerance. The volume
+// a fitted edge beside the true crossing swaps grows faster than its
+// distance: a cylinder through a tube of its own section, 1e-6 off the tube
+// along the meridian circle, gave edges up to 1.1e-3 off at unit size whose
+// faces were right to 5e-7 of the volume, and edges 7e-3 and 9e-3 off
+// (chords carried a whole step across the band where the surfaces all but
+// touch) whose faces were 2e-5 to 8e-5 of it off. On smaller faces the
+// bound is the face-face tolerance: their steps are refined to the distance
 // tolerance, itself a large part of such faces, and where the surfaces all
 // but touch the steps cannot be split nearer; the tighter bound refused 8
 // to 10 in 60 placements of that cylinder at scale 0.03 (edges about 1e-3
 // off, volumes right) and mended none.
-double fit_reach(NK_FACE* fA, NK_FACE* fB, double ftol)
+double fit_reach(NK_FACE* fA, NK_FACE* fB, double ftol, double share = 1e-3)
 {
     const double btol = branch_fit_tol(fA, fB);
     const double size = smaller_face_size(fA, fB);
     if (btol < kBranchFitTol || size < 0)
         return ftol;
-    return std::min(ftol, std::max(1e-3 * size, 10 * btol));
+    return std::min(ftol, std::max(share * size, 10 * btol));
 }
 
-// The largest error a step of a traced branch may keep where it cannot be
-// split (no split point found at any place tried along it, the surfaces
-// tangent there): a ten-thousandth of the smaller face's size, never less
-// than ten times the tolerance its steps are refined to, where both faces
-// are at least of unit size, at most the reach; on smaller faces the reach
-// (their steps are refined to the distance tolerance, which surfaces all
-// but touching may not allow: fit_reach). Such a step runs across a band
-// where the surfaces all but touch, and its ends need not lie on one
-// crossing: a cylinder through a tube of its own section, 1e-6 off, had a
-// branch run from a point where the cylinder's seam line touches the tube
-// (within 3e-7, not crossing it) a whole step across the band to the
-// crossing, a chord 3e-3 inside both surfaces, within the reach of faces of
-// size 3.8; the intersection came out 6e-5 of its volume off. Lost, the
-// branch leaves the crossing's other pieces to close the cut (that case
-// then came out right). At size 30 steps left 1e-3 and 4e-3 off (a
-// ten-thousandth of the faces' size) gave the right volume.
-double stuck_reach(NK_FACE* fA, NK_FACE* fB, double reach)
-{
-    const double btol = branch_fit_tol(fA, fB);
-    const double size = smaller_face_size(fA, fB);
-    if (btol < kBranchFitTol || size < 0)
-        return reach;
-    return std::min(reach, std::max(1e-4 * size, 10 * btol));
-}
+// The share of the smaller face's size a step of a traced branch may stay
+// off the surfaces where it cannot be split (no split point found at any
+// place tried along it, the surfaces tangent there), as fit_reach's: a
+// tenth of the fitted curves' share. Such a step runs across a band where
+// the surfaces all but touch, and its ends need not lie on one crossing: a
+// cylinder through a tube of its own section, 1e-6 off, had a branch run
+// from a point where the cylinder's seam line touches the tube (within
+// 3e-7, not crossing it) a whole step across the band to the crossing, a
+// chord 3e-3 inside both surfaces, within the fitted curves' reach on
+// faces of size 3.8; the intersection came out 6e-5 of its volume off.
+// Lost, the branch leaves the crossing's other pieces to close the cut
+// (that case then came out right). At size 30 steps left 1e-3 and 4e-3 off,
+// within this share (1.1e-2 there), gave the right volume.
+const double kStuckShare = 1e-4;
 
 // The tolerance the branches' curves (the 3-D curve and both parameter
 // curves) are fitted to by the intersection's conversion, at most the
@@ -486,15 +476,14 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
         double stuck = 0;
         std::vector<NK_XSS_PT> fine = refined_chain(first, last, fA->srf, fB->srf,
                                                     std::min(ftol, branch_fit_tol(fA, fB)), &stuck);
-        if (stuck > stuck_reach(fA, fB, reach)) {
-            nk_free_crv(&pa);
-            nk_free_crv(&pb);
-            return 0;
-        }
         NK_XSS_PT* f0 = fine.empty() ? first : &fine.front();
         NK_XSS_PT* f1 = fine.empty() ? last : &fine.back();
-        ok = nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
-                               nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
+        // A step that could not be split nearer than its share of the size
+        // loses the branch (below).
+        ok = stuck > fit_reach(fA, fB, ftol, kStuckShare)
+                 ? 0
+                 : nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
+                                     nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
     }
     // A fit farther from the surfaces than the reach is no edge of theirs
     // (the steps could not be refined): the branch is lost rather than cut
