@@ -151,28 +151,43 @@ double branch_fit_tol(NK_FACE* fA, NK_FACE* fB)
 }
 
 // The farthest a branch's fitted curves may lie from either surface where
-// both faces are at least of unit size: a thousandth of the smaller face's
-// size, never less than ten times the tolerance its steps are refined to
-// (branch_fit_tol), at most the face-face tolerance. The volume a fitted
-// edge beside the true crossing swaps grows faster than its distance: a
-// cylinder through a tube of its own section, 1e-6 off the tube along the
-// meridian circle, gave edges up to 1.1e-3 off at unit size whose faces
-// were right to 5e-7 of the volume, and edges 7e-3 and 9e-3 off (chords
-// carried a whole step across the band where the surfaces all but touch)
-// whose faces were 2e-5 to 8e-5 of it off. On smaller faces the bound is
-// the face-face tolerance: their steps are refined to the distance
+// both faces are at least of unit size: a share of the smaller face's size
+// (a thousandth), never less than ten times the tolerance its steps are
+// refined to (branch_fit_tol), at most the face-face tolerance. The volume
+// a fitted edge beside the true crossing swaps grows faster than its
+// distance: a cylinder through a tube of its own section, 1e-6 off the tube
+// along the meridian circle, gave edges up to 1.1e-3 off at unit size whose
+// faces were right to 5e-7 of the volume, and edges 7e-3 and 9e-3 off
+// (chords carried a whole step across the band where the surfaces all but
+// touch) whose faces were 2e-5 to 8e-5 of it off. On smaller faces the
+// bound is the face-face tolerance: their steps are refined to the distance
 // tolerance, itself a large part of such faces, and where the surfaces all
 // but touch the steps cannot be split nearer; the tighter bound refused 8
 // to 10 in 60 placements of that cylinder at scale 0.03 (edges about 1e-3
 // off, volumes right) and mended none.
-double fit_reach(NK_FACE* fA, NK_FACE* fB, double ftol)
+double fit_reach(NK_FACE* fA, NK_FACE* fB, double ftol, double share = 1e-3)
 {
     const double btol = branch_fit_tol(fA, fB);
     const double size = smaller_face_size(fA, fB);
     if (btol < kBranchFitTol || size < 0)
         return ftol;
-    return std::min(ftol, std::max(1e-3 * size, 10 * btol));
+    return std::min(ftol, std::max(share * size, 10 * btol));
 }
+
+// The share of the smaller face's size a step of a traced branch may stay
+// off the surfaces where it cannot be split (no split point found at any
+// place tried along it, the surfaces tangent there), as fit_reach's: a
+// tenth of the fitted curves' share. Such a step runs across a band where
+// the surfaces all but touch, and its ends need not lie on one crossing: a
+// cylinder through a tube of its own section, 1e-6 off, had a branch run
+// from a point where the cylinder's seam line touches the tube (within
+// 3e-7, not crossing it) a whole step across the band to the crossing, a
+// chord 3e-3 inside both surfaces, within the fitted curves' reach on
+// faces of size 3.8; the intersection came out 6e-5 of its volume off.
+// Lost, the branch leaves the crossing's other pieces to close the cut
+// (that case then came out right). At size 30 steps left 1e-3 and 4e-3 off,
+// within this share (1.1e-2 there), gave the right volume.
+const double kStuckShare = 1e-4;
 
 // The tolerance the branches' curves (the 3-D curve and both parameter
 // curves) are fitted to by the intersection's conversion, at most the
@@ -247,16 +262,17 @@ bool param_dir(const double* Su, const double* Sv, const double* T, double* duv)
     return true;
 }
 
-// The intersection point between p and q on the plane through the middle
-// of the step's Hermite piece normal to the chord, started from the middle
-// of the parameter pieces. False where the iteration does not settle, the
-// surfaces are tangent there or the point lies off the step.
+// The intersection point between p and q on the plane through the step's
+// Hermite piece at the part `at` of its parameter normal to the chord,
+// started from the parameter pieces there. False where the iteration does
+// not settle, the surfaces are tangent there or the point lies off the
+// step.
 bool mid_point(const BranchPt& p, const BranchPt& q, NK_CURVE* crv, NK_CURVE* pa, NK_CURVE* pb,
-               NK_SURFACE* sA, NK_SURFACE* sB, BranchPt* m)
+               NK_SURFACE* sA, NK_SURFACE* sB, double at, BranchPt* m)
 {
     double X[3], uvA[3] = {0, 0, 0}, uvB[3] = {0, 0, 0}, D[3];
-    if (nk_eval_crv_pt(0.5, crv, X) < 0 || nk_eval_crv_pt(0.5, pa, uvA) < 0 ||
-        nk_eval_crv_pt(0.5, pb, uvB) < 0)
+    if (nk_eval_crv_pt(at, crv, X) < 0 || nk_eval_crv_pt(at, pa, uvA) < 0 ||
+        nk_eval_crv_pt(at, pb, uvB) < 0)
         return false;
     nk_v_sub(q.P, p.P, D, 3);
     const double chord = nk_v_len(D, 3);
@@ -296,9 +312,16 @@ bool mid_point(const BranchPt& p, const BranchPt& q, NK_CURVE* crv, NK_CURVE* pa
 
 // The points strictly between p and q that bring each Hermite step of the
 // branch within tol, appended to out in order. Depth and count are bounded.
+// A step is split at its middle, or where no split point is found there, at
+// a third or two thirds of it: a step whose middle falls on a double point
+// of the crossing (a cylinder through a tube of its own section, 1e-6 off,
+// the step symmetric about the point where the crossing passes the tube's
+// bottom) was never split, and its chord lay 1.2e-3 off both surfaces at
+// size 30 (the intersection 1.5e-6 of its volume off). stuck: the largest
+// error of a step left beyond tol, raised.
 void refine_step(const BranchPt& p, const BranchPt& q, NK_SURFACE* sA, NK_SURFACE* sB,
                  const double* domA, const double* domB, double tol, int depth,
-                 std::vector<BranchPt>& out)
+                 std::vector<BranchPt>& out, double* stuck)
 {
     NK_CURVE *crv = nullptr, *pa = nullptr, *pb = nullptr;
     double eC = 0, eA = 0, eB = 0;
@@ -306,25 +329,32 @@ void refine_step(const BranchPt& p, const BranchPt& q, NK_SURFACE* sA, NK_SURFAC
                          q.duvB, sB, sA, domA, domB, tol, &crv, &pa, &pb, &eC, &eA, &eB) != 0)
         return;
     BranchPt m{};
-    const bool split = eC > tol && depth < 12 && out.size() < 4096 &&
-                       mid_point(p, q, crv, pa, pb, sA, sB, &m);
+    bool split = false;
+    if (eC > tol && depth < 12 && out.size() < 4096)
+        for (double at : {0.5, 1.0 / 3, 2.0 / 3})
+            if ((split = mid_point(p, q, crv, pa, pb, sA, sB, at, &m)))
+                break;
     nk_free_crv(&crv);
     nk_free_crv(&pa);
     nk_free_crv(&pb);
-    if (!split)
+    if (!split) {
+        if (eC > tol)
+            *stuck = std::max(*stuck, eC);
         return;
-    refine_step(p, m, sA, sB, domA, domB, tol, depth + 1, out);
+    }
+    refine_step(p, m, sA, sB, domA, domB, tol, depth + 1, out, stuck);
     out.push_back(m);
-    refine_step(m, q, sA, sB, domA, domB, tol, depth + 1, out);
+    refine_step(m, q, sA, sB, domA, domB, tol, depth + 1, out, stuck);
 }
 
 // The branch first .. last as a chain of fresh points whose steps each fit
-// within tol (the marched chain's steps split where they do not), in the
+// within tol (the marched chain's steps split where they do not; stuck, the
+// largest error of a step that could not be split, raised), in the
 // coding the step fitter reads: each step from a point of code -1 (the
 // first keeps its own) to one of code 1 (the last keeps its own). Empty
 // when the chain is not a walk of steps.
 std::vector<NK_XSS_PT> refined_chain(NK_XSS_PT* first, NK_XSS_PT* last, NK_SURFACE* sA,
-                                     NK_SURFACE* sB, double tol)
+                                     NK_SURFACE* sB, double tol, double* stuck)
 {
     std::vector<NK_XSS_PT> chain;
     double domA[4], domB[4];
@@ -351,7 +381,7 @@ std::vector<NK_XSS_PT> refined_chain(NK_XSS_PT* first, NK_XSS_PT* last, NK_SURFA
         if (nx != last)
             q.code = 1;
         std::vector<BranchPt> mids;
-        refine_step(p, q, sA, sB, domA, domB, tol, 0, mids);
+        refine_step(p, q, sA, sB, domA, domB, tol, 0, mids, stuck);
         pts.push_back(p);
         for (BranchPt& m : mids) {
             m.code = 1;
@@ -443,12 +473,17 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
         // the steps are split until each piece lies within the fitting
         // tolerance of both surfaces, so that the new edges follow the
         // true intersection.
-        std::vector<NK_XSS_PT> fine =
-            refined_chain(first, last, fA->srf, fB->srf, std::min(ftol, branch_fit_tol(fA, fB)));
+        double stuck = 0;
+        std::vector<NK_XSS_PT> fine = refined_chain(first, last, fA->srf, fB->srf,
+                                                    std::min(ftol, branch_fit_tol(fA, fB)), &stuck);
         NK_XSS_PT* f0 = fine.empty() ? first : &fine.front();
         NK_XSS_PT* f1 = fine.empty() ? last : &fine.back();
-        ok = nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
-                               nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
+        // A step that could not be split nearer than its share of the size
+        // loses the branch (below).
+        ok = stuck > fit_reach(fA, fB, ftol, kStuckShare)
+                 ? 0
+                 : nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
+                                     nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
     }
     // A fit farther from the surfaces than the reach is no edge of theirs
     // (the steps could not be refined): the branch is lost rather than cut

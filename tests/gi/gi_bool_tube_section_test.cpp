@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace gi_bool_tube_section_test {
 
@@ -113,5 +114,38 @@ TEST_P(TubeSectionApart, RightOrRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(TubeSection, TubeSectionApart, ::testing::Range(0, 9));
+
+// The sweep's placements (each solid turned in its own frame too) of the
+// same pair, 1e-6 off, in which the intersection came back wrong: at unit
+// size a branch ran from where the cylinder's seam line touches the tube a
+// whole step across the band to the crossing (6e-5 of the volume off); at
+// size 30 a traced step whose middle fell on the point where the crossing
+// passes the tube's bottom was never split, its chord 1.2e-3 off both
+// surfaces (1.5e-6 to 2e-6 of the volume off). Right to 1e-6 of the
+// tables' quadrature, or refused.
+class TubeSectionSweep : public ::testing::TestWithParam<std::pair<int, const char*>> {};
+
+TEST_P(TubeSectionSweep, RightOrRefused)
+{
+    NkStart();
+    SweepCase c;
+    ASSERT_TRUE(ParseSweepCase(GetParam().second, &c));
+    c.own = true;
+    const Family& f = SweepFamily(c);
+    const Outcome o = RunSweepCase(GetParam().first, c, f.want(c.offset), f.want(0));
+    if (o.check < 0) {
+        EXPECT_LT(o.code, 0);
+        return;
+    }
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.check, 0);
+    EXPECT_NEAR(o.volume, o.want, 1e-6 * o.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(TubeSection, TubeSectionSweep,
+                         ::testing::Values(std::make_pair(171, "c1:1:3:+1e-6:bi"),
+                                           std::make_pair(171, "c1:30:1:+1e-6:bi"),
+                                           std::make_pair(171, "c1:30:9:+1e-6:bi"),
+                                           std::make_pair(133, "c1:30:4:+1e-6:bi")));
 
 }  // namespace gi_bool_tube_section_test
