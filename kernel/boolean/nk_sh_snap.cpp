@@ -5,7 +5,7 @@
 // cylinder a hair thinner or longer than the one or the slot it sits in,
 // or than one whose axis crosses its own, a plane a hair from a sphere's
 // seam, a ball a hair bigger than the cone it sits in, a torus or a cone
-// lying a hair above a plane, a plane a hair off a torus's equator, a
+// lying a hair above a plane, a plane a hair off a torus's inner equator, a
 // thin cylinder a hair off touching a crossing one from inside, a torus a
 // hair above another about one axis)
 // leave slivers thinner than the kernel can cut; moved (or stretched) by
@@ -140,15 +140,17 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
     // on a plane along a ruling when the axis meets the plane's normal at
     // the complement of the half-angle (a tilt is no rigid move).
     if (b.kind == 5 && !parallel(a.D, b.D)) {
-        // A plane along the torus's axis touches it at a point of an
-        // equator: at the spine radius less the tube's from the centre (a
-        // saddle point, where the crossing curves cross each other) or
-        // plus it. A tilt is no rigid move.
+        // A plane along the torus's axis at the spine radius less the
+        // tube's from the centre touches the inner equator at a saddle
+        // point, where the crossing's curves cross each other: a hair off
+        // it, they pass within the hair's root. (On the outer equator the
+        // contact is a point the plane leaves every way: a hair off, the
+        // crossing is one small loop or none.) A tilt is no rigid move.
         if (std::fabs(nk_v_dot(a.D, b.D, 3)) > kParallel)
             return false;
         const double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
         const double s = nk_v_dot(a.D, w, 3);
-        return nearest_target(s, {b.q - b.r, b.q + b.r}, tol, a.D, n, delta);
+        return nearest_target(s, {b.q - b.r}, tol, a.D, n, delta);
     }
     // A cone meets a plane through its apex along a ruling when its axis
     // meets the plane's normal at the complement of the half-angle, only at

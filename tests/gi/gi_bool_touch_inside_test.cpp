@@ -1,0 +1,134 @@
+// The boolean commands on solids a hair (1e-9 of their size) off a contact
+// where the surfaces' crossing curves meet in a double point: a thin
+// cylinder crossing a thick one and touching its side from inside, and a
+// box face by a torus's inner equator. Off by that hair the kernel leaves
+// slivers about the double point whose boundaries do not close; the
+// solids moved onto the exact contact are answered as it, within the
+// hair times the contact's size.
+#include "gi/gi.h"
+#include "src/nk/nkapi.h"
+#include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
+#include "tests/support/bool_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace gi_bool_touch_inside_test {
+
+using namespace booltable;
+
+namespace {
+
+const double kThin = 0.3;
+
+// The common volume of the cylinder of radius 1 about the z axis (long
+// enough) and that of radius kThin about the line x = c, z = 0 along y:
+// over the thin one's section, x = c - kThin cos t, z = +-kThin sin t, the
+// thick one's chord along y is 2 sqrt(1 - x^2).
+double ThinAcrossThick(double c)
+{
+    return Simpson(
+        [c](double t) {
+            const double x = c - kThin * std::cos(t), s = std::sin(t);
+            return 2 * std::sqrt(std::max(0.0, 1 - x * x)) * 2 * kThin * s * kThin * s;
+        },
+        0, kPi, 20000);
+}
+
+// The 4 x 4 matrix scaling by s, turning by the uniform rotation u and
+// moving by m.
+void Placement(const double* u, double s, const double* m, double* M)
+{
+    double R[9];
+    UniformRotation(u, R);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            M[4 * i + j] = s * R[3 * i + j];
+        M[4 * i + 3] = m[i];
+    }
+    M[12] = M[13] = M[14] = 0;
+    M[15] = 1;
+}
+
+}  // namespace
+
+// The thin cylinder across the thick one (3 long each way, 3.5 for the
+// thin one) at 1e-9 inside or outside of touching, placed in general
+// turns at unit size and at 30: the union and the intersection are one
+// shell of the volume of the test's own quadrature, checked by the kernel.
+TEST(ThinInThick, AHairOffTheDoublePointAnswered)
+{
+    NkStart();
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const double turns[][3] = {{0.37, 0.81, 0.23}, {0.62, 0.14, 0.55}, {0.05, 0.47, 0.91}};
+    const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellIntersection};
+    for (const double s : {1.0, 30.0})
+        for (const double d : {-1e-9, 1e-9})
+            for (const auto& u : turns)
+                for (int op = 0; op < 2; ++op) {
+                    const double c = 1 - kThin + d, thick = 6 * kPi, thin = 7 * kPi * kThin * kThin;
+                    const double common = ThinAcrossThick(c), s3 = s * s * s;
+                    const double want = (op ? common : thick + thin - common) * s3;
+                    const double P[3] = {c, -3.5, 0}, Q[3] = {c, 3.5, 0}, m[3] = {0.4 * s, -1.3 * s, 2.2 * s};
+                    double M[16];
+                    Placement(u, s, m, M);
+                    NK_SHELL* A = CylinderZ(0, 0, -3, 3, 1);
+                    NK_SHELL* B = Cylinder(P, Q, kThin);
+                    ASSERT_TRUE(A && B);
+                    ASSERT_EQ(nk_xform4(A, M), 0);
+                    ASSERT_EQ(nk_xform4(B, M), 0);
+                    void* r = nullptr;
+                    const int code = ops[op](A, B, &r);
+                    const std::string what = "scale " + std::to_string(s) + ", offset " + std::to_string(d) +
+                                             ", turn " + std::to_string(u[0]) + ", " + OpName(op);
+                    EXPECT_GE(code, 0) << what;
+                    if (r) {
+                        EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << what;
+                        EXPECT_NEAR(Volume(r, 1e-9), want, 1e-6 * want) << what;
+                        nk_free(&r);
+                    } else {
+                        ADD_FAILURE() << what << ": refused, code " << code;
+                    }
+                    nk_free((void**)&A);
+                    nk_free((void**)&B);
+                }
+    if (!was)
+        nk_check_off();
+}
+
+// The quadrature against the chords summed over a grid of the thin one's
+// section, and its limits: none beyond the thick one, the whole of the
+// thin one's middle when far inside.
+TEST(ThinInThick, TheQuadrature)
+{
+    const double c = 1 - kThin;
+    const int n = 1500;
+    const double h = 2 * kThin / n;
+    double grid = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = c - kThin + (i + 0.5) * h, z = -kThin + (j + 0.5) * h;
+            if ((x - c) * (x - c) + z * z <= kThin * kThin && x < 1)
+                grid += 2 * std::sqrt(1 - x * x) * h * h;
+        }
+    EXPECT_NEAR(ThinAcrossThick(c), grid, 2e-4 * grid);
+    EXPECT_EQ(ThinAcrossThick(1 + kThin), 0);
+    EXPECT_LT(ThinAcrossThick(c + 1e-3), ThinAcrossThick(c));
+}
+
+// Placements of the sweep that were refused, the axes of the cylinders at
+// 90 and 30 degrees and a box face a hair inside a torus's inner equator
+// at scale 30, each solid turned in its own frame: answered and right.
+TEST(ThinInThick, SweepPlacementsAnswered)
+{
+    NkStart();
+    ExpectRightSolids(132, {"x0:1:0:-1e-9:bu", "x0:1:0:-1e-9:bi", "x0:30:0:+1e-9:bi", "x2:1:2:-1e-9:bu",
+                            "x2:1:3:-1e-9:bi", "g0:30:2:-1e-9:bu", "g0:30:2:-1e-9:bi", "g0:30:2:-1e-9:bd"},
+                      true);
+}
+
+}  // namespace gi_bool_touch_inside_test
