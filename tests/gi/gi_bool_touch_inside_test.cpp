@@ -56,35 +56,46 @@ void Placement(const double* u, double s, const double* m, double* M)
 }  // namespace
 
 // The thin cylinder across the thick one (3 long each way, 3.5 for the
-// thin one) at 1e-9 inside or outside of touching, placed in general
-// turns at unit size and at 30: the union and the intersection are one
-// shell of the volume of the test's own quadrature, checked by the kernel.
+// thin one) at 1e-9 inside or outside of touching, each turned about its
+// axis (which moves its seam about the double point) and both placed in
+// general turns at unit size and at 30: the union and the intersection
+// are one shell of the volume of the test's own quadrature, checked by
+// the kernel.
 TEST(ThinInThick, AHairOffTheDoublePointAnswered)
 {
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
-    const double turns[][3] = {{0.37, 0.81, 0.23}, {0.62, 0.14, 0.55}, {0.05, 0.47, 0.91}};
+    // The placement's uniform turn, and the turn of the cylinders about
+    // their axes (another for each operation and scale).
+    const struct {
+        double u[3], w;
+    } turns[] = {{{0.05, 0.47, 0.91}, 1.4}, {{0.93, 0.27, 0.41}, 3.5}, {{0.29, 0.58, 0.03}, 4.9}};
     const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellIntersection};
     for (const double s : {1.0, 30.0})
         for (const double d : {-1e-9, 1e-9})
-            for (const auto& u : turns)
+            for (const auto& t : turns)
                 for (int op = 0; op < 2; ++op) {
                     const double c = 1 - kThin + d, thick = 6 * kPi, thin = 7 * kPi * kThin * kThin;
                     const double common = ThinAcrossThick(c), s3 = s * s * s;
                     const double want = (op ? common : thick + thin - common) * s3;
                     const double P[3] = {c, -3.5, 0}, Q[3] = {c, 3.5, 0}, m[3] = {0.4 * s, -1.3 * s, 2.2 * s};
                     double M[16];
-                    Placement(u, s, m, M);
+                    Placement(t.u, s, m, M);
                     NK_SHELL* A = CylinderZ(0, 0, -3, 3, 1);
                     NK_SHELL* B = Cylinder(P, Q, kThin);
                     ASSERT_TRUE(A && B);
+                    const double w = t.w + 0.3 * op + (s > 1 ? 1.1 : 0), cw = std::cos(w), sw = std::sin(w);
+                    const double Ta[16] = {cw, -sw, 0, 0, sw, cw, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                    const double Tb[16] = {cw, 0, sw, c - cw * c, 0, 1, 0, 0, -sw, 0, cw, sw * c, 0, 0, 0, 1};
+                    ASSERT_EQ(nk_xform4(A, Ta), 0);
+                    ASSERT_EQ(nk_xform4(B, Tb), 0);
                     ASSERT_EQ(nk_xform4(A, M), 0);
                     ASSERT_EQ(nk_xform4(B, M), 0);
                     void* r = nullptr;
                     const int code = ops[op](A, B, &r);
-                    const std::string what = "scale " + std::to_string(s) + ", offset " + std::to_string(d) +
-                                             ", turn " + std::to_string(u[0]) + ", " + OpName(op);
+                    const std::string what = "scale " + std::to_string(s) + ", offset " + (d > 0 ? "+" : "-") + "1e-9" +
+                                             ", turn " + std::to_string(w) + ", " + OpName(op);
                     EXPECT_GE(code, 0) << what;
                     if (r) {
                         EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << what;
