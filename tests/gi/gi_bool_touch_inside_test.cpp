@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -36,21 +37,6 @@ double ThinAcrossThick(double c)
             return 2 * std::sqrt(std::max(0.0, 1 - x * x)) * 2 * kThin * s * kThin * s;
         },
         0, kPi, 20000);
-}
-
-// The 4 x 4 matrix scaling by s, turning by the uniform rotation u and
-// moving by m.
-void Placement(const double* u, double s, const double* m, double* M)
-{
-    double R[9];
-    UniformRotation(u, R);
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            M[4 * i + j] = s * R[3 * i + j];
-        M[4 * i + 3] = m[i];
-    }
-    M[12] = M[13] = M[14] = 0;
-    M[15] = 1;
 }
 
 }  // namespace
@@ -80,8 +66,13 @@ TEST(ThinInThick, AHairOffTheDoublePointAnswered)
                     const double common = ThinAcrossThick(c), s3 = s * s * s;
                     const double want = (op ? common : thick + thin - common) * s3;
                     const double P[3] = {c, -3.5, 0}, Q[3] = {c, 3.5, 0}, m[3] = {0.4 * s, -1.3 * s, 2.2 * s};
-                    double M[16];
-                    Placement(t.u, s, m, M);
+                    // Scaled by s, turned by the uniform rotation, moved by m.
+                    double R[9];
+                    UniformRotation(t.u, R);
+                    const double M[16] = {s * R[0], s * R[1], s * R[2], m[0],
+                                          s * R[3], s * R[4], s * R[5], m[1],
+                                          s * R[6], s * R[7], s * R[8], m[2],
+                                          0,        0,        0,        1};
                     NK_SHELL* A = CylinderZ(0, 0, -3, 3, 1);
                     NK_SHELL* B = Cylinder(P, Q, kThin);
                     ASSERT_TRUE(A && B);
@@ -94,8 +85,9 @@ TEST(ThinInThick, AHairOffTheDoublePointAnswered)
                     ASSERT_EQ(nk_xform4(B, M), 0);
                     void* r = nullptr;
                     const int code = ops[op](A, B, &r);
-                    const std::string what = "scale " + std::to_string(s) + ", offset " + (d > 0 ? "+" : "-") + "1e-9" +
-                                             ", turn " + std::to_string(w) + ", " + OpName(op);
+                    const std::string what = "scale " + std::to_string(s) + ", offset " +
+                                             (d > 0 ? "+" : "-") + "1e-9, turn " + std::to_string(w) +
+                                             ", " + OpName(op);
                     EXPECT_GE(code, 0) << what;
                     if (r) {
                         EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << what;
