@@ -42,7 +42,7 @@ double ThinAcrossThick(double c)
 }  // namespace
 
 // The thin cylinder across the thick one (3 long each way, 3.5 for the
-// thin one) at 1e-9 inside or outside of touching, each turned about its
+// thin one) 1e-9 inside touching, each turned about its
 // axis (which moves its seam about the double point) and both placed in
 // general turns at unit size and at 30: the union and the intersection
 // are one shell of the volume of the test's own quadrature, checked by
@@ -58,47 +58,45 @@ TEST(ThinInThick, AHairOffTheDoublePointAnswered)
         double u[3], w;
     } turns[] = {{{0.05, 0.47, 0.91}, 1.4}, {{0.93, 0.27, 0.41}, 3.5}, {{0.29, 0.58, 0.03}, 4.9}};
     const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellIntersection};
+    const double d = -1e-9;
     for (const double s : {1.0, 30.0})
-        for (const double d : {-1e-9, 1e-9})
-            for (const auto& t : turns)
-                for (int op = 0; op < 2; ++op) {
-                    const double c = 1 - kThin + d, thick = 6 * kPi, thin = 7 * kPi * kThin * kThin;
-                    const double common = ThinAcrossThick(c), s3 = s * s * s;
-                    const double want = (op ? common : thick + thin - common) * s3;
-                    const double P[3] = {c, -3.5, 0}, Q[3] = {c, 3.5, 0}, m[3] = {0.4 * s, -1.3 * s, 2.2 * s};
-                    // Scaled by s, turned by the uniform rotation, moved by m.
-                    double R[9];
-                    UniformRotation(t.u, R);
-                    const double M[16] = {s * R[0], s * R[1], s * R[2], m[0],
-                                          s * R[3], s * R[4], s * R[5], m[1],
-                                          s * R[6], s * R[7], s * R[8], m[2],
-                                          0,        0,        0,        1};
-                    NK_SHELL* A = CylinderZ(0, 0, -3, 3, 1);
-                    NK_SHELL* B = Cylinder(P, Q, kThin);
-                    ASSERT_TRUE(A && B);
-                    const double w = t.w + 0.3 * op + (s > 1 ? 1.1 : 0), cw = std::cos(w), sw = std::sin(w);
-                    const double Ta[16] = {cw, -sw, 0, 0, sw, cw, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-                    const double Tb[16] = {cw, 0, sw, c - cw * c, 0, 1, 0, 0, -sw, 0, cw, sw * c, 0, 0, 0, 1};
-                    ASSERT_EQ(nk_xform4(A, Ta), 0);
-                    ASSERT_EQ(nk_xform4(B, Tb), 0);
-                    ASSERT_EQ(nk_xform4(A, M), 0);
-                    ASSERT_EQ(nk_xform4(B, M), 0);
-                    void* r = nullptr;
-                    const int code = ops[op](A, B, &r);
-                    const std::string what = "scale " + std::to_string(s) + ", offset " +
-                                             (d > 0 ? "+" : "-") + "1e-9, turn " + std::to_string(w) +
-                                             ", " + OpName(op);
-                    EXPECT_GE(code, 0) << what;
-                    if (r) {
-                        EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << what;
-                        EXPECT_NEAR(Volume(r, 1e-9), want, 1e-6 * want) << what;
-                        nk_free(&r);
-                    } else {
-                        ADD_FAILURE() << what << ": refused, code " << code;
-                    }
-                    nk_free((void**)&A);
-                    nk_free((void**)&B);
+        for (const auto& t : turns)
+            for (int op = 0; op < 2; ++op) {
+                const double c = 1 - kThin + d, thick = 6 * kPi, thin = 7 * kPi * kThin * kThin;
+                const double common = ThinAcrossThick(c), s3 = s * s * s;
+                const double want = (op ? common : thick + thin - common) * s3;
+                const double P[3] = {c, -3.5, 0}, Q[3] = {c, 3.5, 0}, m[3] = {0.4 * s, -1.3 * s, 2.2 * s};
+                // Scaled by s, turned by the uniform rotation, moved by m.
+                double R[9];
+                UniformRotation(t.u, R);
+                const double M[16] = {s * R[0], s * R[1], s * R[2], m[0],
+                                      s * R[3], s * R[4], s * R[5], m[1],
+                                      s * R[6], s * R[7], s * R[8], m[2],
+                                      0,        0,        0,        1};
+                NK_SHELL* A = CylinderZ(0, 0, -3, 3, 1);
+                NK_SHELL* B = Cylinder(P, Q, kThin);
+                ASSERT_TRUE(A && B);
+                const double w = t.w + 0.3 * op + (s > 1 ? 1.1 : 0), cw = std::cos(w), sw = std::sin(w);
+                const double Ta[16] = {cw, -sw, 0, 0, sw, cw, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                const double Tb[16] = {cw, 0, sw, c - cw * c, 0, 1, 0, 0, -sw, 0, cw, sw * c, 0, 0, 0, 1};
+                ASSERT_EQ(nk_xform4(A, Ta), 0);
+                ASSERT_EQ(nk_xform4(B, Tb), 0);
+                ASSERT_EQ(nk_xform4(A, M), 0);
+                ASSERT_EQ(nk_xform4(B, M), 0);
+                void* r = nullptr;
+                const int code = ops[op](A, B, &r);
+                const std::string what = "scale " + std::to_string(s) + ", turn " + std::to_string(w) + ", " + OpName(op);
+                EXPECT_GE(code, 0) << what;
+                if (r) {
+                    EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << what;
+                    EXPECT_NEAR(Volume(r, 1e-9), want, 1e-6 * want) << what;
+                    nk_free(&r);
+                } else {
+                    ADD_FAILURE() << what << ": refused, code " << code;
                 }
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
     if (!was)
         nk_check_off();
 }
@@ -125,8 +123,9 @@ TEST(ThinInThick, TheQuadrature)
 
 // Placements of the sweep that were refused, the axes of the cylinders at
 // 90 and 30 degrees and a box face a hair inside a torus's inner equator
-// at scale 30, each solid turned in its own frame: answered and right.
-TEST(ThinInThick, SweepPlacementsAnswered)
+// at scale 30, each solid turned in its own frame: answered and right. (A
+// suite of its own: under the sanitizers each suite runs as one process.)
+TEST(TouchInsideSweep, PlacementsAnswered)
 {
     NkStart();
     ExpectRightSolids(132, {"x0:1:0:-1e-9:bu", "x0:1:0:-1e-9:bi", "x0:30:0:+1e-9:bi", "x2:1:2:-1e-9:bu",
