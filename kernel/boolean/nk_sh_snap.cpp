@@ -5,7 +5,9 @@
 // cylinder a hair thinner or longer than the one or the slot it sits in,
 // or than one whose axis crosses its own, a plane a hair from a sphere's
 // seam, a ball a hair bigger than the cone it sits in, a torus or a cone
-// lying a hair above a plane, a torus a hair above another about one axis)
+// lying a hair above a plane, a plane a hair off a torus's inner equator, a
+// thin cylinder a hair off touching a crossing one from inside, a torus a
+// hair above another about one axis)
 // leave slivers thinner than the kernel can cut; moved (or stretched) by
 // that hair, the solids touch exactly and combine as at their exact
 // position.
@@ -106,6 +108,26 @@ bool parallel(const double* a, const double* b)
     return nk_v_len(x, 3) <= kParallel;
 }
 
+// The move along the unit vector u (into n) by delta that brings a signed
+// offset s along u onto the nearest of +-targets, when one lies within tol
+// of s: true.
+bool nearest_target(double s, std::initializer_list<double> targets, double tol, const double* u,
+                    double* n, double* delta)
+{
+    bool have = false;
+    for (const double t : targets) {
+        const double target = s >= 0 ? t : -t;
+        if (std::fabs(target - s) < tol && (!have || std::fabs(target - s) < std::fabs(*delta))) {
+            *delta = target - s;
+            have = true;
+        }
+    }
+    if (have)
+        for (int i = 0; i < 3; ++i)
+            n[i] = u[i];
+    return have;
+}
+
 // The move of core b along n by delta (n . t = delta) that brings it into
 // exact contact with the plane a, when b touches a within tol: true.
 bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* delta)
@@ -117,8 +139,19 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
     // A torus lies on a plane across its axis along a circle; a cone lies
     // on a plane along a ruling when the axis meets the plane's normal at
     // the complement of the half-angle (a tilt is no rigid move).
-    if (b.kind == 5 && !parallel(a.D, b.D))
-        return false;
+    if (b.kind == 5 && !parallel(a.D, b.D)) {
+        // A plane along the torus's axis at the spine radius less the
+        // tube's from the centre touches the inner equator at a saddle
+        // point, where the crossing's curves cross each other: a hair off
+        // it, they pass within the hair's root. (On the outer equator the
+        // contact is a point the plane leaves every way: a hair off, the
+        // crossing is one small loop or none.) A tilt is no rigid move.
+        if (std::fabs(nk_v_dot(a.D, b.D, 3)) > kParallel)
+            return false;
+        const double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+        const double s = nk_v_dot(a.D, w, 3);
+        return nearest_target(s, {b.q - b.r}, tol, a.D, n, delta);
+    }
     // A cone meets a plane through its apex along a ruling when its axis
     // meets the plane's normal at the complement of the half-angle, only at
     // the apex when the axis lies clearly nearer the normal (an upright
@@ -202,7 +235,8 @@ bool stacked_rings(const Core& a, const Core& b, double tol, double* n, double* 
 // The same for two faces: a plane of either, or a sphere or a cylinder
 // beside (or inside) another along the line joining their centres or
 // parallel axes, or two cylinders whose crossing axes nearly meet or lie
-// nearly the sum of the radii apart, or two tori about one axis stacked
+// nearly the sum or the difference of the radii apart, or two tori about
+// one axis stacked
 // a hair from touching along a circle.
 bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
 {
@@ -229,15 +263,11 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
         const double len = nk_v_len(c, 3);
         const double s = nk_v_dot(c, w, 3) / len;
         // The axes a hair from meeting meet; cylinders a hair from touching
-        // at a point touch.
-        const double apart = a.r + b.r;
-        const double target = std::fabs(s) < tol ? 0 : s >= 0 ? apart : -apart;
-        if (std::fabs(target - s) >= tol)
-            return false;
+        // at a point, side by side or the thinner inside the other (where
+        // the crossing's two curves meet in a double point), touch.
         for (int i = 0; i < 3; ++i)
-            n[i] = c[i] / len;
-        *delta = target - s;
-        return true;
+            c[i] /= len;
+        return nearest_target(s, {0.0, a.r + b.r, std::fabs(a.r - b.r)}, tol, c, n, delta);
     }
     const double* axis = a.kind == 2 ? a.D : b.kind == 2 ? b.D : nullptr;
     if (axis) {

@@ -424,6 +424,21 @@ TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
          [] { return Cylinder(0, -2, 1.5 - 1e-7, 0, 2, 1.5 - 1e-7, 0.5); }, true, {0, 0, 1e-7}},
         {"cylinder inside another", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
          [] { return Cylinder(0.5 + 1e-7, 0, 0.5, 0.5 + 1e-7, 0, 1.5, 0.5); }, true, {-1e-7, 0, 0}},
+        // A thin cylinder crossing a thick one, touching its side from
+        // inside at one point (the crossing's curves meet there in a double
+        // point), across the axis and leaning 60 degrees from it.
+        {"thin cylinder across a thick one, a hair inside its side",
+         [] { return Cylinder(0, 0, -3, 0, 0, 3, 1); },
+         [] { return Cylinder(0.7 - 1e-7, -3.5, 0, 0.7 - 1e-7, 3.5, 0, 0.3); }, true, {1e-7, 0, 0}},
+        {"thin cylinder leaning in a thick one, a hair through its side",
+         [] { return Cylinder(0, 0, -3, 0, 0, 3, 1); },
+         [] { return Cylinder(0.7 + 1e-5, -1.75, -3.5 * 0.5 * std::sqrt(3.0), 0.7 + 1e-5, 1.75,
+                              3.5 * 0.5 * std::sqrt(3.0), 0.3); },
+         true, {-1e-5, 0, 0}},
+        // A box face along a torus's axis a hair off the inner equator (a
+        // saddle: the crossing's curves meet in a double point).
+        {"box face a hair off a torus's inner equator", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.4); },
+         [] { return Box(0.6 - 1e-7, -2, -1, 2.4, 4, 2); }, true, {1e-7, 0, 0}},
         {"sphere above a box", box,
          [] {
              const double C[3] = {1, 1, 2.5 + 1e-9};
