@@ -316,9 +316,14 @@ void cp_xyz(const NK_SPLINE* bs, const NK_NODE* nd, double* P)
             P[i] /= nd->Pw[bs->dim];
 }
 
-// The end control point of a curve and the end leg of its control polygon
-// (second minus first at the start, last minus last-but-one at the end).
-bool end_leg(NK_CURVE* crv, bool at_end, double* E, double* T)
+// The end point of a curve (at parameter t, its start or end) and the
+// direction it runs there: the end control point and the end leg of the
+// control polygon (second minus first at the start, last minus last-but-one
+// at the end) where the spline is clamped, so that the end point is its end
+// control point. A closed spline on unclamped knots (a profile wrapped
+// round) does not pass through its end control point: its point and
+// derivative at t are the end and its direction.
+bool end_leg(NK_CURVE* crv, bool at_end, double t, double* E, double* T)
 {
     NK_SPLINE* bs = at_end ? crv->bs0->prev : crv->bs0;
     if (!bs || !bs->node0)
@@ -327,11 +332,16 @@ bool end_leg(NK_CURVE* crv, bool at_end, double* E, double* T)
     const NK_NODE* b = !a ? nullptr : at_end ? a->prev : a->next;
     if (!a || !b || !a->Pw || !b->Pw)
         return false;
-    double B[3];
+    double B[3], X[NK_MAX_DIM], D[NK_MAX_DIM];
     cp_xyz(bs, a, E);
     cp_xyz(bs, b, B);
     for (int i = 0; i < 3; ++i)
         T[i] = at_end ? E[i] - B[i] : B[i] - E[i];
+    if (nk_eval1_1(t, crv, X, D) >= 0 && nk_v_dist(X, E, 3) > nk_tol.dist &&
+        nk_v_len(D, 3) > 0.0) {
+        nk_v_copy(X, E, 3);
+        nk_v_copy(D, T, 3);
+    }
     return true;
 }
 
@@ -482,7 +492,7 @@ void nk_te_near_sdist(NK_TE_SDIST* r, int* code)
                 r->tp = sgn * r->t;
             }
         }
-        if (!end_leg(edge, end, r->E, Tl)) {
+        if (!end_leg(edge, end, r->t, r->E, Tl)) {
             *code = 4;
             return;
         }

@@ -226,8 +226,12 @@ const StackCase kStacks[] = {
     {"star, upper turned over", StarXY, 0, 0, true, true},
     {"wavy, started elsewhere", WavyXY, 0, 8, false, true},
     {"wavy, upper turned over", WavyXY, 2, 0, true, true},
-    {"star, both alike", StarXY, 0, 0, false, false},
-    {"star, turned over and started elsewhere", StarXY, 6, 2, true, false},
+    // The seams of the two sides in line: the upper rim's one vertex lies
+    // on the lower prism's seam, where its rim (a closed spline on uniform
+    // knots, not ending at a control point) closes.
+    {"star, both alike", StarXY, 0, 0, false, true},
+    {"wavy, both alike", WavyXY, 0, 0, false, true},
+    {"star, turned over and started elsewhere", StarXY, 6, 2, true, true},
 };
 
 // A prism of the profile from 0 to 2 and one from 2 + d to 3 (d <= 0), at

@@ -2,6 +2,8 @@
 // nearest parameter point of a face.
 #include "tests/nk/nk_face_fixture.h"
 
+#include "kernel/construct/nk_construct.h"
+
 #include <cmath>
 #include <random>
 
@@ -171,6 +173,59 @@ TEST(nk_face_pt_on_bnd, StatusAndSignedDistanceNearTheLoops)
     EXPECT_EQ(sdist, 42);
     EXPECT_EQ(degen, 42);
     nk_free((void**)&f);
+}
+
+// A face bounded by one closed uniform cubic (eight points round a circle):
+// its loop is one tedge that starts and ends at the curve's point at its
+// first knot, which is not a control point. Points at that vertex, and a
+// hair inside and outside it, lie on the boundary at their distance from it.
+TEST(nk_face_pt_on_bnd, AtTheVertexOfAClosedLoopOnUnclampedKnots)
+{
+    NkStart();
+    const int n = 8, count = n + 3;
+    double cv[3 * count], knot[count + 2];
+    double Q[n][2];
+    for (int k = 0; k < n; ++k) {
+        Q[k][0] = std::cos(2 * M_PI * k / n);
+        Q[k][1] = std::sin(2 * M_PI * k / n);
+    }
+    for (int k = 0; k < count; ++k) {
+        cv[3 * k] = Q[k % n][0];
+        cv[3 * k + 1] = Q[k % n][1];
+        cv[3 * k + 2] = 0;
+    }
+    for (int k = 0; k < count + 2; ++k)
+        knot[k] = k - 2;
+    const HR_Nurb nurb = {3, 0, 4, count, cv, knot};
+    NK_SPLINE* bs = nullptr;
+    NK_FACE* f = nullptr;
+    ASSERT_EQ(HR_ConvertNurbToNK_SPLINE(&nurb, &bs), 0);
+    ASSERT_EQ(nk_face_from_pl_crv(bs, &f), 0);
+    ASSERT_NE(f, nullptr);
+    // The curve's start (Q0 + 4 Q1 + Q2) / 6 and the unit direction from it
+    // to the centre.
+    double X[2], In[2];
+    for (int c = 0; c < 2; ++c)
+        X[c] = (Q[0][c] + 4 * Q[1][c] + Q[2][c]) / 6;
+    const double len = std::hypot(X[0], X[1]);
+    In[0] = -X[0] / len;
+    In[1] = -X[1] / len;
+    for (const double step : {0.0, 5e-4, -5e-4}) {
+        const double P[3] = {X[0] + step * In[0], X[1] + step * In[1], 0};
+        double uv[2] = {0, 0}, S[3];
+        ASSERT_TRUE(nk_srf_pt_proj(P, uv, f->srf)) << step;
+        ASSERT_GE(nk_eval2_0(uv[0], uv[1], f->srf, S), 0);
+        ASSERT_LE(nk_v_dist(S, P, 3), 1e-14) << step;
+        int status = 0, degen = 0;
+        double E[3], t = 0, tp = 0, sdist = 0;
+        NK_TEDGE* te = nullptr;
+        nk_face_pt_on_bnd(f, uv, 0.001, &status, E, &te, &t, &tp, &sdist, &degen);
+        EXPECT_EQ(status, step < 0 ? -1 : 1) << step;
+        EXPECT_NEAR(sdist, step, 1e-9) << step;
+        EXPECT_NEAR(std::hypot(E[0] - X[0], E[1] - X[1]), 0, 1e-12) << step;
+    }
+    nk_free((void**)&f);
+    nk_free((void**)&bs);
 }
 
 TEST(nk_dyadic_frac, Sequence)
