@@ -46,8 +46,10 @@ SANITIZE_CONFIG := $(SANITIZE_FLAGS) -DZK_TESTS_BY_SUITE=ON -DZK_PLAIN_TEST_CODE
 # machine a fault is dear). Allocation and free stacks keep ten frames (30 by
 # default): the stack store then holds far fewer distinct stacks (the boolean
 # tables took 100,000 page faults with 30 frames, 40,000 with ten), and ten
-# frames name the calling site in a report.
-SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:quarantine_size_mb=32:malloc_context_size=10 \
+# frames name the calling site in a report. The kernel and the toolkit stop
+# at an undefined-behaviour check with a trap (cmake/zelkora.cmake): ASan
+# reports it with its stack (handle_sigill), the check's source line first.
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:quarantine_size_mb=32:malloc_context_size=10:handle_sigill=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

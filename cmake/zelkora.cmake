@@ -83,6 +83,25 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address" AND NOT CMAKE_BUILD_TYPE ST
                               PROPERTIES COMPILE_OPTIONS "-O2")
 endif()
 
+# The geometry folders (the kernel and the toolkit: no class there has a
+# virtual function, so they have no dynamic-type checks) stop at an
+# undefined-behaviour check with a trap instead of a call into the UBSan run
+# time; ASan reports the trap with its stack (handle_sigill, Makefile), whose
+# first frame is the source line of the check. Every check stays. With the
+# run-time calls gcc gave each of those check sites a data record of its own
+# (290,000 in a test program, 18 MB), and under ASan every record is a global
+# with a red zone that every test process registered at its start and the
+# leak check scanned at its end: some two fifths of the 0.5 s that a
+# sanitized test process spent starting and ending. The fuzz targets keep
+# the run time's messages.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*undefined" AND NOT ZK_FUZZ)
+  foreach(geometry kernel src_hr src_nk)
+    if(TARGET zk_${geometry})
+      target_compile_options(zk_${geometry} PRIVATE -fsanitize-undefined-trap-on-error)
+    endif()
+  endforeach()
+endif()
+
 add_library(zelkora STATIC ${ZK_OBJECTS})
 if(ZK_PARTIAL)
   target_link_options(zelkora INTERFACE -no-pie -Wl,--unresolved-symbols=ignore-all)
