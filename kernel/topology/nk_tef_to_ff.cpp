@@ -111,6 +111,38 @@ bool seam_place(NK_SURFACE* srf, double* uv, const double* duv, double s)
     return on;
 }
 
+// M projected onto face f's surface from uv and evaluated there (out), when
+// it settles within d of M. A projection is kept within the parameter
+// rectangle, so a point lying just across the seam of a closed direction
+// from the start cannot be reached from it: the start is then tried again
+// on the seam's other side (the rectangle's end nearer the start taken as
+// the seam the point lies beyond).
+bool settle_on_face(NK_FACE* f, const double* uv, const double* M, double d, FaceAt* out)
+{
+    NK_SURFACE* srf = f ? f->srf : nullptr;
+    if (!srf)
+        return false;
+    auto at = [&](double* u) {
+        return nk_srf_pt_proj(M, u, srf) && eval_face(f, u, out) && nk_v_dist(M, out->P, 3) <= d;
+    };
+    double u[2] = {uv[0], uv[1]};
+    if (at(u))
+        return true;
+    double dom[2][2];
+    nk_srf_domain(srf, dom[0], dom[1]);
+    const int form[2] = {srf->formu, srf->formv};
+    for (int k = 0; k < 2; ++k) {
+        if (form[k] <= 0)
+            continue;
+        u[0] = uv[0];
+        u[1] = uv[1];
+        u[k] = uv[k] - dom[k][0] < dom[k][1] - uv[k] ? dom[k][1] : dom[k][0];
+        if (at(u))
+            return true;
+    }
+    return false;
+}
+
 // Whether a and b are one place of srf: within 1e-10 (sum of absolute
 // differences), with wrap also where they lie on the two sides of the seam
 // of a closed direction.
@@ -375,7 +407,7 @@ bool one_sided(const Touch& k, const double* D, double shift = 0, const double* 
         int e = 0;
         if (nk_srf_dir_uv(W, at.Su, at.Sv, duv, &e) == 0 && !e)
             seam_place(f->srf, u, duv, s);
-        return nk_srf_pt_proj(M, u, f->srf) && eval_face(f, u, out) && nk_v_dist(M, out->P, 3) <= step;
+        return settle_on_face(f, u, M, step, out);
     };
     // Across an edge of the own face the step runs onto the face beyond it.
     NK_TEDGE* tw = shift == 0 ? twin_of(k.in) : nullptr;
