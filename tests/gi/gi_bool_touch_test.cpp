@@ -158,6 +158,50 @@ TEST(LyingCone, TurnedAboutTheVertical)
         nk_check_off();
 }
 
+// The same cone turned about its own axis every 6 degrees before it is laid
+// down, at the exact contact and 1e-7 off it: the seam passes the ruling
+// along the face on either side, closer than the step the touch test takes
+// across that ruling from the apex (which then lies beyond the seam).
+// Union and difference give the exact position's solids. (At 180 degrees
+// the seam itself lies along the face, a contact along an edge, which is
+// still refused.)
+TEST(LyingCone, SeamTurnedPastTheTouchingRuling)
+{
+    NkStart();
+    const double c = 1 / std::sqrt(1.25), s = 0.5 * c, cone = kPi * 0.25 / 3;
+    const double Q[3] = {0.2, 1, 2}, axis[3] = {c, 0, s};
+    const int was = nk_q_check_on();
+    nk_check_on();
+    for (int deg = 0; deg < 360; deg += 6)
+        for (const double d : {0.0, 1e-7, -1e-7}) {
+            if (deg == 180)
+                continue;
+            const double Qd[3] = {Q[0], Q[1], Q[2] + d}, P[3] = {Q[0] + c, Q[1], Q[2] + d + s};
+            double M[16];
+            TurnMatrix(axis, deg * kPi / 180, Qd, M);
+            ExpectUnionAndDifference(
+                [&] {
+                    NK_SHELL* b = Cone(P, Qd, 0.5, 0);
+                    if (b && nk_xform4(b, M) != 0)
+                        nk_free((void**)&b);
+                    return b;
+                },
+                8 + cone, std::to_string(deg) + " degrees about the axis, offset " + std::to_string(d));
+        }
+    if (!was)
+        nk_check_off();
+}
+
+// Placements of the sweep where the cone's seam, turned in its own frame,
+// lay beside the ruling along the face: answered and right.
+TEST(LyingConeSweep, PlacementsAnswered)
+{
+    NkStart();
+    ExpectRightSolids(132, {"t22:0.03:14:+1e-6:bd", "t22:1:14:-1e-9:bu", "t22:1:14:+1e-9:bd", "t22:30:0:0:bu",
+                            "t22:30:0:0:bd"},
+                      true);
+}
+
 // The torus of the table lying on each face of [0,2]^3 (its axis across
 // the face), at the exact contact and 1e-7 off it either way: moved onto
 // the contact, its control points land within a unit of rounding of the
