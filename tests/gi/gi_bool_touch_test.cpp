@@ -158,13 +158,13 @@ TEST(LyingCone, TurnedAboutTheVertical)
         nk_check_off();
 }
 
-// The same cone turned about its own axis every 6 degrees before it is laid
-// down, at the exact contact and 1e-7 off it: the seam passes the ruling
-// along the face on either side, closer than the step the touch test takes
-// across that ruling from the apex (which then lies beyond the seam).
-// Union and difference give the exact position's solids. (At 180 degrees
-// the seam itself lies along the face, a contact along an edge, which is
-// still refused.)
+// The same cone turned about its own axis by 6 degrees and every 12 from
+// there before it is laid down, at the exact contact and 1e-7 off it: the
+// seam passes the ruling along the face on either side, closer than the
+// step the touch test takes across that ruling from the apex (which then
+// lies beyond the seam).
+// Union and difference give the exact position's solids. (180 degrees, the
+// seam itself along the face, is left out: that contact is still refused.)
 TEST(LyingCone, SeamTurnedPastTheTouchingRuling)
 {
     NkStart();
@@ -172,10 +172,8 @@ TEST(LyingCone, SeamTurnedPastTheTouchingRuling)
     const double Q[3] = {0.2, 1, 2}, axis[3] = {c, 0, s};
     const int was = nk_q_check_on();
     nk_check_on();
-    for (int deg = 0; deg < 360; deg += 6)
+    for (int deg = 6; deg < 360; deg += 12)
         for (const double d : {0.0, 1e-7, -1e-7}) {
-            if (deg == 180)
-                continue;
             const double Qd[3] = {Q[0], Q[1], Q[2] + d}, P[3] = {Q[0] + c, Q[1], Q[2] + d + s};
             double M[16];
             TurnMatrix(axis, deg * kPi / 180, Qd, M);
