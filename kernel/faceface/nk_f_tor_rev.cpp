@@ -1,11 +1,11 @@
 // nk_f_tor_rev: a torus face against a face whose surface turns about the
-// same axis (a plane square to it, a cylinder, a cone, a sphere centred on
-// it, another torus). In the meridian half-plane both surfaces are circles
-// or lines; each point where the profiles cross turns into a latitude circle
-// common to both surfaces. Each circle is walked from its entry crossings
-// to their exits, or taken whole when it meets no boundary and lies inside
-// both faces. Profiles that touch, coincide or cross on the axis, and any
-// pair not sharing the axis, go to the general intersection.
+// same axis (a cylinder, a cone, a sphere centred on it, another torus). In
+// the meridian half-plane both surfaces are circles or lines; each point
+// where the profiles cross turns into a latitude circle common to both
+// surfaces. Each circle is walked from its entry crossings to their exits,
+// or taken whole when it meets no boundary and lies inside both faces.
+// Profiles that touch, coincide or cross on the axis, and any pair not
+// sharing the axis, go to the general intersection.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
@@ -41,23 +41,19 @@ struct TorRev {
     int* vid;
     double ftol, fit;
     double C[3], N[3], rho;
-    int planeB;
     NK_CP_LIST* list;
     NK_TEDL** ringA;
     NK_TEDL** ringB;
 };
 
 // 1 when the line (P, unit B) is the axis (C, unit A) within the distance
-// tolerance over the extent ext; a plane passes P NULL (only its normal B
-// must be the axis's direction).
+// tolerance over the extent ext.
 bool on_axis(const double* C, const double* A, const double* P, const double* B, double ext)
 {
     double x[3];
     nk_v_cross(A, B, x);
     if (nk_v_len(x, 3) * ext > nk_tol.dist)
         return false;
-    if (!P)
-        return true;
     double w[3], q[3];
     nk_v_sub(P, C, w, 3);
     nk_v_add_sc(w, -nk_v_dot(w, A, 3), A, q, 3);
@@ -79,12 +75,6 @@ bool profile_of(int k, const NK_SRF_ANA& b, const double* C, const double* A, do
 {
     *p = Profile{0, {0, 0}, {0, 0}, 0, -HUGE_VAL};
     switch (k) {
-    case 1:
-        if (!on_axis(C, A, nullptr, b.pln.N, ext))
-            return false;
-        p->c[1] = height(C, A, b.pln.O);
-        p->d[0] = 1;
-        return true;
     case 2:
         if (!on_axis(C, A, b.cyl.C0, b.cyl.A, ext))
             return false;
@@ -203,18 +193,14 @@ void tor_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, const dou
     if (!E)
         return;
     NK_CURVE* PA = nk_ffx_pcrv_fit(c->fit, c->pair->fA->srf, E, err);
-    double tB = c->ftol;
-    NK_CURVE* PB = nullptr;
-    if (PA && !*err)
-        PB = c->planeB ? nk_ffx_pln_pcrv(c->fit, c->pair->fB->srf, E, &tB, err)
-                       : nk_ffx_pcrv_fit(c->fit, c->pair->fB->srf, E, err);
+    NK_CURVE* PB = PA && !*err ? nk_ffx_pcrv_fit(c->fit, c->pair->fB->srf, E, err) : nullptr;
     if (*err) {
         nk_free_crv(&E);
         nk_free_crv(&PA);
         nk_free_crv(&PB);
         return;
     }
-    if (nk_ffx_edge_pair(E, PA, c->ftol, PB, tB, s, e, c->vid, 1, -1, -1, 1, c->ringA,
+    if (nk_ffx_edge_pair(E, PA, c->ftol, PB, c->ftol, s, e, c->vid, 1, -1, -1, 1, c->ringA,
                          c->ringB) < 0)
         *err = 1;
 }
@@ -281,10 +267,11 @@ int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     *ringA = *ringB = nullptr;
     NK_SURFACE* sA = pair->fA->srf;
     NK_SURFACE* sB = pair->fB->srf;
-    int kB = nk_srf_ana_kind(sB);
-    if (kB == 21)
-        kB = 1;
-    if (nk_srf_ana_kind(sA) != 5 || kB < 1 || kB > 5)
+    // A plane's two circles lie side by side in it, where a box face on a
+    // pressed torus lost a sliver of its difference: the general
+    // intersection keeps planes.
+    const int kB = nk_srf_ana_kind(sB);
+    if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5)
         return 0;
     NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
     NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
@@ -322,7 +309,7 @@ int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     }
     for (int i = 0; i < n && !*err; ++i) {
         TorRev c{pair, vid, ftol, circ_fit_tol(ftol, x[i].rho, x[i].sin_x), {0, 0, 0}, {0, 0, 0},
-                 x[i].rho, kB == 1, nullptr, ringA, ringB};
+                 x[i].rho, nullptr, ringA, ringB};
         nk_v_copy(Cs[i], c.C, 3);
         nk_v_copy(t.A, c.N, 3);
         c.list = nk_ffx_circ_knots(sA, sB, c.C, c.N, c.rho, err);

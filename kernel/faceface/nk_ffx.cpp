@@ -201,12 +201,10 @@ int dispatch(int kA, int kB, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TED
     case 44:
         nk_f_sph_sph(vid, pair, ftol, teA, teB, err);
         return 1;
-    case 15:
     case 25:
     case 35:
     case 45:
         return call_swapped(nk_f_tor_rev, vid, pair, ftol, teA, teB, err);
-    case 51:
     case 52:
     case 53:
     case 54:
