@@ -168,6 +168,11 @@ NK_FFSEGD* nk_ffx_circ_entry_exit(const NK_FFSEGD* s, const double* C, const dou
 // ends the walk.
 void nk_ffx_circ_walk(NK_FFSEG_ENTRY* pair, const double* C, const double* N, double dist,
                       NK_FFX_ARC_FN fn, void* data, int* err);
+// The same for one of several circles about the axis (C, N): only records
+// at distance rad from the axis bound its pieces, and each entry turns the
+// way its own curve leaves it.
+void nk_ffx_circ_walk_r(NK_FFSEG_ENTRY* pair, const double* C, const double* N, double rad,
+                        NK_FFX_ARC_FN fn, void* data, int* err);
 // nk_srf_pt_norm's result, N negated when negate is set and it succeeded.
 int nk_srf_norm_sgn(double u, double v, NK_SURFACE* srf, int negate, double* N);
 // Tangency marks at both ends (1 normals parallel, -1 opposed within 1e-7)

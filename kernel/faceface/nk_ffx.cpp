@@ -78,13 +78,14 @@ int face_normal(NK_FACE* f, const double* uv, double* N)
     return 1;
 }
 
-// Kinds of the dispatch: 1 plane, 2 cylinder, 3 cone, 4 sphere, 0 other.
+// Kinds of the dispatch: 1 plane, 2 cylinder, 3 cone, 4 sphere, 5 torus,
+// 0 other.
 int kind_of(NK_SURFACE* s)
 {
     int k = s ? nk_srf_ana_kind(s) : 0;
     if (k == 21)
         return 1;
-    return k >= 1 && k <= 4 ? k : 0;
+    return k >= 1 && k <= 5 ? k : 0;
 }
 
 // Appends ring e at the end of *ring (e becomes the ring when it is empty).
@@ -200,6 +201,15 @@ int dispatch(int kA, int kB, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TED
     case 44:
         nk_f_sph_sph(vid, pair, ftol, teA, teB, err);
         return 1;
+    case 25:
+    case 35:
+    case 45:
+        return call_swapped(nk_f_tor_rev, vid, pair, ftol, teA, teB, err);
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+        return nk_f_tor_rev(vid, pair, ftol, teA, teB, err);
     default:
         return 0;
     }

@@ -200,9 +200,22 @@ int nk_ffx_rec_circ_ang(const NK_FFSEGD* rec, const double* C, const double* X, 
     return 1;
 }
 
-NK_FFSEGD* nk_ffx_circ_exit(const NK_FFSEGD* entry, const double* C, const double* X,
-                            const double* Y, const double* Z, double tol, double sin_tol,
-                            NK_FFSEG_ENTRY* pair, double* ang)
+namespace {
+
+// The distance of rec's point from the axis through C along unit Z.
+double rec_radius(const NK_FFSEGD* rec, const double* C, const double* Z)
+{
+    double w[3], q[3];
+    nk_v_sub(rec->P, C, w, 3);
+    nk_v_add_sc(w, -nk_v_dot(w, Z, 3), Z, q, 3);
+    return nk_v_len(q, 3);
+}
+
+// nk_ffx_circ_exit among the records at distance rad from the axis (within
+// tol); rad <= 0 takes every record in the circle's plane.
+NK_FFSEGD* circ_exit_r(const NK_FFSEGD* entry, const double* C, const double* X, const double* Y,
+                       const double* Z, double tol, double sin_tol, double rad,
+                       NK_FFSEG_ENTRY* pair, double* ang)
 {
     *ang = 0;
     NK_FFSEGD* best = nullptr;
@@ -213,7 +226,8 @@ NK_FFSEGD* nk_ffx_circ_exit(const NK_FFSEGD* entry, const double* C, const doubl
     do {
         double a;
         if (r != entry && r->dir > 0 && !rec_across_seam(r, pair, false) &&
-            nk_ffx_rec_circ_ang(r, C, X, Y, Z, tol, sin_tol, &a)) {
+            nk_ffx_rec_circ_ang(r, C, X, Y, Z, tol, sin_tol, &a) &&
+            (rad <= 0 || std::fabs(rec_radius(r, C, Z) - rad) <= tol)) {
             if (r->V_id0 == entry->V_id0)
                 a = kTwoPi;
             if (a > 0 && (!best || a < best_a)) {
@@ -225,6 +239,15 @@ NK_FFSEGD* nk_ffx_circ_exit(const NK_FFSEGD* entry, const double* C, const doubl
     } while (r != pair->segs);
     *ang = best ? best_a : 0;
     return best;
+}
+
+}  // namespace
+
+NK_FFSEGD* nk_ffx_circ_exit(const NK_FFSEGD* entry, const double* C, const double* X,
+                            const double* Y, const double* Z, double tol, double sin_tol,
+                            NK_FFSEG_ENTRY* pair, double* ang)
+{
+    return circ_exit_r(entry, C, X, Y, Z, tol, sin_tol, 0.0, pair, ang);
 }
 
 NK_FFSEGD* nk_ffx_circ_entry_exit(const NK_FFSEGD* s, const double* C, const double* ax,
@@ -274,6 +297,36 @@ void nk_ffx_circ_walk(NK_FFSEG_ENTRY* pair, const double* C, const double* N, do
         }
         r = r->next;
     } while (r != r0);
+}
+
+void nk_ffx_circ_walk_r(NK_FFSEG_ENTRY* pair, const double* C, const double* N, double rad,
+                        NK_FFX_ARC_FN fn, void* data, int* err)
+{
+    NK_FFSEGD* r = pair ? pair->segs : nullptr;
+    if (!r)
+        return;
+    do {
+        const double tol = nk_ffx_rec_tol(r);
+        double d[3], X[3], Y[3], Z[3], w[3], a0, ang;
+        nk_v_sub(r->P, C, d, 3);
+        if (r->dir < 0 && !rec_across_seam(r, pair, true) && nk_v_unit_tol(d, X, 3, tol) &&
+            std::fabs(rec_radius(r, C, N) - rad) <= tol) {
+            // Circles of one pair may run opposite ways: each entry turns
+            // the way its own curve leaves it.
+            nk_v_cross(X, r->T, w);
+            nk_v_scale(nk_v_dot(w, N, 3) > 0 ? 1.0 : -1.0, N, Z, 3);
+            nk_v_cross(Z, X, Y);
+            if (nk_ffx_rec_circ_ang(r, C, X, Y, Z, tol, nk_tol.sin_ang, &a0)) {
+                NK_FFSEGD* e = circ_exit_r(r, C, X, Y, Z, tol, nk_tol.sin_ang, rad, pair, &ang);
+                if (e) {
+                    fn(r, e, Z, ang, data, err);
+                    if (*err)
+                        return;
+                }
+            }
+        }
+        r = r->next;
+    } while (r != pair->segs);
 }
 
 int nk_srf_norm_sgn(double u, double v, NK_SURFACE* srf, int negate, double* N)

@@ -5,6 +5,7 @@
 #include "tests/kernel/nk_eval_fixture.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 // The full circle in four quarter spans on [0, 4], counter-clockwise from
@@ -75,4 +76,33 @@ inline NK_SURFACE* TiltedCone(double r, double tilt, double lift = 0)
             }
     nk_set_sbox(s);
     return s;
+}
+
+// Largest value of f over n + 1 points of the curve, evenly spaced in its
+// parameter (through srf for a parameter curve), and the length of the
+// polygon through them in *len.
+inline double CurveMax(NK_CURVE* crv, NK_SURFACE* srf,
+                       const std::function<double(const double*)>& f, double* len = nullptr,
+                       int n = 200)
+{
+    double d[2], dev = 0, L = 0, prev[3] = {0, 0, 0};
+    if (nk_crv_domain(crv, d) < 0)
+        return 1e300;
+    for (int i = 0; i <= n; ++i) {
+        const double t = d[0] + (d[1] - d[0]) * i / n;
+        double P[3], uv[2];
+        if (srf) {
+            nk_eval_crv_pt(t, crv, uv);
+            nk_eval_srf_pt(uv[0], uv[1], srf, P);
+        } else {
+            nk_eval_crv_pt(t, crv, P);
+        }
+        dev = std::fmax(dev, f(P));
+        if (i > 0)
+            L += nk_v_dist(prev, P, 3);
+        nk_v_copy(P, prev, 3);
+    }
+    if (len)
+        *len = L;
+    return dev;
 }

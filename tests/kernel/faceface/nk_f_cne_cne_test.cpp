@@ -25,34 +25,6 @@ NK_FACE* ConeFace(const double* A, const double* B, double r0, double r1)
     return nk_srf_to_face(nk_srf_cone(A, B, r0, r1, &code));
 }
 
-// Largest value of f over the points of the curve (through srf for a
-// parameter curve), and the curve's length in *len.
-double CurveMax(NK_CURVE* crv, NK_SURFACE* srf, const std::function<double(const double*)>& f,
-                double* len = nullptr)
-{
-    double d[2], dev = 0, L = 0, prev[3] = {0, 0, 0};
-    if (nk_crv_domain(crv, d) < 0)
-        return 1e300;
-    const int N = 200;
-    for (int i = 0; i <= N; ++i) {
-        const double t = d[0] + (d[1] - d[0]) * i / N;
-        double P[3], uv[2];
-        if (srf) {
-            nk_eval_crv_pt(t, crv, uv);
-            nk_eval_srf_pt(uv[0], uv[1], srf, P);
-        } else {
-            nk_eval_crv_pt(t, crv, P);
-        }
-        dev = std::fmax(dev, f(P));
-        if (i > 0)
-            L += nk_v_dist(prev, P, 3);
-        nk_v_copy(P, prev, 3);
-    }
-    if (len)
-        *len = L;
-    return dev;
-}
-
 // The new edges of the two faces' intersection (rings parallel).
 struct Cut {
     NK_XFF_HEADER* x = nullptr;

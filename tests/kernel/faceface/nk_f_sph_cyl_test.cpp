@@ -34,20 +34,10 @@ NK_FACE* CylFace(double r)
 // the z axis.
 double CircleDev(NK_CURVE* crv, NK_SURFACE* srf, double h, double r)
 {
-    double d[2], dev = 0;
-    nk_crv_domain(crv, d);
-    for (int i = 0; i <= 40; ++i) {
-        const double t = d[0] + (d[1] - d[0]) * i / 40.0;
-        double P[3], uv[2];
-        if (srf) {
-            nk_eval_crv_pt(t, crv, uv);
-            nk_eval_srf_pt(uv[0], uv[1], srf, P);
-        } else {
-            nk_eval_crv_pt(t, crv, P);
-        }
-        dev = std::fmax(dev, std::fmax(std::fabs(P[2] - h), std::fabs(std::hypot(P[0], P[1]) - r)));
-    }
-    return dev;
+    auto off = [h, r](const double* P) {
+        return std::fmax(std::fabs(P[2] - h), std::fabs(std::hypot(P[0], P[1]) - r));
+    };
+    return CurveMax(crv, srf, off, nullptr, 40);
 }
 
 // The distinct knot values of srf along u (dir 0) or v (dir 1).

@@ -37,24 +37,14 @@ NK_FACE* UnitSphereFace()
 void CircleDev(NK_CURVE* crv, NK_SURFACE* srf, const double* C, const double* N, double r,
                double* dev)
 {
-    double d[2];
-    nk_crv_domain(crv, d);
-    *dev = 0;
-    for (int i = 0; i <= 40; ++i) {
-        const double t = d[0] + (d[1] - d[0]) * i / 40.0;
-        double P[3], uv[2];
-        if (srf) {
-            nk_eval_crv_pt(t, crv, uv);
-            nk_eval_srf_pt(uv[0], uv[1], srf, P);
-        } else {
-            nk_eval_crv_pt(t, crv, P);
-        }
+    auto off = [C, N, r](const double* P) {
         double d[3], q[3];
         nk_v_sub(P, C, d, 3);
         const double a = nk_v_dot(d, N, 3);
         nk_v_add_sc(d, -a, N, q, 3);
-        *dev = std::fmax(*dev, std::fmax(std::fabs(a), std::fabs(nk_v_len(q, 3) - r)));
-    }
+        return std::fmax(std::fabs(a), std::fabs(nk_v_len(q, 3) - r));
+    };
+    *dev = CurveMax(crv, srf, off, nullptr, 40);
 }
 
 int RingLen(NK_TEDL* r)

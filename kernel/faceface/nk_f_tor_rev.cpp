@@ -1,0 +1,325 @@
+// nk_f_tor_rev: a torus face against a face whose surface turns about the
+// same axis (a cylinder, a cone, a sphere centred on it, another torus). In
+// the meridian half-plane both surfaces are circles or lines; each point
+// where the profiles cross turns into a latitude circle common to both
+// surfaces. Each circle is walked from its entry crossings to their exits,
+// or taken whole when it meets no boundary and lies inside both faces.
+// Profiles that touch, coincide or cross on the axis, and any pair not
+// sharing the axis, go to the general intersection.
+#include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/faceface/nk_xff_util.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_sh_isect.h"
+
+#include <cmath>
+
+namespace {
+
+// A profile in the torus's meridian half-plane, in (rho, h): rho the
+// distance from the axis, h the height along it from the torus's centre.
+// A circle of centre c and radius rad, or the line through c along unit d
+// whose points c + s d with s below smin are not on the surface (the
+// cone's other nappe).
+struct Profile {
+    int circle;
+    double c[2], d[2], rad, smin;
+};
+
+// A latitude circle where the surfaces cross: its height and radius, and
+// the sine of the angle the profiles cross at.
+struct Lat {
+    double h, rho, sin_x;
+};
+
+// The circle of the crossing and what its pieces need.
+struct TorRev {
+    NK_FFSEG_ENTRY* pair;
+    int* vid;
+    double ftol, fit;
+    double C[3], N[3], rho;
+    NK_CP_LIST* list;
+    NK_TEDL** ringA;
+    NK_TEDL** ringB;
+};
+
+// 1 when the line (P, unit B) is the axis (C, unit A) within the distance
+// tolerance over the extent ext.
+bool on_axis(const double* C, const double* A, const double* P, const double* B, double ext)
+{
+    double x[3];
+    nk_v_cross(A, B, x);
+    if (nk_v_len(x, 3) * ext > nk_tol.dist)
+        return false;
+    double w[3], q[3];
+    nk_v_sub(P, C, w, 3);
+    nk_v_add_sc(w, -nk_v_dot(w, A, 3), A, q, 3);
+    return nk_v_len(q, 3) <= nk_tol.dist;
+}
+
+double height(const double* C, const double* A, const double* P)
+{
+    double w[3];
+    nk_v_sub(P, C, w, 3);
+    return nk_v_dot(w, A, 3);
+}
+
+// The profile of surface b (kind k) about the torus's axis (C, A), whose
+// reach from the centre is ext: false when b does not turn about that axis
+// or has no profile of a circle or a line.
+bool profile_of(int k, const NK_SRF_ANA& b, const double* C, const double* A, double ext,
+                Profile* p)
+{
+    *p = Profile{0, {0, 0}, {0, 0}, 0, -HUGE_VAL};
+    switch (k) {
+    case 2:
+        if (!on_axis(C, A, b.cyl.C0, b.cyl.A, ext))
+            return false;
+        p->c[0] = std::fabs(b.cyl.r);
+        p->d[1] = 1;
+        return true;
+    case 3: {
+        const NK_SRF_CNE& c = b.cne;
+        const double dr = c.r2 - c.r1;
+        if (!(dr > 1e-9 * c.r2) || !(c.L > 0) || !on_axis(C, A, c.C1, c.A, ext))
+            return false;
+        double apex[3];
+        nk_v_add_sc(c.C1, -c.r1 * c.L / dr, c.A, apex, 3);
+        const double len = std::hypot(dr, c.L);
+        p->c[1] = height(C, A, apex);
+        p->d[0] = dr / len;
+        p->d[1] = (nk_v_dot(c.A, A, 3) > 0 ? 1.0 : -1.0) * c.L / len;
+        p->smin = 0;
+        return true;
+    }
+    case 4:
+        if (!on_axis(C, A, b.sph.C, A, ext))
+            return false;
+        p->circle = 1;
+        p->c[1] = height(C, A, b.sph.C);
+        p->rad = std::fabs(b.sph.r);
+        return true;
+    case 5:
+        if (!(b.tor.R > b.tor.r + nk_tol.dist) || !on_axis(C, A, b.tor.C, b.tor.A, ext))
+            return false;
+        p->circle = 1;
+        p->c[0] = b.tor.R;
+        p->c[1] = height(C, A, b.tor.C);
+        p->rad = std::fabs(b.tor.r);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The crossings of the tube's profile (centre (R, 0), radius r) with p, up
+// to two in x: their count, or -1 when the profiles touch, coincide or
+// cross closer together than the tolerance allows telling apart (the
+// general intersection's case).
+int crossings(double R, double r, const Profile& p, Lat* x)
+{
+    const double tol = nk_tol.dist;
+    double pts[2][2], tan_p[2][2];
+    int n = 0;
+    if (!p.circle) {
+        const double t0 = (R - p.c[0]) * p.d[0] + (0 - p.c[1]) * p.d[1];
+        const double q[2] = {p.c[0] + t0 * p.d[0], p.c[1] + t0 * p.d[1]};
+        const double e = std::hypot(R - q[0], q[1]);
+        if (std::fabs(e - r) <= tol)
+            return -1;
+        if (e > r)
+            return 0;
+        const double k = std::sqrt(r * r - e * e);
+        if (2 * k < 10 * tol)
+            return -1;
+        for (const double s : {t0 - k, t0 + k}) {
+            if (s < p.smin + 10 * tol) {
+                if (s > p.smin - 10 * tol)
+                    return -1;  // on the cone's apex
+                continue;
+            }
+            pts[n][0] = p.c[0] + s * p.d[0];
+            pts[n][1] = p.c[1] + s * p.d[1];
+            tan_p[n][0] = p.d[0];
+            tan_p[n][1] = p.d[1];
+            ++n;
+        }
+    } else {
+        const double D = std::hypot(p.c[0] - R, p.c[1]);
+        if (std::fabs(D - (r + p.rad)) <= tol || std::fabs(D - std::fabs(r - p.rad)) <= tol)
+            return -1;
+        if (D > r + p.rad || D < std::fabs(r - p.rad))
+            return 0;
+        const double a = (r * r - p.rad * p.rad + D * D) / (2 * D);
+        const double k = std::sqrt(std::fmax(0.0, r * r - a * a));
+        if (2 * k < 10 * tol)
+            return -1;
+        const double u[2] = {(p.c[0] - R) / D, p.c[1] / D};
+        for (const double sg : {-1.0, 1.0}) {
+            pts[n][0] = R + a * u[0] - sg * k * u[1];
+            pts[n][1] = a * u[1] + sg * k * u[0];
+            tan_p[n][0] = -(pts[n][1] - p.c[1]) / p.rad;
+            tan_p[n][1] = (pts[n][0] - p.c[0]) / p.rad;
+            ++n;
+        }
+    }
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        if (pts[i][0] < 10 * tol)
+            return -1;  // a circle shrunk to a point on the axis
+        // The tube's tangent there, square to its radius.
+        const double t[2] = {-pts[i][1] / r, (pts[i][0] - R) / r};
+        x[m++] = Lat{pts[i][1], pts[i][0], std::fabs(t[0] * tan_p[i][1] - t[1] * tan_p[i][0])};
+    }
+    return m;
+}
+
+// The tolerance the parameter curves of a circle are fitted to: tighter
+// where the surfaces cross at a small angle, since the faces trimmed there
+// are thin wedges whose volume moves with the fit error.
+double circ_fit_tol(double ftol, double r, double sin_x)
+{
+    const double fit = std::fmin(ftol, kPcrvFitTol);
+    return std::fmin(fit, std::fmax(1e-6 * r * sin_x, 1e-10 * r));
+}
+
+void tor_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, const double* S,
+              TorRev* c, int* err)
+{
+    NK_CURVE* E = nk_circ_arcs(c->C, Z, c->rho, S, ang, c->list);
+    if (!E)
+        return;
+    NK_CURVE* PA = nk_ffx_pcrv_fit(c->fit, c->pair->fA->srf, E, err);
+    NK_CURVE* PB = PA && !*err ? nk_ffx_pcrv_fit(c->fit, c->pair->fB->srf, E, err) : nullptr;
+    if (*err) {
+        nk_free_crv(&E);
+        nk_free_crv(&PA);
+        nk_free_crv(&PB);
+        return;
+    }
+    if (nk_ffx_edge_pair(E, PA, c->ftol, PB, c->ftol, s, e, c->vid, 1, -1, -1, 1, c->ringA,
+                         c->ringB) < 0)
+        *err = 1;
+}
+
+void walk_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void* data, int* err)
+{
+    tor_edge(s, e, Z, ang, s->P, (TorRev*)data, err);
+}
+
+// The circle about Z from S, for the side test of a whole circle.
+struct CircEval {
+    double C[3], X[3], Y[3], r;
+};
+
+int circ_eval(double t, void* data, double* P, double* T)
+{
+    const CircEval* c = (const CircEval*)data;
+    const double cs = std::cos(t), sn = std::sin(t);
+    for (int k = 0; k < 3; ++k) {
+        if (P)
+            P[k] = c->C[k] + c->r * (cs * c->X[k] + sn * c->Y[k]);
+        if (T)
+            T[k] = c->r * (cs * c->Y[k] - sn * c->X[k]);
+    }
+    return 0;
+}
+
+// A circle crossing no boundary: whole, turned so that face A's material
+// lies on its left, when it lies inside both faces.
+void whole_circle(TorRev* c, int* err)
+{
+    CircEval ce;
+    double z[3], S[3];
+    if (!nk_ffx_circ_inside(c->pair, c->C, c->N, c->rho, S, err))
+        return;
+    nk_v_frame(c->N, z, ce.X, ce.Y);
+    nk_v_copy(c->C, ce.C, 3);
+    ce.r = c->rho;
+    int t0 = 0, t1 = 0, lhs = 0, rhs = 0, mid_tan = 0;
+    if (!nk_ffx_cb_class(0, 2 * M_PI, circ_eval, &ce, c->pair->fA, c->pair->fB, &t0, &t1, &lhs,
+                         &rhs, &mid_tan, err) ||
+        *err)
+        return;
+    double Z[3];
+    nk_v_scale(lhs > 0 ? 1.0 : -1.0, c->N, Z, 3);
+    tor_edge(nullptr, nullptr, Z, 2 * M_PI, S, c, err);
+}
+
+// 1 when rec lies on the latitude circle (C, N, rho) within its tolerance.
+bool rec_on(const NK_FFSEGD* rec, const double* C, const double* N, double rho)
+{
+    double w[3], q[3];
+    nk_v_sub(rec->P, C, w, 3);
+    const double h = nk_v_dot(w, N, 3);
+    nk_v_add_sc(w, -h, N, q, 3);
+    return std::hypot(h, nk_v_len(q, 3) - rho) <= nk_ffx_rec_tol(rec);
+}
+
+}  // namespace
+
+int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
+                 int* err)
+{
+    *ringA = *ringB = nullptr;
+    NK_SURFACE* sA = pair->fA->srf;
+    NK_SURFACE* sB = pair->fB->srf;
+    // A plane's two circles lie side by side in it, where a box face on a
+    // pressed torus lost a sliver of its difference: the general
+    // intersection keeps planes.
+    const int kB = nk_srf_ana_kind(sB);
+    if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5)
+        return 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
+    NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
+    if (!a || !b || *err)
+        return 0;
+    const NK_SRF_TOR& t = a->tor;
+    const double R = t.R, r = std::fabs(t.r);
+    if (!(R > r + nk_tol.dist))
+        return 0;
+    Profile p;
+    if (!profile_of(kB, *b, t.C, t.A, R + r, &p))
+        return 0;
+    Lat x[2];
+    const int n = crossings(R, r, p, x);
+    if (n < 0)
+        return 0;
+    // Every crossing record lies on one of the circles, else the faces are
+    // not where the closed form puts them.
+    double Cs[2][3];
+    for (int i = 0; i < n; ++i)
+        nk_v_add_sc(t.C, x[i].h, t.A, Cs[i], 3);
+    int on[2] = {0, 0};
+    if (NK_FFSEGD* s = pair->segs) {
+        do {
+            int hit = 0;
+            for (int i = 0; i < n; ++i)
+                if (rec_on(s, Cs[i], t.A, x[i].rho)) {
+                    on[i] = hit = 1;
+                    break;
+                }
+            if (!hit)
+                return 0;
+            s = s->next;
+        } while (s != pair->segs);
+    }
+    for (int i = 0; i < n && !*err; ++i) {
+        TorRev c{pair, vid, ftol, circ_fit_tol(ftol, x[i].rho, x[i].sin_x), {0, 0, 0}, {0, 0, 0},
+                 x[i].rho, nullptr, ringA, ringB};
+        nk_v_copy(Cs[i], c.C, 3);
+        nk_v_copy(t.A, c.N, 3);
+        c.list = nk_ffx_circ_knots(sA, sB, c.C, c.N, c.rho, err);
+        if (!c.list)
+            break;
+        if (on[i])
+            nk_ffx_circ_walk_r(pair, c.C, c.N, c.rho, walk_edge, &c, err);
+        else
+            whole_circle(&c, err);
+        nk_free_cp_list(&c.list);
+    }
+    return 1;
+}
