@@ -7,7 +7,8 @@
 // of input it must not wait for anything: the program closes and exits. Each
 // command runs in a forked copy of the program, so one that loops fails by
 // its time limit without stopping the others. A copy in which a command was
-// left by Escape with the model, the views and the settings as they were
+// left by Escape or a command name with the model, the views and the
+// settings as they were (the selection restored by "None" where it changed)
 // goes on with the next command instead of ending: most commands are left
 // that way, and a fork and the end of a program cost far more than they do.
 #include "app/app.h"
@@ -54,6 +55,7 @@ struct Agent {
     int clicks = 0;
     int chosen = 0;      // choice dialogs answered
     int ends = 0;        // Escapes sent, or waits after the end of input
+    bool deselected = false;  // "None" typed to restore the start's selection
     bool returned = false;
     std::string log;
     std::string failure;
@@ -174,13 +176,26 @@ void AgentStep(void*)
             PostQuitMessage(0);
             return;
         }
-        // Left by Escape with nothing changed: the next command runs here.
-        if (a->ending == kEscape && a->ends > 0 && a->failure.empty()) ActivateStartViewport();
-        if (a->ending == kEscape && a->ends > 0 && a->failure.empty() && ProgramState() == g_start_state) {
-            const int next = zktest::NextForkedCase("");
-            if (next >= 0) {
-                StartCommand(next);
-                return;
+        // Left with nothing changed: the next command runs here. A command
+        // that selected objects (the name typed at the prompt runs its own
+        // command, which selects the solids; a pick may select too) is
+        // followed by "None" first, and is left so when that restores the
+        // start.
+        if (a->ending != kEndOfInput && a->ends > 0 && a->failure.empty()) {
+            ActivateStartViewport();
+            if (ProgramState() != g_start_state) {
+                if (!a->deselected) {
+                    a->deselected = true;
+                    ZkAutoTypeLine("None");
+                    Again();
+                    return;
+                }
+            } else {
+                const int next = zktest::NextForkedCase("");
+                if (next >= 0) {
+                    StartCommand(next);
+                    return;
+                }
             }
         }
         a->returned = true;
