@@ -902,9 +902,12 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
 // anywhere along it; the edge crosses only where its height over the other
 // surface changes sign. The heights a small step to either side of the hit
 // (a thousandth of the smaller face's size, as the ring about a touching
-// point) tell: both beyond the rounding, within the tolerance and of one
-// sign, with the normals all but parallel, the edge keeps to one side of
-// the other solid's boundary there and no curve starts at the hit.
+// point) tell: both beyond the rounding, of one sign and below a thousandth
+// of the step (the edge all but lying in the other surface over the step),
+// with the normals all but parallel, the edge keeps to one side of the
+// other solid's boundary there and no curve starts at the hit. A hit where
+// the heights change sign, or the edge leaves the surface steeply, is a
+// crossing as before.
 bool edge_grazes(NK_TEDGE* te, const NK_TEFXD* p, const FaceAt& own, const FaceAt& other)
 {
     NK_CURVE* E = nk_te_edge(te);
@@ -938,7 +941,7 @@ bool edge_grazes(NK_TEDGE* te, const NK_TEFXD* p, const FaceAt& own, const FaceA
             return false;
         nk_v_sub(X, q.P, G, 3);
         h[i] = nk_v_dot(G, q.N, 3);
-        if (!(std::fabs(h[i]) > none) || !(std::fabs(h[i]) <= nk_tol.dist))
+        if (!(std::fabs(h[i]) > none) || !(std::fabs(h[i]) <= 1e-3 * step))
             return false;
     }
     return (h[0] > 0) == (h[1] > 0);
