@@ -669,11 +669,15 @@ bool file_pieces(Ctx& c, int side, const Touch& k, int code, const std::vector<P
 
 // Whether the surfaces touching at the grids' point agree to second order
 // there: their heights over the common tangent plane have Hessians equal to
-// within a millionth of their size, so that the rounding of the second
-// derivatives would decide the branch directions. Tubes of one radius along
+// within a thousandth of their size, so that the branch directions read
+// from their difference are ill-conditioned. Tubes of one radius along
 // spines that touch (two tori side by side, a cylinder through a torus's
 // tube) meet so where their crossing curve passes the circle along which
-// they touch.
+// they touch. A hit a hair beside that point (a torus's seam through it,
+// met where it comes within the tolerance) reads Hessians 5e-6 to 9e-5 of
+// their size apart: the directions from that difference gave a branch
+// along the seam (within 3e-5 rad) and the whole operation failed; the
+// ring about the point reads the crossing's pieces whatever the rounding.
 bool second_order_alike(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB)
 {
     double NA[3], n[3], x[3], y[3], hA[3], hB[3];
@@ -894,8 +898,8 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
 }
 
 // Whether the edge of te only grazes the other face at the hit p: a
-// crossing reported where the edge runs within the distance tolerance of
-// the other surface without passing through it. An edge hugging the other
+// crossing reported where the edge runs within the hits' tolerance of the
+// other surface without passing through it. An edge hugging the other
 // surface over a stretch (a torus's seam circle through a point where two
 // tubes of one radius touch and agree to second order stays within a hair
 // of the other tube for a few hundredths of a radian either side) is hit
