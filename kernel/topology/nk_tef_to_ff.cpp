@@ -701,11 +701,15 @@ bool file_pieces(Ctx& c, int side, const Touch& k, int code, const std::vector<P
 
 // Whether the surfaces touching at the grids' point agree to second order
 // there: their heights over the common tangent plane have Hessians equal to
-// within a millionth of their size, so that the rounding of the second
-// derivatives would decide the branch directions. Tubes of one radius along
+// within a thousandth of their size, so that the branch directions read
+// from their difference are ill-conditioned. Tubes of one radius along
 // spines that touch (two tori side by side, a cylinder through a torus's
 // tube) meet so where their crossing curve passes the circle along which
-// they touch.
+// they touch. A hit a hair beside that point (a torus's seam through it,
+// met where it comes within the tolerance) reads Hessians 5e-6 to 9e-5 of
+// their size apart: the directions from that difference gave a branch
+// along the seam (within 3e-5 rad) and the whole operation failed; the
+// ring about the point reads the crossing's pieces whatever the rounding.
 bool second_order_alike(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB)
 {
     double NA[3], n[3], x[3], y[3], hA[3], hB[3];
@@ -718,7 +722,7 @@ bool second_order_alike(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB)
         size = std::fmax(size, std::fmax(std::fabs(hA[i]), std::fabs(hB[i])));
         gap = std::fmax(gap, std::fabs(hA[i] - hB[i]));
     }
-    return size > 0 && gap <= 1e-6 * size;
+    return size > 0 && gap <= 1e-3 * size;
 }
 
 // The parameter step on srf from a to b, the shorter way round a closed
@@ -925,6 +929,60 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
     return file_pieces(c, side, k, code, pieces);
 }
 
+// Whether the edge of te only grazes the other face at the hit p: a
+// crossing reported where the edge runs within the hits' tolerance of the
+// other surface without passing through it. An edge hugging the other
+// surface over a stretch (a torus's seam circle through a point where two
+// tubes of one radius touch and agree to second order stays within a hair
+// of the other tube for a few hundredths of a radian either side) is hit
+// anywhere along it; the edge crosses only where its height over the other
+// surface changes sign. The heights a small step to either side of the hit
+// (a thousandth of the smaller face's size, as the ring about a touching
+// point) tell: both beyond the rounding, of one sign and below a thousandth
+// of the step (the edge all but lying in the other surface over the step),
+// with the normals all but parallel, the edge keeps to one side of the
+// other solid's boundary there and no curve starts at the hit. A hit where
+// the heights change sign, or the edge leaves the surface steeply, is a
+// crossing as before.
+bool edge_grazes(NK_TEDGE* te, const NK_TEFXD* p, const FaceAt& own, const FaceAt& other)
+{
+    NK_CURVE* E = nk_te_edge(te);
+    const NK_MMBOX* bo = nk_ob_box(own.face);
+    const NK_MMBOX* bx = nk_ob_box(other.face);
+    double P[3], D[3], dom[2], X[3];
+    if (!E || !bo || !bx || !other.face->srf || nk_eval_crv_d1(p->t, E, P, D) < 0 ||
+        nk_domain(E, dom) != 0)
+        return false;
+    double No[3], Nx[3];
+    nk_v_copy(own.N, No, 3);
+    nk_v_copy(other.N, Nx, 3);
+    if (!nk_v_unit(No, 3) || !nk_v_unit(Nx, 3) ||
+        nk_v_len(nk_v_cross(No, Nx, X), 3) > std::sqrt(nk_tol.dist))
+        return false;
+    const double speed = nk_v_len(D, 3);
+    const double step =
+        1e-3 * std::fmin(nk_v_dist(bo->min, bo->max, 3), nk_v_dist(bx->min, bx->max, 3));
+    if (!(speed > kEps10) || !(step > 0))
+        return false;
+    const double none = 64 * DBL_EPSILON * (1 + nk_v_len(P, 3) + step);
+    double h[2];
+    for (int i = 0; i < 2; ++i) {
+        const double t = p->t + (i ? step : -step) / speed;
+        if (t < dom[0] || t > dom[1] || nk_eval_crv_pt(t, E, X) < 0)
+            return false;
+        double uv[2] = {other.uv[0], other.uv[1]}, G[3];
+        FaceAt q = {};
+        if (!nk_srf_pt_proj(X, uv, other.face->srf) || !eval_face(other.face, uv, &q) ||
+            !nk_v_unit(q.N, 3))
+            return false;
+        nk_v_sub(X, q.P, G, 3);
+        h[i] = nk_v_dot(G, q.N, 3);
+        if (!(std::fabs(h[i]) > none) || !(std::fabs(h[i]) <= 1e-3 * step))
+            return false;
+    }
+    return (h[0] > 0) == (h[1] > 0);
+}
+
 // Case 1: the interior of te crosses the interior of the face hit, for
 // te's face and then its twin's. side 1 for list A, -1 for list B.
 bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
@@ -953,6 +1011,8 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         FaceAt own = {};
         if (!face || !eval_face(face, k == 0 ? p->uv : p->uvtw, &own))
             return false;
+        if (edge_grazes(cur, p, own, other))
+            continue;
         double Tc[3];
         if (nk_ffx_dir(other.N, own.N, Tc) != 0)
             return false;

@@ -107,4 +107,19 @@ TEST(ToriPressed, CrossingThroughWhereTheTubesTouch)
                       true);
 }
 
+// The same contact with a torus's seam circle through a point where the
+// tubes agree to second order: the seam stays within a hair of the other
+// tube for a few hundredths of a radian there, so hits were reported along
+// it as crossings, and the second-order branch directions at the double
+// point lay along the seam within the rounding. All were refused; the
+// union and the intersection answer the family's quadrature, at unit size
+// and at 30, at the exact contact and 1e-9 apart.
+TEST(ToriPressed, SeamThroughWhereTheTubesTouch)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c0:1:0:0:bu", "c0:1:0:0:bi", "c0:1:0:+1e-9:bu", "c0:30:0:0:bu",
+                            "c0:30:0:+1e-9:bi"},
+                      true);
+}
+
 }  // namespace gi_bool_tori_pressed_test

@@ -148,4 +148,16 @@ INSTANTIATE_TEST_SUITE_P(TubeSection, TubeSectionSweep,
                                            std::make_pair(171, "c1:30:9:+1e-6:bi"),
                                            std::make_pair(133, "c1:30:4:+1e-6:bi")));
 
+// The cylinder exactly through the tube (and 1e-9 apart) at size 30, the
+// torus's seam circle through a point where the crossing curves meet the
+// circle of contact: hits along the stretch where the seam stays within a
+// hair of the cylinder were taken for crossings and refused the whole
+// operation. Right to the tables' quadrature now.
+TEST(TubeSection, SeamThroughTheDoublePoint)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c1:30:0:+1e-9:bi", "c1:30:0:+1e-9:bu", "c1:30:2:+1e-9:bi", "c1:30:3:+1e-9:bu"},
+                      true);
+}
+
 }  // namespace gi_bool_tube_section_test
