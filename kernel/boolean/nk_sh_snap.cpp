@@ -343,8 +343,13 @@ void solve(const Moves& m, double* t)
             s -= m.R[i][j] * c[j];
         c[i] = s / m.R[i][i];
     }
-    for (int i = 0; i < 3; ++i)
-        t[i] = c[0] * m.E[0][i] + c[1] * m.E[1][i] + c[2] * m.E[2][i];
+    // Only the rows the constraints filled: the others hold no value, and
+    // zero times whatever they hold need not be zero.
+    for (int i = 0; i < 3; ++i) {
+        t[i] = 0;
+        for (int j = 0; j < m.k; ++j)
+            t[i] += c[j] * m.E[j][i];
+    }
 }
 
 // The signed distance of P from the surface of core c (a plane, a

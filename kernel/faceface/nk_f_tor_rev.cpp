@@ -1,5 +1,6 @@
 // nk_f_tor_rev: a torus face against a face whose surface turns about the
-// same axis (a cylinder, a cone, a sphere centred on it, another torus). In
+// same axis (a cylinder, a cone, another torus; the profile code also
+// reads a sphere centred on it, but balls are left to the general path). In
 // the meridian half-plane both surfaces are circles or lines; each point
 // where the profiles cross turns into a latitude circle common to both
 // surfaces. Each circle is walked from its entry crossings to their exits,
@@ -269,9 +270,12 @@ int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     NK_SURFACE* sB = pair->fB->srf;
     // A plane's two circles lie side by side in it, where a box face on a
     // pressed torus lost a sliver of its difference: the general
-    // intersection keeps planes.
+    // intersection keeps planes. A ball resting on a torus, pressed 1e-6
+    // into it, left two edges sharing one parameter curve (freed twice
+    // when the operation failed later): the general intersection keeps
+    // balls too until that is found.
     const int kB = nk_srf_ana_kind(sB);
-    if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5)
+    if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5 || kB == 4)
         return 0;
     NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
     NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
