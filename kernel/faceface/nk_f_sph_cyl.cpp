@@ -4,7 +4,8 @@
 // about the circle it lies on to its exit; the piece becomes an arc in
 // space, a parameter line on the cylinder (the circle is a cross-section)
 // and a parameter line or fitted curve on the sphere. A circle that meets
-// no boundary is not built here; crossing positions are declined.
+// no boundary is not built here; crossing positions are declined. Touching
+// along a circle with nothing built answers 2: nothing to trace.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
@@ -110,5 +111,9 @@ int nk_f_sph_cyl(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     } while (s != pair->segs);
     nk_free_cp_list(&list[0]);
     nk_free_cp_list(&list[1]);
-    return *err ? 0 : 1;
+    if (*err)
+        return 0;
+    // Touching along the circle with no piece of it built: the records only
+    // mark where an edge of a face touches the other surface.
+    return (code == 3 || code == 4) && !*ringA ? 2 : 1;
 }

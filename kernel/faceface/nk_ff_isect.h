@@ -290,7 +290,9 @@ NK_FFSEGD* nk_ffx_rec_match(int vid, int sense, const double* T, NK_FFSEGD* ring
 void nk_xss_branch_snap(NK_XSS_WORK* work, NK_XSS_PSEG* b, int onB, int side);
 
 // ---- nk_f_*.cpp, nk_xff_merge.cpp, nk_xff_tedls.cpp: face pairs for nk_ffx and nk_xff
-// Closed-form face pairs: 1 handled, 0 declined.
+// Closed-form face pairs: 1 handled, 0 declined; nk_f_sph_cyl also 2 where
+// the surfaces only touch along a circle and the pair's records give no
+// piece of it: the faces meet in nothing to trace (see nk_ffx_pair_isect).
 int nk_f_cyl_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
 int nk_f_cne_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
 int nk_f_sph_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);

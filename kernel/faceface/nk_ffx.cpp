@@ -156,7 +156,8 @@ int call_swapped(PAIR_FN fn, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TED
     return h;
 }
 
-// The closed-form routine of the kinds (kA, kB): handled (1) or declined (0).
+// The closed-form routine of the kinds (kA, kB): handled (1 or 2) or
+// declined (0).
 int dispatch(int kA, int kB, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA,
              NK_TEDL** teB, int* err)
 {
@@ -843,9 +844,14 @@ int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA
     int handled = 0;
     if (c == 0 && kA && kB)
         handled = dispatch(kA, kB, vid, pair, ftol, teA, teB, err);
-    if (c == 0 && handled && pair->segs && (*err || !*teA)) {
+    if (c == 0 && handled && pair->segs && (*err || (!*teA && handled == 1))) {
         // The closed form failed on a pair whose crossings are known: the
-        // general case can still trace it.
+        // general case can still trace it. Surfaces the closed form found
+        // only touching along a circle (2) have no crossing to trace: their
+        // records are touches of a face's edge (the seam of a ball turned
+        // in its own frame meeting the circle), and the general tracing
+        // would close a sliver loop within the tolerance of the circle,
+        // joining what lies either side of it.
         free_rings(teA, teB);
         *err = 0;
         handled = 0;

@@ -228,6 +228,30 @@ TEST(LyingTorus, OnEveryFaceOfABox)
         nk_check_off();
 }
 
+// The ball of a tube's radius resting on its bottom inside it, at the
+// exact contact, the ball turned in its own frame so that its seam touches
+// the tube's side where the ball does: the surfaces only touch along the
+// equator, and the seam's touch is no crossing. Tracing from it closed a
+// sliver loop within the tolerance of the equator, and the difference came
+// back as one shell joining the pieces above and below the equator, which
+// meet only along it (no closed solid: refused); union and intersection
+// are the tube and the ball.
+TEST(BallInTube, SeamTouchingTheContactCircle)
+{
+    NkStart();
+    ExpectRightSolids(191, {"t23:0.03:17:0:bu", "t23:0.03:17:0:bi"}, true);
+    SweepCase c;
+    ASSERT_TRUE(ParseSweepCase("t23:0.03:17:0:bd", &c));
+    c.own = true;
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const Family& f = SweepFamily(c);
+    const Outcome o = RunSweepCase(191, c, f.want(0), f.want(0));
+    EXPECT_EQ(o.verdict, kRightRefusal) << "code " << o.code << ", volume " << o.volume;
+    if (!was)
+        nk_check_off();
+}
+
 // Boxes sharing an edge pressed together by the distance tolerance,
 // placed as the seeded sweep places them (the seed with each case): each
 // test of an edge against a face exactly the tolerance away goes either
