@@ -84,9 +84,14 @@ NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t)
     }
     left->node0 = left->node = bs->node0;
     left->noden = a;
+    // Nodes of t's run past r (t carried more than m + 1 times) go to the
+    // right piece with r: they take its new cell too, so that no cell is
+    // shared by the two pieces (each frees its own).
+    NK_KNOT* old = r->t;
     r->prev->next = nullptr;
     r->prev = nullptr;
-    r->t = cell;
+    for (NK_NODE* p = r; p && p->t == old; p = p->next)
+        p->t = cell;
     NK_NODE* front = r;
     for (int i = 0; i < m - 1; ++i)
         front = nk_bld_node(front, nullptr, nullptr, cell);

@@ -270,10 +270,11 @@ int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     NK_SURFACE* sB = pair->fB->srf;
     // A plane's two circles lie side by side in it, where a box face on a
     // pressed torus lost a sliver of its difference: the general
-    // intersection keeps planes. A ball resting on a torus, pressed 1e-6
-    // into it, left two edges sharing one parameter curve (freed twice
-    // when the operation failed later): the general intersection keeps
-    // balls too until that is found.
+    // intersection keeps planes. Balls stay with it too: it answers a ball
+    // on a torus right, and this routine has not been measured on them
+    // since a split of its fitted parameter curves at a knot of extra
+    // multiplicity (a knot cell shared by the two pieces, since mended in
+    // the split) crashed a ball pressed into the tube.
     const int kB = nk_srf_ana_kind(sB);
     if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5 || kB == 4)
         return 0;

@@ -61,6 +61,38 @@ TEST(nk_crv_misc, SplitASplineAtAKnotAndInside)
     nk_bs_free(&bs);
 }
 
+// A spline carrying a knot more than degree + 1 times (pieces of a fitted
+// parameter curve joined end to end can) split there: the pieces share no
+// knot cell, so that each frees its own. Shared, the cell was freed twice
+// when both pieces went.
+TEST(nk_crv_misc, SplitAtAKnotOfExtraMultiplicity)
+{
+    NkStart();
+    NK_SPLINE* bs = MakeBs(2, 1, 0, {0, 1, 1, 1, 2}, {0, 0, 1, 0, 1, 0, 1, 0, 2, 1});
+    ASSERT_NE(bs, nullptr);
+    NK_SPLINE* left = nk_bs_split_at(bs, 1);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(left, bs);
+    auto cells = [](NK_SPLINE* b) {
+        std::vector<const void*> c;
+        NK_NODE* h = b->node0;
+        while (h->prev)
+            h = h->prev;
+        for (NK_NODE* q = h; q; q = q->next)
+            c.push_back(q->t);
+        return c;
+    };
+    for (const void* a : cells(left))
+        for (const void* b : cells(bs))
+            EXPECT_NE(a, b);
+    EXPECT_EQ(End(left), 1);
+    EXPECT_EQ(Start(bs), 1);
+    ExpectNear(At(left, 0.5), {0.5, 0}, 1e-15);
+    ExpectNear(At(bs, 1.5), {1.5, 0.5}, 1e-15);
+    nk_bs_free(&left);
+    nk_bs_free(&bs);
+}
+
 // A periodic spline is split at t and at t + period alike.
 TEST(nk_crv_misc, SplitAPeriodicSplineByPeriods)
 {
