@@ -111,6 +111,7 @@ Window grabbed;                       // the X window holding the pointer for a 
 const int menu_h = 20;
 
 std::string latin1_to_utf8(const std::string& s);
+HWND hwnd_of(Window xw);
 
 // The child of the root that holds an X window (the manager's frame of a
 // framed one), or 0.
@@ -191,12 +192,15 @@ int quiet_error(Display*, XErrorEvent*) { return 0; }
 // that names itself. That window is watched from before it is read, so a
 // mark it gets after the reading, or its end, is heard of whatever the
 // order the manager does things in; one that is gone already (a manager
-// that went away may leave the root's property behind) tells nothing.
+// that went away may leave the root's property behind) tells nothing. A
+// window of the program's own (or the root) is no manager's and is not
+// watched: that would take the events the program asked for on it.
 bool manager_check(void)
 {
     Window root = RootWindow(dpy, screen_no);
     std::vector<long> a = get_longs(root, a_check, XA_WINDOW, 1);
     wm_check_window = a.size() == 1 ? (Window)a[0] : 0;
+    if (wm_check_window == root || wm_check_window == sel_window || hwnd_of(wm_check_window)) wm_check_window = 0;
     if (!wm_check_window) return false;
     XSync(dpy, False);
     XErrorHandler old = XSetErrorHandler(quiet_error);
