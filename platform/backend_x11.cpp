@@ -59,7 +59,10 @@ Atom t_normal, t_dialog, t_popup_menu, t_tooltip, t_combo;
 Atom st_modal, st_max_v, st_max_h;
 Atom a_motif_hints;
 bool managed;  // a window manager frames and places the top-level windows
-Window wm_check_window;  // the manager's check window: it goes when the manager does
+// The check window the root's property names, watched: its end tells that
+// the manager went, and its own check property that it has come (a manager
+// may name the window on the root before it marks the window as its own).
+Window wm_check_window;
 
 struct XWin {
     Window xw;
@@ -108,6 +111,7 @@ Window grabbed;                       // the X window holding the pointer for a 
 const int menu_h = 20;
 
 std::string latin1_to_utf8(const std::string& s);
+HWND hwnd_of(Window xw);
 
 // The child of the root that holds an X window (the manager's frame of a
 // framed one), or 0.
@@ -184,23 +188,27 @@ bool has_atom(const std::vector<long>& list, Atom a)
 
 int quiet_error(Display*, XErrorEvent*) { return 0; }
 
-// The window manager's check window when an EWMH manager runs, else 0. The
-// check window names itself, unless a manager that went away left the
-// root's property behind.
-Window manager_check(void)
+// Whether an EWMH manager runs: the root's check property names a window
+// that names itself. That window is watched from before it is read, so a
+// mark it gets after the reading, or its end, is heard of whatever the
+// order the manager does things in; one that is gone already (a manager
+// that went away may leave the root's property behind) tells nothing. A
+// window of the program's own (or the root) is no manager's and is not
+// watched: that would take the events the program asked for on it.
+bool manager_check(void)
 {
     Window root = RootWindow(dpy, screen_no);
     std::vector<long> a = get_longs(root, a_check, XA_WINDOW, 1);
-    if (a.size() != 1 || a[0] == 0) return 0;
+    wm_check_window = a.size() == 1 ? (Window)a[0] : 0;
+    if (wm_check_window == root || wm_check_window == sel_window || hwnd_of(wm_check_window)) wm_check_window = 0;
+    if (!wm_check_window) return false;
     XSync(dpy, False);
     XErrorHandler old = XSetErrorHandler(quiet_error);
-    std::vector<long> b = get_longs((Window)a[0], a_check, XA_WINDOW, 1);
-    bool alive = b.size() == 1 && b[0] == a[0];
-    // Its end tells that the manager went (the root's property may stay).
-    if (alive) XSelectInput(dpy, (Window)a[0], StructureNotifyMask);
+    XSelectInput(dpy, wm_check_window, StructureNotifyMask | PropertyChangeMask);
+    std::vector<long> b = get_longs(wm_check_window, a_check, XA_WINDOW, 1);
     XSync(dpy, False);
     XSetErrorHandler(old);
-    return alive ? (Window)a[0] : 0;
+    return b.size() == 1 && b[0] == a[0];
 }
 
 // The frame widths (left, top, right, bottom) the manager gives window xw;
@@ -1262,8 +1270,7 @@ void follow(HWND h, XWin& x)
 // by the program, and given their places anew.
 void manager_changed(void)
 {
-    wm_check_window = manager_check();
-    bool now = wm_check_window != 0;
+    bool now = manager_check();
     if (now == managed) return;
     managed = now;
     ZkSetManagerFrames(now, now ? typical_frame() : RECT{0, 0, 0, 0});
@@ -1288,7 +1295,9 @@ void handle(XEvent& e)
         XRefreshKeyboardMapping(&e.xmapping);
         return;
     }
-    if (e.type == DestroyNotify && wm_check_window && e.xdestroywindow.window == wm_check_window) {
+    if (wm_check_window &&
+        ((e.type == DestroyNotify && e.xdestroywindow.window == wm_check_window) ||
+         (e.type == PropertyNotify && e.xproperty.window == wm_check_window && e.xproperty.atom == a_check))) {
         manager_changed();
         return;
     }
@@ -1525,8 +1534,7 @@ bool ZkStartX11(void)
     // Changes of the stacking order come too (SubstructureNotify), for the
     // windows placed among the manager's frames.
     XSelectInput(dpy, RootWindow(dpy, screen_no), PropertyChangeMask | SubstructureNotifyMask);
-    wm_check_window = manager_check();
-    managed = wm_check_window != 0;
+    managed = manager_check();
     if (managed) ZkSetManagerFrames(true, typical_frame());
     read_work_area();
     // Real time; standard input is not read while windows are real.

@@ -1723,6 +1723,38 @@ TEST_F(ManagedDisplay, ManagerGoesAndComes)
     StopX();
 }
 
+// A window manager that names its check window on the root before it marks
+// that window as its own (made up here on a connection of the test's own):
+// it is no manager until the window names itself, then it frames the window
+// (with no frame widths told, the whole X window is the client area), and
+// when its check window goes the window frames itself again.
+TEST_F(RealDisplay, ManagerMarksItsCheckWindowAfterTheRoot)
+{
+    Look fake(display);
+    ASSERT_TRUE(fake.d);
+    ASSERT_TRUE(StartX());
+    HWND w = OverlappedWindow("XLateMark", DefWindowProc, "Late mark", 100, 100, 400, 300);
+    ASSERT_TRUE(w);
+    auto client = [&] {
+        Settle(w, 0);
+        RECT c;
+        GetClientRect(w, &c);
+        return c;
+    };
+    const RECT own = client(), whole = {0, 0, 400, 300};
+    ASSERT_NE(own, whole);
+    Window check = XCreateSimpleWindow(fake.d, fake.Root(), 0, 0, 1, 1, 0, 0, 0);
+    fake.Set(fake.Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32, {(long)check});
+    EXPECT_EQ(client(), own) << "named on the root only";
+    fake.Set(check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32, {(long)check});
+    EXPECT_EQ(client(), whole) << "marked as its own";
+    XDestroyWindow(fake.d, check);
+    XSync(fake.d, False);
+    EXPECT_EQ(client(), own) << "gone";
+    DestroyWindow(w);
+    StopX();
+}
+
 // A window manager that tells nonsense (made up here on a connection of the
 // test's own): work areas and frame widths that cannot be right, or that are
 // not of the right type, format or count, are not used.
