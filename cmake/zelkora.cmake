@@ -76,11 +76,21 @@ endif()
 # tests' measure of every result's volume evaluates the surface at each of
 # its points), and they are a few small files.
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_crv.cpp
+                              PROPERTIES COMPILE_OPTIONS "-O2")
+  # The surface evaluators' own locals (the gathered knots, blend factors
+  # and the de Boor grid: arrays of sizes fixed by the degrees, indexed by
+  # loops those degrees bound) get no red zones: poisoning and clearing them
+  # at every call, and each column's scope at every step, was a sixth of a
+  # cross-table slice at scale 30 (the test's volume measure evaluates
+  # millions of points). Every read of the surface's knots and points and
+  # every write to the caller's arrays is still address-checked, and the
+  # undefined-behaviour bounds check still traps where one of those arrays
+  # is indexed past its end.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf_u1.cpp
                               ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf_u2.cpp
                               ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf_u3.cpp
-                              ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_crv.cpp
-                              PROPERTIES COMPILE_OPTIONS "-O2")
+                              PROPERTIES COMPILE_OPTIONS "-O2;--param=asan-stack=0")
 endif()
 
 # The geometry folders (the kernel and the toolkit: no class there has a
