@@ -1,6 +1,7 @@
 // nk_f_tor_rev: a torus face against a face whose surface turns about the
 // same axis (a cylinder, a cone, another torus; the profile code also
-// reads a sphere centred on it, but balls are left to the general path). In
+// reads a sphere centred on it, but balls are left to the general path, and
+// the face-pair dispatch sends two tori there too). In
 // the meridian half-plane both surfaces are circles or lines; each point
 // where the profiles cross turns into a latitude circle common to both
 // surfaces. Each circle is walked from its entry crossings to their exits,

@@ -209,8 +209,12 @@ int dispatch(int kA, int kB, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TED
     case 52:
     case 53:
     case 54:
-    case 55:
         return nk_f_tor_rev(vid, pair, ftol, teA, teB, err);
+    case 55:
+        // Two tori on one axis go to the general intersection: pressed 1e-6
+        // together, with their seams turned apart, the closed form's circles
+        // gave a union off by a thousandth that every check passed.
+        return 0;
     default:
         return 0;
     }

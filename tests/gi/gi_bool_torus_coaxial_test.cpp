@@ -8,6 +8,7 @@
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
 #include "tests/support/bool_table.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,19 @@ TEST(TorusCoaxial, RightSolidsAtScale1)
 TEST(TorusCoaxial, RightSolidsAtScale30)
 {
     ExpectAtScale(30);
+}
+
+// Two tori on one axis pressed 1e-6 together, each turned about the axis
+// on its own (placements of the seeded sweep): union and difference the
+// solids of the family's closed forms. The closed form of two tori gave a
+// union and a difference off by a thousandth of the union with these
+// turns, and every check passed them.
+TEST(TorusCoaxial, TwoToriPressedTogether)
+{
+    NkStart();
+    ExpectRightSolids(192, {"r1:1:6:+1e-6:bu", "r1:1:10:+1e-6:bd", "r1:1:12:+1e-6:bu", "r1:1:16:+1e-6:bd"},
+                      true);
+    ExpectRightSolids(193, {"r1:1:18:+1e-6:bu", "r1:1:18:+1e-6:bd"}, true);
 }
 
 }  // namespace gi_bool_torus_coaxial_test
