@@ -210,12 +210,11 @@ int dispatch(int kA, int kB, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TED
     case 53:
     case 54:
         return nk_f_tor_rev(vid, pair, ftol, teA, teB, err);
-    case 55:
-        // Two tori on one axis go to the general intersection: pressed 1e-6
-        // together, with their seams turned apart, the closed form's circles
-        // gave a union off by a thousandth that every check passed.
-        return 0;
     default:
+        // Two tori on one axis (55) go to the general intersection too:
+        // pressed 1e-6 together, with their seams turned apart, the closed
+        // form's circles gave a union off by a thousandth that every check
+        // passed.
         return 0;
     }
 }
