@@ -461,6 +461,20 @@ void nk_xss_inner_pair(NK_XSS_CELL* cells, NK_XSS_SPAIR* spair, NK_XSS_WORK* wor
         if (*err || nk_xss_cell_known(c, spair->cells, eps))
             return;
         NK_XSS_PT* starts = nullptr;
+        // A contact on a knot line of one surface lies in the span pairs on
+        // both sides; the second sees the point the first made already.
+        // It is the same point: its branches were started there, and the
+        // cell takes that point's tag so that the chains through it pair.
+        NK_XSS_REFPT* same = nullptr;
+        nk_rec_ring_each(hdr->refpt0, [&](NK_XSS_REFPT* p) {
+            if (!same && nk_v_dist(p->Va, c->P0, 3) <= eps && nk_v_dist(p->Vb, c->P1, 3) <= eps)
+                same = p;
+        });
+        if (same) {
+            c->tag = same->V_id;
+            nk_xss_cell_spread(work, c);
+            return;
+        }
         const int r = nk_xss_tan_point(work, c, &starts, nullptr, err);
         if (*err) {
             nk_free_xss_pts(&starts);

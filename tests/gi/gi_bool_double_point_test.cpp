@@ -249,6 +249,24 @@ TEST(TubesOnACircle, VolumesOfTheSections)
     EXPECT_LT(TubeInCylinder(0.001), TubeInCylinder(0));
 }
 
+// Pressed together by a thousandth, each solid turned in its own frame
+// (placements of the seeded sweep): the double points where the spine
+// crosses the other tube's axis or spine lie at the tube's top and bottom,
+// on a knot line of its surface, so each lies in the span pairs on both
+// sides of that line. Each was once made a branch point twice, under two
+// vertex ids, and the chains through it did not pair: all three
+// operations were refused. Every one must now be the family's solid.
+TEST(TubesOnACircle, DoublePointsOnAKnotLine)
+{
+    NkStart();
+    ExpectRightSolids(132,
+                      {"c0:0.03:6:-1e-3:bu", "c0:0.03:6:-1e-3:bi", "c0:0.03:11:-1e-3:bu",
+                       "c1:1:1:-1e-3:bu", "c1:1:1:-1e-3:bi", "c1:1:1:-1e-3:bd", "c1:1:4:-1e-3:bd",
+                       "c1:0.03:2:-1e-3:bu"},
+                      true);
+    ExpectRightSolids(133, {"c0:1:3:-1e-3:bu", "c0:1:3:-1e-3:bd"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
