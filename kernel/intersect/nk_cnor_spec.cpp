@@ -412,14 +412,34 @@ int nk_cnor_circ_circ(const double* p, const double* q, double a, const double* 
     return cnt;
 }
 
+// The unit common normal of two curves at a critical pair of points, from
+// their unit tangents t1 and t2: where the curves cross (or all but cross)
+// the points' difference is rounding and gives no direction, while the
+// normal to both tangents is the direction of the touching points on the
+// tubes around them. False where the tangents are parallel.
+static bool common_normal(const double* t1, const double* t2, double* u)
+{
+    double n[3];
+    nk_v_cross(t1, t2, n);
+    const double l = nk_v_len(n, 3);
+    if (!(l > 1e-6))
+        return false;
+    nk_v_scale(1.0 / l, n, u, 3);
+    return true;
+}
+
 static void tor_cyl(const NK_SRF_TOR& T, const NK_SRF_CYL& Y, CAND* L)
 {
     double X[60], F[60];
     const int n = nk_cnor_circ_line(T.C, T.A, T.R, Y.C0, Y.A, X, F);
     for (int i = 0; i < n; ++i) {
-        double v[3], u[3];
+        double v[3], u[3], r[3], t[3];
+        // The spine's tangent at X.
+        nk_v_sub(X + 3 * i, T.C, r, 3);
+        nk_v_cross(T.A, r, v);
+        const bool normal = unit_of(v, t) && common_normal(t, Y.A, u);
         nk_v_sub(X + 3 * i, F + 3 * i, v, 3);
-        if (!unit_of(v, u)) {
+        if (!normal && !unit_of(v, u)) {
             nk_v_sub(X + 3 * i, T.C, v, 3);
             if (!unit_of(v, u))
                 continue;
@@ -433,14 +453,15 @@ static void tor_tor(const NK_SRF_TOR& T1, const NK_SRF_TOR& T2, CAND* L, int* er
     double Q1[60], Q2[60];
     const int n = nk_cnor_circ_circ(T1.C, T1.A, T1.R, T2.C, T2.A, T2.R, Q1, Q2, err);
     for (int i = 0; i < n && !*err; ++i) {
-        double v[3], u[3];
+        double v[3], u[3], a[3], b[3], x[3], y[3], tx[3], ty[3];
+        // The spines' tangents at the two points.
+        nk_v_sub(T1.C, Q1 + 3 * i, a, 3);
+        nk_v_cross(a, T1.A, x);
+        nk_v_sub(T2.C, Q2 + 3 * i, b, 3);
+        nk_v_cross(b, T2.A, y);
         nk_v_sub(Q1 + 3 * i, Q2 + 3 * i, v, 3);
-        if (!unit_of(v, u)) {
-            double a[3], b[3], x[3], y[3];
-            nk_v_sub(T1.C, Q1 + 3 * i, a, 3);
-            nk_v_cross(a, T1.A, x);
-            nk_v_sub(T2.C, Q2 + 3 * i, b, 3);
-            nk_v_cross(b, T2.A, y);
+        const bool normal = unit_of(x, tx) && unit_of(y, ty) && common_normal(tx, ty, u);
+        if (!normal && !unit_of(v, u)) {
             nk_v_cross(x, y, v);
             if (!unit_of(v, u))
                 continue;

@@ -558,6 +558,47 @@ static int crit_cut(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, int* which, int* dir, 
     return 0;
 }
 
+// The cut between the two contacts of the piece pair that lie furthest
+// apart along one parameter of one surface, as a share of the piece's
+// extent there: a pair is closed around one contact at most, so one that
+// holds several is parted between them first (two double points of one
+// crossing close together would otherwise be chased along a direction in
+// which they never part). False when fewer than two contacts lie in the
+// pieces or none part by a thousandth of the extent.
+static bool contacts_cut(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_SPAIR* spair, int* which,
+                         int* dir, double* t)
+{
+    std::vector<const NK_XSS_CELL*> in;
+    nk_rec_ring_each(spair->cells, [&](NK_XSS_CELL* c) {
+        const int w = nk_xss_cell_where(c, ctxA->patch->node0, ctxB->patch->node0);
+        if ((w == 3 || w == 4) && is_contact(c, ctxA->patch, ctxB->patch))
+            in.push_back(c);
+    });
+    if (in.size() < 2)
+        return false;
+    double best = 0.0;
+    for (int s = 0; s < 2; ++s) {
+        double lo[2], hi[2];
+        nk_xss_patch_rect((s ? ctxB : ctxA)->patch, lo, hi);
+        for (int k = 0; k < 2; ++k) {
+            const double D = hi[k] - lo[k];
+            std::vector<double> x;
+            for (const NK_XSS_CELL* c : in)
+                x.push_back(nk_xss_cell_coord(c, s, k));
+            std::sort(x.begin(), x.end());
+            for (size_t j = 0; j + 1 < x.size(); ++j) {
+                const double gap = x[j + 1] - x[j], m = (x[j] + x[j + 1]) / 2.0;
+                if (!(D > 0.0) || !(gap > 0.001 * D && gap > 10.0 * nk_tol.knot) ||
+                    !(m > lo[k] + nk_tol.knot && m < hi[k] - nk_tol.knot) || gap / D <= best)
+                    continue;
+                best = gap / D;
+                *which = s, *dir = k, *t = m;
+            }
+        }
+    }
+    return best > 0.0;
+}
+
 int nk_xss_split_choice(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_SPAIR* spair,
                         NK_XSS_PT** pts, int* which, int* dir, double* t, int* err)
 {
@@ -573,6 +614,8 @@ int nk_xss_split_choice(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_SPAIR* spai
     }
     int np, nc, ns;
     nk_xss_pair_counts(ctxA, ctxB, pts, spair, &np, &nc, &ns);
+    if (nc >= 2 && contacts_cut(ctxA, ctxB, spair, which, dir, t))
+        return 1;
     if ((kA == 0 || kB == 0) && np == 0 && nc == 0 && ns == 0) {
         if (crit_cut(ctxA, ctxB, which, dir, t, err))
             return 1;

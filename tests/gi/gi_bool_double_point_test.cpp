@@ -267,6 +267,25 @@ TEST(TubesOnACircle, DoublePointsOnAKnotLine)
     ExpectRightSolids(133, {"c0:1:3:-1e-3:bu", "c0:1:3:-1e-3:bd"}, true);
 }
 
+// The cylinder pressed a thousandth into the tube, each solid turned in
+// its own frame (placements of the seeded sweep): its axis crosses the
+// spine at two points a few hundredths apart, and the four double points
+// (the tube's top and bottom there) are the ends of two short branches
+// that run along the tube's top and bottom. The contact candidates there
+// took their direction from the difference of two points that coincide,
+// so the inner pass missed the double points on one side, and a piece
+// holding both double points of a branch was split along a direction in
+// which they never part: all three operations were refused, at every
+// scale. Every one must now be the family's solid.
+TEST(TubesOnACircle, TwoDoublePointsOfOneBranch)
+{
+    NkStart();
+    ExpectRightSolids(132,
+                      {"c1:0.03:0:-1e-3:bu", "c1:0.03:11:-1e-3:bi", "c1:1:0:-1e-3:bd", "c1:1:12:-1e-3:bi",
+                       "c1:1:13:-1e-3:bu", "c1:30:0:-1e-3:bu", "c1:30:11:-1e-3:bd"},
+                      true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
