@@ -254,6 +254,20 @@ int vertex_chain_ends(int c, NK_TEDL_CHAIN* p, NK_SURFACE* srf, NK_TEDGE** in, N
     bool s_start = false;
     double uv[2] = {0, 0};
     bool have_uv = false;
+    double du[2] = {0, 0}, dv[2] = {0, 0};
+    if (srf)
+        nk_srf_domain(srf, du, dv);
+    // The vertex lies on a seam when any of its ends does: a point of a
+    // closed surface's seam found by a branch search (a double point) lies
+    // there only to the search's accuracy, so the ends on the far side of
+    // the seam may be the only ones exactly on it.
+    *seam = 0;
+    auto on_seam = [&](const double* q) {
+        if (srf && srf->formu > 0 && (std::fabs(q[0] - du[0]) < 1e-10 || std::fabs(q[0] - du[1]) < 1e-10))
+            *seam |= 1;
+        if (srf && srf->formv > 0 && (std::fabs(q[1] - dv[0]) < 1e-10 || std::fabs(q[1] - dv[1]) < 1e-10))
+            *seam |= 2;
+    };
     for (NK_TEDL_CHAIN* q = p; q; q = q->next) {
         if (!q->head || !q->tail) {
             report(7745, 2, err);
@@ -265,9 +279,15 @@ int vertex_chain_ends(int c, NK_TEDL_CHAIN* p, NK_SURFACE* srf, NK_TEDGE** in, N
             ++e;
             NK_TEDL* r = end == 0 ? q->head : q->tail;
             NK_TEDGE* o = end == 0 ? r->ote0 : r->ote1;
-            if (!have_uv && r->te && r->te->pedge) {
-                pedge_end(r->te->pedge, end, uv);
-                have_uv = true;
+            if (r->te && r->te->pedge) {
+                double q[2];
+                pedge_end(r->te->pedge, end, q);
+                on_seam(q);
+                if (!have_uv) {
+                    uv[0] = q[0];
+                    uv[1] = q[1];
+                    have_uv = true;
+                }
             }
             // The first chain start's piece decides; a chain end's only
             // when no start has one.
@@ -280,15 +300,6 @@ int vertex_chain_ends(int c, NK_TEDL_CHAIN* p, NK_SURFACE* srf, NK_TEDGE** in, N
     if (s && have_uv)
         in_out_of(s, uv, in, out);
     *singular = edgeless(*in) || edgeless(*out);
-    *seam = 0;
-    if (srf && have_uv) {
-        double du[2] = {0, 0}, dv[2] = {0, 0};
-        nk_srf_domain(srf, du, dv);
-        if (srf->formu > 0 && (std::fabs(uv[0] - du[0]) < 1e-10 || std::fabs(uv[0] - du[1]) < 1e-10))
-            *seam += 1;
-        if (srf->formv > 0 && (std::fabs(uv[1] - dv[0]) < 1e-10 || std::fabs(uv[1] - dv[1]) < 1e-10))
-            *seam += 2;
-    }
     return e;
 }
 

@@ -286,6 +286,19 @@ TEST(TubesOnACircle, TwoDoublePointsOfOneBranch)
                       true);
 }
 
+// The tori pressed a thousandth together, each turned in its own frame
+// (placements of the seeded sweep): two of the four double points lie on
+// one torus's seam circle, found there to about 1e-8 of its parameter, so
+// the chains through such a point end on both sides of the seam, only
+// those on the far side exactly on it. The point was taken for a seam
+// vertex or not by whichever chain end came first, and where not, the
+// ends across the seam were left without partners: the union was refused.
+TEST(TubesOnACircle, DoublePointsOnASeam)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c0:0.03:0:-1e-3:bu", "c0:0.03:1:-1e-3:bu", "c0:30:11:-1e-3:bu"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
