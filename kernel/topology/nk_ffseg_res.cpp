@@ -262,10 +262,13 @@ int vertex_chain_ends(int c, NK_TEDL_CHAIN* p, NK_SURFACE* srf, NK_TEDGE** in, N
     // there only to the search's accuracy, so the ends on the far side of
     // the seam may be the only ones exactly on it.
     *seam = 0;
-    auto on_seam = [&](const double* q) {
-        if (srf && srf->formu > 0 && (std::fabs(q[0] - du[0]) < 1e-10 || std::fabs(q[0] - du[1]) < 1e-10))
+    auto on_seam = [&](const double* at) {
+        const auto near = [](double x, const double* d) {
+            return std::fabs(x - d[0]) < 1e-10 || std::fabs(x - d[1]) < 1e-10;
+        };
+        if (srf && srf->formu > 0 && near(at[0], du))
             *seam |= 1;
-        if (srf && srf->formv > 0 && (std::fabs(q[1] - dv[0]) < 1e-10 || std::fabs(q[1] - dv[1]) < 1e-10))
+        if (srf && srf->formv > 0 && near(at[1], dv))
             *seam |= 2;
     };
     for (NK_TEDL_CHAIN* q = p; q; q = q->next) {
@@ -280,12 +283,12 @@ int vertex_chain_ends(int c, NK_TEDL_CHAIN* p, NK_SURFACE* srf, NK_TEDGE** in, N
             NK_TEDL* r = end == 0 ? q->head : q->tail;
             NK_TEDGE* o = end == 0 ? r->ote0 : r->ote1;
             if (r->te && r->te->pedge) {
-                double q[2];
-                pedge_end(r->te->pedge, end, q);
-                on_seam(q);
+                double at[2];
+                pedge_end(r->te->pedge, end, at);
+                on_seam(at);
                 if (!have_uv) {
-                    uv[0] = q[0];
-                    uv[1] = q[1];
+                    uv[0] = at[0];
+                    uv[1] = at[1];
                     have_uv = true;
                 }
             }
