@@ -50,6 +50,15 @@ static bool is_contact(const NK_XSS_CELL* c, NK_SURFACE* patchA, NK_SURFACE* pat
     return nk_xss_cell_contact(patchA, patchB, c) != 0;
 }
 
+// Whether the cell is a contact lying in both pieces (on their sides too).
+static bool contact_in(NK_XSS_CELL* c, NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB)
+{
+    if (!is_contact(c, ctxA->patch, ctxB->patch))
+        return false;
+    const int w = nk_xss_cell_where(c, ctxA->patch->node0, ctxB->patch->node0);
+    return w == 3 || w == 4;
+}
+
 static bool planar(int kind) { return kind == 1 || kind == 21; }
 
 // The rectangle of the span starting at sn.
@@ -101,12 +110,7 @@ void nk_xss_pair_counts(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_PT** pts,
 {
     *np = nk_rec_ring_count(*pts);
     *nc = *ns = 0;
-    nk_rec_ring_each(spair->cells, [&](NK_XSS_CELL* c) {
-        if (!is_contact(c, ctxA->patch, ctxB->patch))
-            return;
-        const int w = nk_xss_cell_where(c, ctxA->patch->node0, ctxB->patch->node0);
-        *nc += w == 3 || w == 4;
-    });
+    nk_rec_ring_each(spair->cells, [&](NK_XSS_CELL* c) { *nc += contact_in(c, ctxA, ctxB); });
     nk_rec_ring_each(spair->segs, [&](NK_XSS_BSEG* s) {
         *ns += nk_xss_bseg_in(s, ctxA->patch, ctxB->patch);
     });
@@ -570,8 +574,7 @@ static bool contacts_cut(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_SPAIR* spa
 {
     std::vector<const NK_XSS_CELL*> in;
     nk_rec_ring_each(spair->cells, [&](NK_XSS_CELL* c) {
-        const int w = nk_xss_cell_where(c, ctxA->patch->node0, ctxB->patch->node0);
-        if ((w == 3 || w == 4) && is_contact(c, ctxA->patch, ctxB->patch))
+        if (contact_in(c, ctxA, ctxB))
             in.push_back(c);
     });
     if (in.size() < 2)
