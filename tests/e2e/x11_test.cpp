@@ -2684,6 +2684,8 @@ std::vector<Act> TypeAheadScript()
     // Zoom extents (a quick command with a redraw) typed as a person does,
     // "z", "e", Enter, again and again.
     for (int k = 0; k < 5; k++) text += "ze\n";
+    // A mesh of the union, which prints as it works.
+    text += "All\noldmesh\n";
     // The array of everything (the union and the points): counts and
     // spacings typed ahead, then more points typed while it works.
     text += "All\nArray\n3\n3\n2\n7.25\n8.5\n9.75\n";
@@ -2696,8 +2698,8 @@ std::vector<Act> TypeAheadScript()
 }  // namespace
 
 // Keys typed ahead of the prompts in real windows under the manager, at
-// once (as a paste) or `delay` ms apart, while the boolean, the array and
-// the redraws run: every line arrives whole and in its order, and every
+// once (as a paste) or `delay` ms apart, while the boolean, the mesh, the
+// array and the redraws run: every line arrives whole and in its order, and every
 // answer is the one typed (points with many digits, counts, spacings).
 struct TypeAhead : ProgramHere {
     void Play(int delay)
@@ -2759,7 +2761,7 @@ struct TypeAhead : ProgramHere {
         };
         for (const char* p : kEarlyPoints) add(p, 3, 3, 2);
         for (const char* p : kLatePoints) add(p, 1, 1, 1);
-        int solids = 0;
+        int solids = 0, meshes = 0;
         for (Header* h = FirstHeader; h; h = h->next) {
             if (h->class_index == PointClass) {
                 const double* p = ((PointObject*)h)->point;
@@ -2769,6 +2771,7 @@ struct TypeAhead : ProgramHere {
             }
             void* ob = GetHeaderNkObject(h);
             solids += ob && nk_ob_rec(ob) == NK_SHELL_ID;
+            meshes += h->class_index == MeshClass;
         }
         for (auto& w : want)
             for (double& v : w) v = std::round(v * 1e6) / 1e6;
@@ -2776,6 +2779,7 @@ struct TypeAhead : ProgramHere {
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, want);
         EXPECT_EQ(solids, 18);  // the union, arrayed
+        EXPECT_EQ(meshes, 18);  // its mesh too
         // Nothing typed was refused or taken as a command it was not.
         for (int back = 0; back < 400; back++) {
             char line[300] = "";
