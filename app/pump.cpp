@@ -87,8 +87,11 @@ static void DispatchWaitingPaint(bool translate)
 {
     MSG msg;
     HWND painted = nullptr;
-    if (Queued(QS_PAINT) && PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) &&
-        msg.message == WM_PAINT)
+    if (!Queued(QS_PAINT) || !PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) return;
+    // A quit comes out of any search: it is put back for the main loop.
+    if (msg.message == WM_QUIT)
+        PostQuitMessage((int)msg.wParam);
+    else
         DispatchPaint(&msg, &painted, translate);
 }
 
