@@ -362,6 +362,7 @@ static TypedAhead LiftTypedText(Console* c)
         t.text.assign(ln->text + c->typed_from, (size_t)(ln->length - c->typed_from));
         memset(ln->text + c->typed_from, 0, (size_t)(ln->length - c->typed_from));
         ln->length = c->typed_from;
+        RepaintRowBoth(c, c->last, c->typed_from);
     }
     t.cut = ln->cut;
     ln->cut = 0;

@@ -301,6 +301,18 @@ TEST_F(ConsoleTest, TypedTextLooksAsWhenPaintedWhole) {
         ZkAutoFreeSurface(s);
         return px;
     };
+    auto same_as_whole = [&](const char* what) {
+        const std::vector<uint32_t> typed = capture();
+        InvalidateRect(command, nullptr, TRUE);
+        UpdateWindow(command);
+        const std::vector<uint32_t> whole = capture();
+        ASSERT_EQ(typed.size(), whole.size());
+        int diffs = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < typed.size(); i++)
+            if (typed[i] != whole[i] && !diffs++) first = i;
+        EXPECT_EQ(diffs, 0) << what << ": the first at pixel " << first;
+    };
     MoveWindow(command, 0, 0, 600, 100, TRUE);
     ShowPrompt("Command: ");
     UpdateWindow(command);
@@ -311,17 +323,14 @@ TEST_F(ConsoleTest, TypedTextLooksAsWhenPaintedWhole) {
             else
                 SendMessage(command, WM_CHAR, (unsigned char)*k, 1);
         }
-        const std::vector<uint32_t> typed = capture();
-        InvalidateRect(command, nullptr, TRUE);
-        UpdateWindow(command);
-        const std::vector<uint32_t> whole = capture();
-        ASSERT_EQ(typed.size(), whole.size());
-        int diffs = 0;
-        size_t first = 0;
-        for (size_t i = 0; i < typed.size(); i++)
-            if (typed[i] != whole[i] && !diffs++) first = i;
-        EXPECT_EQ(diffs, 0) << keys << ": the first at pixel " << first;
+        same_as_whole(keys);
     }
+    // Text typed ahead moves when output or the next prompt takes its line.
+    TypeText("\r1,2");
+    ConsolePrint("Still ");
+    same_as_whole("output before typed text");
+    ShowPrompt("Next: ");
+    same_as_whole("prompt taking typed text");
 }
 
 TEST(ConsoleRows, SettingsCountIsBounded) {
