@@ -1,5 +1,5 @@
-# Entry points: `make run` builds and starts the program, `make test` builds
-# it and runs every test, `make test-sanitize` runs the same tests built with
+# Entry points: `make run` builds the program alone (target zelko: no test
+# or benchmark) and starts it, `make test` builds it and runs every test, `make test-sanitize` runs the same tests built with
 # AddressSanitizer (leak checking on) and UBSan, `make fuzz` runs the fuzz
 # targets for a while each, and `make sweep` runs the boolean operations over
 # the tables' solids placed at random (below). All install what is missing
@@ -75,7 +75,10 @@ configure: deps
 build: configure
 	$(BUILD_ENV) cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: the tests and benchmarks are most of the build, and
+# someone who only wants to run it need not wait for them.
+run: configure
+	$(BUILD_ENV) cmake --build $(BUILD) -j $(JOBS) --target zelko
 	./$(BUILD)/zelko
 
 # The tests' build leaves out what no test runs (the benchmarks, the sweep):

@@ -247,7 +247,8 @@ CommandRecord* RunCommand(CommandRecord* r)
 void RepeatLastCommand(void)
 {
     if (CommandDepth != 0 || !LastCommand) return;
-    ClearConsoleInput();
+    // What was typed after the Enter is kept: it is the repeated command's
+    // first answer, typed ahead.
     ConsolePrint("%s\n", LastCommand->name);
     RunCommand(LastCommand);
 }

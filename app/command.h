@@ -92,6 +92,10 @@ void QueueCancelAndCommand(const char* name);
 void NextToken(char* token);
 void NextQuotedToken(char* token);
 int WaitForTypedToken(char* token);
+// A typed number for a prompt that takes one: 1 with the value, 0 for a
+// word that is no number (left to the caller), -1 for a typed point
+// ("x,y[,z]"), which is no number: it is said on the console.
+int ParseTypedNumber(const char* token, double* value);
 int ReadTypedDouble(double* value);
 int ReadTypedInt(int* value);
 int ReadTypedDoubleOrEnter(double* value);

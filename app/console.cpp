@@ -68,6 +68,10 @@ struct Console {
     char* texts;           // their text buffers, one block
     ConsoleLine* lines[LINE_COUNT];
     ConsoleLine prompt;
+    // The last line's characters from this column on were typed (or
+    // pasted) since its prompt or its last output: text typed ahead of a
+    // prompt, kept whole when output or the next prompt arrives.
+    int typed_from;
     int16_t caret_col, caret_line;
     int insert_mode;
 };
@@ -324,18 +328,68 @@ static void NewConsoleLine(Console* c, bool echo = true)
     ln->cut = 0;
     ln->kind = 0;
     memset(ln->text, 0, LINE_CAPACITY + 1);
+    c->typed_from = 0;
     if (echo) Echo("\n", 1);
 }
 
-// The text of a completed line that goes to the hook: what follows the
-// prompt when the line begins with it, else the whole line.
+// The text of the completed last line that goes to the hook: what was
+// typed on it (after its prompt, or after the program's output on it);
+// on a line that holds only typed text, what follows the prompt when the
+// line begins with it.
 static void InputText(Console* c, ConsoleLine* ln, char* out)
 {
     ln->text[ln->length] = 0;
-    const char* t = ln->text;
+    const int from = c->typed_from < ln->length ? c->typed_from : ln->length;
+    const char* t = ln->text + from;
     size_t plen = (size_t)c->prompt.length;
-    if (plen && (size_t)ln->length >= plen && strncasecmp(t, c->prompt.text, plen) == 0) t += plen;
+    if (from == 0 && plen && (size_t)ln->length >= plen && strncasecmp(t, c->prompt.text, plen) == 0)
+        t += plen;
     snprintf(out, 500, "%s", t);
+}
+
+// Text typed ahead on the last line, taken off it while the program's
+// output or a new prompt takes the line, and put back after them.
+struct TypedAhead {
+    std::string text;
+    int cut;
+};
+
+static TypedAhead LiftTypedText(Console* c)
+{
+    ConsoleLine* ln = Line(c, c->last);
+    TypedAhead t = {};
+    if (c->typed_from < ln->length) {
+        t.text.assign(ln->text + c->typed_from, (size_t)(ln->length - c->typed_from));
+        memset(ln->text + c->typed_from, 0, (size_t)(ln->length - c->typed_from));
+        ln->length = c->typed_from;
+        RepaintRowBoth(c, c->last, c->typed_from);
+    }
+    t.cut = ln->cut;
+    ln->cut = 0;
+    return t;
+}
+
+// Puts lifted text back at the end of the last line (on a line of its own
+// when it no longer fits after the line's text); it is typed text again.
+static void PutBackTypedText(Console* c, const TypedAhead& t)
+{
+    ConsoleLine* ln = Line(c, c->last);
+    c->typed_from = ln->length;
+    if (t.text.empty() && !t.cut) return;
+    const int room = ln->capacity - 1;
+    if (ln->length + (int)t.text.size() > room && ln->length > ln->edit_start) {
+        NewConsoleLine(c, false);
+        ln = Line(c, c->last);
+    }
+    int n = (int)t.text.size();
+    if (n > room - ln->length) n = room - ln->length;
+    memcpy(ln->text + ln->length, t.text.data(), (size_t)n);
+    ln->length += n;
+    ln->text[ln->length] = 0;
+    ln->cut = t.cut || n < (int)t.text.size();
+    ln->kind = 0;
+    c->caret_line = (int16_t)c->last;
+    c->caret_col = (int16_t)ln->length;
 }
 
 // The characters a line holds: printable ASCII and every 8-bit character
@@ -373,6 +427,10 @@ void AppendConsoleText(Console* c, const char* text, int kind)
     if (!c) return;
     c->caret_line = (int16_t)c->last;
     ShowLastLine(c);
+    // The program's output goes before what was typed ahead on the line,
+    // which stays the line's input, whole and after it.
+    const bool output = kind != 0;
+    const TypedAhead typed = output ? LiftTypedText(c) : TypedAhead{};
     ConsoleLine* ln = Line(c, c->last);
     ln->kind = kind;
     c->caret_col = (int16_t)ln->length;
@@ -444,6 +502,7 @@ void AppendConsoleText(Console* c, const char* text, int kind)
     Echo(echo.data(), echo.size());
     c->caret_col = (int16_t)ln->length;
     if (ln->length <= ln->edit_start) ln->kind = 0;
+    if (output) PutBackTypedText(c, typed);
     RepaintRowBoth(c, c->last, from);
     UpdateBothCarets(c);
 }
@@ -453,6 +512,10 @@ void SetConsolePrompt(Console* c, const char* text)
     if (!c) return;
     snprintf(c->prompt.text, LINE_CAPACITY + 1, "%s", text);
     c->prompt.length = (int)strlen(c->prompt.text);
+    // Text typed ahead of the prompt (after Enter, while the command
+    // worked) is the prompt's answer begun: it moves onto the prompt's line
+    // whole, instead of staying on the line above, where it would be lost.
+    const TypedAhead typed = LiftTypedText(c);
     if (Line(c, c->last)->length > 0) NewConsoleLine(c);
     ConsoleLine* ln = Line(c, c->last);
     c->caret_line = (int16_t)c->last;
@@ -461,6 +524,7 @@ void SetConsolePrompt(Console* c, const char* text)
     ln->length = ln->edit_start = c->prompt.length;
     c->caret_col = (int16_t)ln->length;
     EchoText(c->prompt.text);
+    PutBackTypedText(c, typed);
     ShowLastLine(c);
     UpdateBothCarets(c);
     RepaintRowBoth(c, c->last, 0);
@@ -479,6 +543,7 @@ void ClearConsoleInput(void)
     ConsoleLine* ln = Line(c, c->last);
     CutLine(ln, ln->edit_start);
     ln->cut = 0;
+    c->typed_from = ln->edit_start;
     c->caret_line = (int16_t)c->last;
     c->caret_col = (int16_t)ln->edit_start;
     RepaintRowBoth(c, c->last, 0);
@@ -508,10 +573,18 @@ static void ClearSelection(ConsolePane* p)
     RepaintRows(p, a, b);
 }
 
+// The first column of the last line that editing may change: after the
+// prompt, and after the program's output on the line.
+static int InputStart(Console* c)
+{
+    const ConsoleLine* ln = Line(c, c->last);
+    return c->typed_from > ln->edit_start ? c->typed_from : ln->edit_start;
+}
+
 static void DeleteAt(Console* c, int col)
 {
     ConsoleLine* ln = Line(c, c->last);
-    if (col < ln->edit_start || col >= ln->length) return;
+    if (col < InputStart(c) || col >= ln->length) return;
     memmove(ln->text + col, ln->text + col + 1, (size_t)(ln->length - col - 1));
     ln->text[ln->length - 1] = ' ';
     ln->length--;
@@ -538,21 +611,25 @@ static void CompleteLine(ConsolePane* p)
     char text[500];
     InputText(c, ln, text);
     // The typed part reaches the history (and its echo) as the line closes.
-    std::string typed(ln->text + ln->edit_start, (size_t)(ln->length - ln->edit_start));
+    const int from = InputStart(c) < ln->length ? InputStart(c) : ln->length;
+    std::string typed(ln->text + from, (size_t)(ln->length - from));
     typed += '\n';
     ZkConsoleEchoInput(typed.data(), typed.size());
-    int kind = ln->kind;
     const bool cut = ln->cut;
     NewConsoleLine(c, false);
     CaretToLastLine(c);
-    if (kind == 0 && p->line_hook) DeliverLine(p->line_hook, text, cut);
+    // Text typed after the program's output on a line is input as well:
+    // Enter there hands it on like any typed line.
+    if (p->line_hook) DeliverLine(p->line_hook, text, cut);
     CaretToLastLine(c);
 }
 
 static void TypeChar(ConsolePane* p, int ch)
 {
     Console* c = p->owner;
-    if (c->caret_line != c->last) CaretToLastLine(c);
+    // A key typed with the caret in the history or in the program's output
+    // goes to the end of the input.
+    if (c->caret_line != c->last || c->caret_col < InputStart(c)) CaretToLastLine(c);
     ConsoleLine* ln = Line(c, c->last);
     if (c->caret_col >= ln->capacity - 1) {
         MessageBeep(0xFFFFFFFF);
@@ -587,8 +664,7 @@ static void OnChar(ConsolePane* p, int ch, int repeat)
     for (int i = 0; i < (repeat > 0 ? repeat : 1); i++) {
         ClearSelection(p);
         if (ch == 8) {
-            ConsoleLine* ln = Line(c, c->last);
-            if (c->caret_line == c->last && c->caret_col > ln->edit_start) {
+            if (c->caret_line == c->last && c->caret_col > InputStart(c)) {
                 c->caret_col--;
                 DeleteAt(c, c->caret_col);
             }
@@ -647,7 +723,7 @@ static int PasteIntoConsole(ConsolePane* p)
     CloseClipboard();
     if (!src) return 0;
     ConsoleLine* ln = Line(c, c->last);
-    if (c->caret_line != c->last || c->caret_col >= ln->length) {
+    if (c->caret_line != c->last || c->caret_col >= ln->length || c->caret_col < InputStart(c)) {
         AppendConsoleText(c, text.c_str(), 0);
         return 1;
     }

@@ -227,9 +227,13 @@ static int TypedObjectToken(GETOBJ* request, char* token, int* result)
     if ((request->flags & GPF_UNDO) &&
         (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0))
         return *result = GP_UNDO, 1;
-    if ((request->flags & GPF_NUMBER) && !CommandNamedBy(token) && ParseDouble(token, &n)) {
-        request->number = n;
-        return *result = GP_NUMBER, 1;
+    if ((request->flags & GPF_NUMBER) && !CommandNamedBy(token)) {
+        const int number = ParseTypedNumber(token, &n);
+        if (number < 0) return -1;
+        if (number > 0) {
+            request->number = n;
+            return *result = GP_NUMBER, 1;
+        }
     }
     if (request->string_callback) {
         request->string = token;
@@ -333,8 +337,9 @@ GetPointResult GetObj(GETOBJ* request)
         if (!token[0]) continue;
         const int taken = TypedObjectToken(request, token, &result);
         done = taken > 0;
-        // A token the request could not use was said: the prompt again.
-        if (taken < 0 && prompt) ShowPrompt(prompt);
+        // A token the request could not use was said, or a transparent
+        // command ran in the request: the prompt again.
+        if (!done && prompt) ShowPrompt(prompt);
     }
     free(prompt);
     request->level = 0;

@@ -377,13 +377,17 @@ static void OnWord(Run& run, char* token)
         return;
     }
     int m;
-    if (!gp->no_osnap_words && LookupOsnapWord(token, &m)) return OnSnapWord(run, token, m);
-    // Nothing took the token: a transparent command runs; the name of another
-    // command ends the request, to run once the command has ended; anything
-    // else is said, and the prompt shown again.
+    if (!gp->no_osnap_words && LookupOsnapWord(token, &m)) {
+        OnSnapWord(run, token, m);
+        if (!run.done && run.prompt) ShowPrompt(run.prompt);
+        return;
+    }
+    // Nothing took the token: a transparent command runs, and the prompt is
+    // shown again after it; the name of another command ends the request,
+    // to run once the command has ended; anything else is said, and the
+    // prompt shown again.
     const int taken = TakeCommandName(token, 1);
     if (taken == 2) return run.End(GP_CANCEL);
-    if (taken == 1) return;
     // A name that cannot run now (taken < 0) was said already.
     double n = 0;
     if (taken == 0 && !ParseDouble(token, &n))
@@ -556,13 +560,8 @@ GetPointResult GetViewportPick(GETPOINT* gp)
     if (!ActiveViewport) SetActiveViewport(FirstViewport);
     const int old = SetInModalInput(1);
     if (gp->cursor && CursorOverViewport()) SetCursor(gp->cursor);
-    if (gp->prompt) {
-        char* prompt = BuildPrompt(gp->prompt, gp->options);
-        if (prompt) {
-            ShowPrompt(prompt);
-            free(prompt);
-        }
-    }
+    char* prompt = gp->prompt ? BuildPrompt(gp->prompt, gp->options) : nullptr;
+    if (prompt) ShowPrompt(prompt);
     int result = GP_CANCEL;
     bool done = false;
     char token[TOKEN_SIZE];
@@ -597,6 +596,7 @@ GetPointResult GetViewportPick(GETPOINT* gp)
         NextToken(token);
         if (!token[0]) continue;
         double n;
+        int number = 0;
         done = true;
         if (strcmp(token, "!") == 0) {
             result = GP_CANCEL;
@@ -605,9 +605,14 @@ GetPointResult GetViewportPick(GETPOINT* gp)
         } else if ((gp->flags & GPF_UNDO) &&
                    (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0)) {
             result = GP_UNDO;
-        } else if ((gp->flags & GPF_NUMBER) && !CommandNamedBy(token) && ParseDouble(token, &n)) {
-            gp->number = n;
-            result = GP_NUMBER;
+        } else if ((gp->flags & GPF_NUMBER) && !CommandNamedBy(token) &&
+                   (number = ParseTypedNumber(token, &n)) != 0) {
+            if (number > 0) {
+                gp->number = n;
+                result = GP_NUMBER;
+            } else {
+                done = false;  // a typed point was said and not used
+            }
         } else if (gp->string_callback && (gp->string = token, gp->string_callback(gp))) {
             snprintf(AcceptedString, sizeof AcceptedString, "%s", token);
             gp->string = AcceptedString;
@@ -620,7 +625,9 @@ GetPointResult GetViewportPick(GETPOINT* gp)
             done = false;  // a transparent command ran; any other word is said and dropped
         }
         if (gp->string == token) gp->string = nullptr;
+        if (!done && prompt) ShowPrompt(prompt);
     }
+    free(prompt);
     SetInModalInput(old);
     return result;
 }

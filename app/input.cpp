@@ -48,6 +48,24 @@ static bool IsEnterToken(const char* token)
     return (unsigned char)token[0] == ENTER_MARKER && !token[1];
 }
 
+// The C library reads a typed point's first coordinate as a number: a
+// point where a number is asked would be taken as a value nobody typed.
+static bool RefuseTypedPoint(const char* token)
+{
+    if (!strchr(token, ',')) return false;
+    ConsolePrint("\"%s\" is a point, and a number is asked for here: it was not used.\n", token);
+    return true;
+}
+
+int ParseTypedNumber(const char* token, double* value)
+{
+    double n;
+    if (!ParseDouble(token, &n)) return 0;
+    if (RefuseTypedPoint(token)) return -1;
+    *value = n;
+    return 1;
+}
+
 // A typed number: a command name ends the read (it runs once the command
 // has ended, and "2Sphere" is that command, not the number 2); a word that
 // is no number is said. 1 with the value, 0 without.
@@ -59,6 +77,7 @@ static int ReadTypedNumber(T* value, int (*parse)(const char*, T*), bool enter_k
     if (enter_keeps && IsEnterToken(token)) return 1;
     if (TakeCommandName(token, 0)) return 0;
     T read;
+    if (RefuseTypedPoint(token)) return 0;
     if (!parse(token, &read)) return RefuseTypedToken(token), 0;
     *value = read;
     return 1;

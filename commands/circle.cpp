@@ -146,8 +146,13 @@ int GetCircleRadius(const double* center, CircleSpec* out, const char* prompt, i
     // A typed radius lies in the active viewport's construction plane.
     const AxisFrame frame =
         r == 2 ? (ActiveViewport ? ActiveViewport->cplane : WorldPlane) : gp.plane;
-    if (radius < 0) return 0;
-    if (!zero_allowed && radius < 1e-6) return 0;
+    // Said, since the command ends with nothing made: a picked or typed
+    // point on the centre (or straight above it) gives the radius 0.
+    if (radius < 0 || (!zero_allowed && radius < 1e-6)) {
+        ConsolePrint("A radius of %g can't be used (it must be at least %s): nothing was made.\n",
+                     radius, zero_allowed ? "0" : "1e-06");
+        return 0;
+    }
     SetCircle(out, center, frame.x, frame.y, radius);
     return 1;
 }

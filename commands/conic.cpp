@@ -347,6 +347,7 @@ static int AddHelix(const AxisFrame* frame, double height, double turns, double 
                                 0.01, &nurb);
     if (rc < 0) {
         FreeNurbArrays(&nurb);
+        ConsolePrint("No helix could be made of these sizes: nothing was made.\n");
         return 0;
     }
     AddToScene(NurbToNkSpline(&nurb));
@@ -362,8 +363,12 @@ static int AskTurns(double* turns)
         return 0;
     if (!std::isfinite(value))
         return 0;
+    if (!(fabs(value) >= 1e-6)) {
+        ConsolePrint("The number of turns can't be 0: nothing was made.\n");
+        return 0;
+    }
     *turns = value;
-    return fabs(value) >= 1e-6;
+    return 1;
 }
 
 int HelixCommand(void)

@@ -268,11 +268,17 @@ int WaitForDragStart(Viewport* vp, const double* click)
                 PostQuitMessage((int)msg.wParam);
             return 0;
         }
-        // Only the mouse and Esc decide; every other message is dropped.
+        // Only the mouse and Esc decide; keys typed meanwhile go on to the
+        // command line in their order, every other message is dropped.
         if (msg.message == WM_LBUTTONUP)
             return 0;
         if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || TakeCloseAsCancel(&msg))
             return 0;
+        if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+            continue;
+        }
         if (msg.message != WM_MOUSEMOVE || msg.hwnd != vp->hwnd || !(msg.wParam & MK_LBUTTON))
             continue;
         const double dx = (int16_t)LOWORD(msg.lParam) - click[0];

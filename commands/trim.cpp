@@ -65,7 +65,9 @@ int MatchExtensionShapeWord(GETOBJ* request)
     if (n == 0) return 0;
     for (int i = 0; i < 3; i++) {
         if (n <= strlen(words[i]) && strncasecmp(typed, words[i], n) == 0) {
+            // Said, since it stays for the next Extend as well.
             ExtensionShape = i;
+            ConsolePrint("Shape of extension: %s.\n", kShapeNames[i]);
             return 1;
         }
     }

@@ -53,6 +53,10 @@ static void RunDrag(Viewport* vp, int x, int y, DragMove move, void* data, HCURS
                 const int mx = int16_t(LOWORD(msg.lParam)), my = int16_t(HIWORD(msg.lParam));
                 if (move(vp, mx, my, mx - lx, my - ly, data))
                     lx = mx, ly = my;
+            } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+                // Keys typed meanwhile go on to the command line in their order.
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
             }
         }
         if (!done && GetCapture() != vp->hwnd)

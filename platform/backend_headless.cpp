@@ -286,11 +286,10 @@ bool ZkIsClickLine(const std::string& line)
     return line.size() == n || line[n] == ' ' || line[n] == '\t';
 }
 
-// A click line is handled here (posted, or refused with the reason on
-// standard error) and never typed; false for every other line.
-static bool click_line(const std::string& line)
+// Where a click line clicks: false, with the reason said on standard
+// error, when it cannot be clicked.
+static bool resolve_click(const std::string& line, HWND* hwnd, int* x, int* y)
 {
-    if (!ZkIsClickLine(line)) return false;
     // The viewport name is everything between the word and the last field,
     // so a name may hold blanks.
     std::string rest = line.substr(sizeof click_prefix - 1);
@@ -305,15 +304,31 @@ static bool click_line(const std::string& line)
     if (name.empty() || !parse_world_point(point, w)) {
         std::fprintf(stderr, "zelko: a click line reads \"@click <viewport> x,y,z\"; \"%s\" was not used\n",
                      line.c_str());
-        return true;
+        return false;
     }
+    const char* why = "the program takes no clicks";
+    if (!click_resolver || !click_resolver(name.c_str(), w, hwnd, x, y, &why)) {
+        std::fprintf(stderr, "zelko: %s; \"%s\" was not used\n", why, line.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ZkUnusableClickLine(const std::string& line)
+{
     HWND hwnd = nullptr;
     int x = 0, y = 0;
-    const char* why = "the program takes no clicks";
-    if (!click_resolver || !click_resolver(name.c_str(), w, &hwnd, &x, &y, &why)) {
-        std::fprintf(stderr, "zelko: %s; \"%s\" was not used\n", why, line.c_str());
-        return true;
-    }
+    return ZkIsClickLine(line) && !resolve_click(line, &hwnd, &x, &y);
+}
+
+// A click line is handled here (posted, or refused with the reason on
+// standard error) and never typed; false for every other line.
+static bool click_line(const std::string& line)
+{
+    if (!ZkIsClickLine(line)) return false;
+    HWND hwnd = nullptr;
+    int x = 0, y = 0;
+    if (!resolve_click(line, &hwnd, &x, &y)) return true;
     ZkAutoMouseMove(hwnd, x, y, 0);
     ZkAutoClick(hwnd, x, y, ZK_LEFT, 0);
     return true;

@@ -708,7 +708,8 @@ int vk_of(KeySym k)
         KeySym k;
         int vk;
     } table[] = {
-        {XK_Return, VK_RETURN},   {XK_KP_Enter, VK_RETURN}, {XK_BackSpace, VK_BACK},   {XK_Tab, VK_TAB},
+        {XK_Return, VK_RETURN},   {XK_KP_Enter, VK_RETURN}, {XK_Linefeed, VK_RETURN},
+        {XK_BackSpace, VK_BACK},  {XK_Tab, VK_TAB},
         {XK_ISO_Left_Tab, VK_TAB}, {XK_Escape, VK_ESCAPE},  {XK_Delete, VK_DELETE},    {XK_KP_Delete, VK_DELETE},
         {XK_Insert, VK_INSERT},   {XK_Home, VK_HOME},       {XK_End, VK_END},          {XK_Prior, VK_PRIOR},
         {XK_Next, VK_NEXT},       {XK_Left, VK_LEFT},       {XK_Right, VK_RIGHT},      {XK_Up, VK_UP},

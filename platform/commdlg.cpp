@@ -46,12 +46,15 @@ static std::string lower(std::string s)
 static bool ask(const char* kind, const std::string& what, const char* how, std::string* line)
 {
     if (ZkCommandEnding()) return false;  // cancelled without a word
-    if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut(what + how + ": ");
-    if (!ZkPromptLine(kind, what + how, line)) {
-        if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION)
-            ZkWriteOut("The input ended without an answer: the question is cancelled.\n");
-        return false;
-    }
+    const bool headless = !ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION;
+    do {
+        if (headless) ZkWriteOut(what + how + ": ");
+        if (!ZkPromptLine(kind, what + how, line)) {
+            if (headless) ZkWriteOut("The input ended without an answer: the question is cancelled.\n");
+            return false;
+        }
+        // A click line that cannot click was said, and answers nothing.
+    } while (headless && ZkUnusableClickLine(*line));
     // A click line is no answer: the question is cancelled and the click
     // goes on to whatever waits after it.
     if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION && ZkIsClickLine(*line)) {

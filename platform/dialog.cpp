@@ -1192,6 +1192,9 @@ bool ZkDialogWait(void)
     // the click goes on to whatever waits after it. A dialog that refuses
     // its default (it says why and stays) is cancelled: the click must not
     // come back to it, nor to the question it asked about the default.
+    // A click line that cannot click was said and answers nothing: the
+    // dialog asks again.
+    if (ZkMode() != ZK_MODE_AUTOMATION && ZkUnusableClickLine(line)) return true;
     if (ZkMode() != ZK_MODE_AUTOMATION && ZkIsClickLine(line)) {
         HWND def = GetDlgItem(dlg, default_id(dlg));
         std::string name = def ? label_of(dlg, def) : "";

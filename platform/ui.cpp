@@ -335,6 +335,11 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
                        chosen.name + "\" is chosen, which writes nothing.\n");
             return chosen.id;
         }
+        // A click line that cannot click was said and answers nothing.
+        if (ZkUnusableClickLine(answer)) {
+            ZkWriteOut(prompt);
+            continue;
+        }
         // A click line is no answer: the box takes its default button and
         // the click goes on to whatever waits after it.
         if (ZkIsClickLine(answer)) {

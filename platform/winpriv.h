@@ -132,6 +132,10 @@ bool ZkReadAnswerLine(const char* kind, std::string* line);
 // A script's click line ("@click <viewport> x,y,z") is never an answer: a
 // prompt that reads one gives it back, to be read again first.
 bool ZkIsClickLine(const std::string& line);
+// A click line that cannot be clicked (malformed, naming no viewport, or a
+// point the viewport does not show): said on standard error and true; it
+// answers nothing. False for any other line.
+bool ZkUnusableClickLine(const std::string& line);
 void ZkUnreadLine(const std::string& line);
 // Whether a line names a command of the program (ZkSetCommandNameTest).
 bool ZkIsCommandLine(const std::string& line);

@@ -181,6 +181,46 @@ TEST_F(ConsoleTest, EnterOnAnOldLinePassesNothing) {
     EXPECT_EQ(LineBack(1), "Command: Arc");
 }
 
+// Text typed ahead of a prompt (after Enter, while the command still
+// works and prints) goes to that prompt whole: output goes before it, the
+// next prompt takes it onto its own line, and Enter hands on just what was
+// typed. Before, the prompt opened a line below and left it behind.
+TEST_F(ConsoleTest, TextTypedAheadGoesToTheNextPrompt) {
+    ShowPrompt("Command: ");
+    TypeText("Line\r11.1429,19");
+    ConsolePrint("Working...\n");
+    ConsolePrint("Still ");
+    EXPECT_EQ(LineBack(2), "Command: Line");
+    EXPECT_EQ(LineBack(1), "Working...");
+    EXPECT_EQ(LineBack(0), "Still 11.1429,19");
+    ShowPrompt("Start of line: ");
+    EXPECT_EQ(LineBack(1), "Still ");
+    EXPECT_EQ(LineBack(0), "Start of line: 11.1429,19");
+    TypeText(".3333,8.1818\r");
+    EXPECT_EQ(hooked, (std::vector<std::string>{"Line", "11.1429,19.3333,8.1818"}));
+
+    // On a line of output, Backspace stops at the output, Enter hands on
+    // what was typed after it (an empty Enter too).
+    ConsolePrint("Done: ");
+    TypeText("\b\b5\r");
+    ConsolePrint("Done: ");
+    TypeText("\r");
+    EXPECT_EQ(hooked, (std::vector<std::string>{"Line", "11.1429,19.3333,8.1818", "5", ""}));
+    EXPECT_EQ(LineBack(2), "Done: 5");
+
+    // A prompt on a line of typed text only takes that line; a name the
+    // program echoes after Enter keeps what was typed after it too.
+    TypeText("z");
+    ShowPrompt("Command: ");
+    EXPECT_EQ(LineBack(1), "Done: ");
+    EXPECT_EQ(LineBack(0), "Command: z");
+    TypeText("e\r0,0");
+    ConsolePrint("Sphere\n");
+    EXPECT_EQ(LineBack(1), "Sphere");
+    EXPECT_EQ(LineBack(0), "0,0");
+    EXPECT_EQ(hooked.back(), "ze");
+}
+
 // A selection made upward copies the same text as the same selection made
 // downward; lines are joined with CR LF.
 TEST_F(ConsoleTest, SelectionCopiesTheSameEitherWay) {
@@ -261,6 +301,18 @@ TEST_F(ConsoleTest, TypedTextLooksAsWhenPaintedWhole) {
         ZkAutoFreeSurface(s);
         return px;
     };
+    auto same_as_whole = [&](const char* what) {
+        const std::vector<uint32_t> typed = capture();
+        InvalidateRect(command, nullptr, TRUE);
+        UpdateWindow(command);
+        const std::vector<uint32_t> whole = capture();
+        ASSERT_EQ(typed.size(), whole.size());
+        int diffs = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < typed.size(); i++)
+            if (typed[i] != whole[i] && !diffs++) first = i;
+        EXPECT_EQ(diffs, 0) << what << ": the first at pixel " << first;
+    };
     MoveWindow(command, 0, 0, 600, 100, TRUE);
     ShowPrompt("Command: ");
     UpdateWindow(command);
@@ -271,17 +323,14 @@ TEST_F(ConsoleTest, TypedTextLooksAsWhenPaintedWhole) {
             else
                 SendMessage(command, WM_CHAR, (unsigned char)*k, 1);
         }
-        const std::vector<uint32_t> typed = capture();
-        InvalidateRect(command, nullptr, TRUE);
-        UpdateWindow(command);
-        const std::vector<uint32_t> whole = capture();
-        ASSERT_EQ(typed.size(), whole.size());
-        int diffs = 0;
-        size_t first = 0;
-        for (size_t i = 0; i < typed.size(); i++)
-            if (typed[i] != whole[i] && !diffs++) first = i;
-        EXPECT_EQ(diffs, 0) << keys << ": the first at pixel " << first;
+        same_as_whole(keys);
     }
+    // Text typed ahead moves when output or the next prompt takes its line.
+    TypeText("\r1,2");
+    ConsolePrint("Still ");
+    same_as_whole("output before typed text");
+    ShowPrompt("Next: ");
+    same_as_whole("prompt taking typed text");
 }
 
 TEST(ConsoleRows, SettingsCountIsBounded) {

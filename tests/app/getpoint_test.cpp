@@ -188,7 +188,7 @@ TEST_F(PointInput, TrackingLineTakesANumberNotAPoint)
     gp.mode = 3;
     gp.track_dir[1] = 1;
     ASSERT_EQ(Run(gp, "along 4"), GP_POINT);
-    EXPECT_EQ(out, "Choose a point: Invalid osnap for this situation..\n");
+    EXPECT_EQ(out, "Choose a point: Invalid osnap for this situation..\nChoose a point: ");
     ExpectNear3(gp.point, 0, 4, 0, 0);
 }
 
@@ -390,10 +390,11 @@ TEST_F(PointInput, TransparentCommandsRunAndOthersAreDropped)
     EXPECT_EQ(Run(gp, "Peek Plain Nothing peek 1,1"), GP_POINT);
     EXPECT_EQ(transparent_runs, 2);
     EXPECT_EQ(plain_runs, 0);
-    // Outside a command the words are said, and the prompt shown again.
-    EXPECT_EQ(out, "Choose a point: Can't use \"Plain\" here.\n"
+    // Outside a command the words are said, and the prompt shown again, as
+    // it is after each transparent command.
+    EXPECT_EQ(out, "Choose a point: Choose a point: Can't use \"Plain\" here.\n"
                    "Choose a point: Can't use \"Nothing\" here.\n"
-                   "Choose a point: ");
+                   "Choose a point: Choose a point: ");
     // Inside one, another command's name ends the request and stays at the
     // front of the buffer to run after it; the command's later requests
     // answer as Esc at once, unseen, reading nothing, until it returns.
@@ -697,7 +698,7 @@ TEST_F(PointInput, TrackingAlongATypedLine)
     ASSERT_EQ(Run(gp, "along 0,0 3,0 2"), GP_POINT);
     EXPECT_EQ(gp.mode, 3);
     ExpectNear3(gp.point, 2, 0, 0);
-    EXPECT_EQ(out, "Choose a point: Beginning point of line: Ending point of line: ");
+    EXPECT_EQ(out, "Choose a point: Beginning point of line: Ending point of line: Choose a point: ");
 
     // On a working plane the line must lie in it.
     InitGetPoint(&gp);
@@ -739,7 +740,7 @@ TEST_F(PointInput, WordsThatPickACurveOrAFace)
     InitGetPoint(&gp);
     gp.mode = 1;
     EXPECT_EQ(Run(gp, "onsrf 1,1"), GP_POINT);
-    EXPECT_EQ(out, "Choose a point: ");
+    EXPECT_EQ(out, "Choose a point: Choose a point: ");
 
     // A click that finds no curve for a point on a curve.
     double p[3];

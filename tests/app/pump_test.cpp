@@ -74,19 +74,23 @@ TEST_F(Pump, InterruptKeys) {
     for (const auto& c : cases) EXPECT_EQ(IsInterruptKey(c.key), c.interrupts) << c.key;
 }
 
-// A redraw stops on an arrow key, which is posted again so that it then
-// turns the view; keys that are no interrupt keys are dropped on the way.
-TEST_F(Pump, ViewportInterruptStopsOnInterruptKeyAndPostsIt) {
+// A redraw stops on an arrow key, which stays where it is so that it then
+// turns the view; key releases and modifiers before it are dropped; a key
+// typed before it stops the search and stays, with everything after it.
+TEST_F(Pump, ViewportInterruptStopsOnInterruptKeyAndKeepsTypedKeys) {
     EXPECT_EQ(ViewportInterrupt(), 0);  // empty queue
-    Post(WM_KEYDOWN, 'A');
+    Post(WM_KEYUP, 'A');
+    Post(WM_KEYDOWN, VK_SHIFT);
     Post(WM_KEYDOWN, VK_LEFT);
+    Post(WM_CHAR, 'b');
     EXPECT_EQ(ViewportInterrupt(), 1);
-    EXPECT_EQ(Rest(), "key37 ");
+    EXPECT_EQ(Rest(), "key37 char98 ");
 
     Post(WM_KEYDOWN, 'A');
+    Post(WM_KEYDOWN, VK_LEFT);
     Post(WM_USER);
     EXPECT_EQ(ViewportInterrupt(), 0);
-    EXPECT_EQ(Rest(), "");  // both dropped
+    EXPECT_EQ(Rest(), "key65 char97 key37 user ");
 
     Post(WM_MOUSEMOVE);  // no key queued: nothing is looked at
     EXPECT_EQ(ViewportInterrupt(), 0);
@@ -94,14 +98,14 @@ TEST_F(Pump, ViewportInterruptStopsOnInterruptKeyAndPostsIt) {
 }
 
 // During a drag only the mouse counts: a move stops the frame at once and
-// is handed on; a key press is dropped without stopping it.
+// stays for the drag; keys typed meanwhile stay in their order.
 TEST_F(Pump, ViewportInterruptDuringDragWatchesTheMouse) {
     ViewDragActive = 1;
     Post(WM_KEYDOWN, VK_LEFT);
     EXPECT_EQ(ViewportInterrupt(), 0);  // only a key: the queue is not searched
     Post(WM_MOUSEMOVE);
     EXPECT_EQ(ViewportInterrupt(), 1);
-    EXPECT_EQ(Rest(), "move ");  // the key before it was dropped
+    EXPECT_EQ(Rest(), "key37 move ");
 
     Post(WM_LBUTTONDOWN);
     EXPECT_EQ(ViewportInterrupt(), 0);
@@ -113,29 +117,29 @@ TEST_F(Pump, ViewportInterruptDuringDragWatchesTheMouse) {
 
 TEST_F(Pump, ViewportInterruptDispatchesAPaint) {
     InvalidateRect(w, nullptr, TRUE);
-    Post(WM_KEYDOWN, 'A');
+    Post(WM_KEYUP, 'A');
     EXPECT_EQ(ViewportInterrupt(), 0);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "paint");
     EXPECT_EQ(Rest(), "");
 }
 
-// An interrupt key drains what was queued after it up to a paint, unless a
-// mouse button waits.
-TEST_F(Pump, InterruptKeyDrainsTheQueue) {
-    Post(WM_KEYDOWN, VK_ESCAPE);
+// The drain before a click's own handling stops at a typed key, which it
+// keeps; it does nothing while a mouse button waits.
+TEST_F(Pump, DrainKeepsTypedKeys) {
     Post(WM_USER);
     Post(WM_MOUSEMOVE);
+    Post(WM_CHAR, 'a');
+    Post(WM_USER);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ViewportInterrupt(), 1);
+    DrainQueueUntilPaint();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(Rest(), "key27 char27 ");
+    EXPECT_EQ(Rest(), "char97 user ");
 
     Post(WM_LBUTTONUP);
     Post(WM_USER);
     DrainQueueUntilPaint();  // a button message waits: nothing is drained
     EXPECT_EQ(Rest(), "lup user ");
-
 }
 
 TEST_F(Pump, MouseInterrupt) {
@@ -158,10 +162,11 @@ TEST_F(Pump, MouseInterrupt) {
     EXPECT_EQ(MouseInterrupt(), 1);
     EXPECT_EQ(Rest(), "char97 user ");
 
+    // A move stops it and stays in its place, before what came after it.
     Post(WM_MOUSEMOVE);
-    Post(WM_USER);
+    Post(WM_CHAR, 'a');
     EXPECT_EQ(MouseInterrupt(), 1);
-    EXPECT_EQ(Rest(), "move ");  // what followed it up to the end was drained
+    EXPECT_EQ(Rest(), "move char97 ");
 
     // Paint is dispatched and the search goes on.
     seen.clear();
@@ -194,24 +199,30 @@ TEST_F(Pump, MouseInterruptEndsOnAWindowThatNeverValidates) {
     DestroyWindow(lazy);
 }
 
+// Esc is consumed; a typed key before it stops the search and stays with
+// what follows it (the Esc then reaches the prompt in its turn).
 TEST_F(Pump, CheckEscapeKeyConsumesEscOnly) {
-    Post(WM_KEYDOWN, 'A');
+    Post(WM_KEYUP, 'A');
     Post(WM_KEYDOWN, VK_ESCAPE);
     Post(WM_USER);
     EXPECT_EQ(CheckEscapeKey(), 1);
-    EXPECT_EQ(Rest(), "user ");  // Esc is consumed, 'A' dropped
+    EXPECT_EQ(Rest(), "user ");
 
-    Post(WM_KEYDOWN, VK_LEFT);
+    Post(WM_KEYDOWN, 'A');
+    Post(WM_KEYDOWN, VK_ESCAPE);
     EXPECT_EQ(CheckEscapeKey(), 0);
-    EXPECT_EQ(Rest(), "");
+    EXPECT_EQ(Rest(), "key65 char97 key27 char27 ");
 }
 
-// A quit met by a test is put back, so the main loop still ends.
+// A quit stops long work even behind typed keys, and is put back, so the
+// main loop still ends.
 TEST_F(Pump, QuitIsPutBack) {
     Post(WM_KEYDOWN, 'A');
     PostQuitMessage(3);
     EXPECT_EQ(CheckEscapeKey(), 1);
+    EXPECT_EQ(ViewportInterrupt(), 1);
     MSG m;
+    EXPECT_EQ(GetMessage(&m, nullptr, 0, 0), 1);  // the key first
     EXPECT_EQ(GetMessage(&m, nullptr, 0, 0), 0);
     EXPECT_EQ(m.wParam, 3u);
 }

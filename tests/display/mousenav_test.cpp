@@ -1,6 +1,7 @@
 // View navigation by mouse drags through the viewport window, and the
 // wait that holds a rendered picture while view commands run.
 #include <cmath>
+#include <string>
 
 #include "app/command.h"
 #include "app/pump.h"
@@ -151,6 +152,36 @@ TEST_F(DragTest, DragsEndCleanly)
     DragRotateView(vp, 50, 20);
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 7u);
+}
+
+// Keys typed during a drag go on to their window in their order (they
+// were dropped).
+std::string typed_during_drag;
+
+LRESULT TypedProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_CHAR) typed_during_drag += (char)wp;
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(DragTest, KeysTypedDuringADragAreKept)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = TypedProc;
+    wc.lpszClassName = "TypedDuringDrag";
+    RegisterClass(&wc);
+    HWND keys = CreateWindowEx(0, "TypedDuringDrag", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               nullptr);
+    ASSERT_EQ(RegenViewport(vp), 1);
+    typed_during_drag.clear();
+    PostMessage(vp->hwnd, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(52, 50));
+    for (char c : std::string("1,2"))
+        PostMessage(keys, WM_CHAR, (WPARAM)c, 1);
+    PostMessage(vp->hwnd, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(54, 50));
+    PostMessage(vp->hwnd, WM_RBUTTONUP, 0, MAKELPARAM(54, 50));
+    DragPanParallel(vp, 50, 50);
+    EXPECT_EQ(typed_during_drag, "1,2");
+    DestroyWindow(keys);
 }
 
 TEST_F(DragTest, WaitRunsTransparentCommands)

@@ -463,9 +463,9 @@ TEST(HelixScript, TurnsAroundTheCylinder)
     EXPECT_GT(y_at_half, 0.9);
     EXPECT_LT(y_at_half_neg, -0.9);
 
-    // No turns: nothing, silently.
+    // No turns: nothing, and said.
     const std::string out = Type({"Helix", "0"}, &s);
-    EXPECT_EQ(out, "Command: Helix\nNumber of turns <-2>: 0\n");
+    EXPECT_EQ(out, "Command: Helix\nNumber of turns <-2>: 0\nThe number of turns can't be 0: nothing was made.\n");
     EXPECT_TRUE(s.curves.empty());
 }
 

@@ -592,3 +592,50 @@ TEST(TypedInput, LinesTypedDuringASelectionRectangle)
 }
 
 }  // namespace typed_input_test
+
+namespace typed_input_test {
+
+// Prompts that say what they did with a typed line: a shape word at either
+// pick prompt of Extend says the shape it took, which the next Extend keeps;
+// a point typed where a number is asked is refused and said (at a number
+// prompt and at a pick prompt that takes numbers); a point on the centre at
+// Helix's "Radius:" says why the command ends; the prompt comes back after
+// a transparent command ran in it; a click line naming no viewport answers
+// no message box, which asks again.
+TEST(TypedInput, PromptsSayWhatTheyDid)
+{
+    const struct {
+        const char* script;
+        const char* said;
+    } cases[] = {
+        {"Extend\nArc\n\n\nExtend\n\n", "Choose boundary edges: Arc\nShape of extension: Arc.\n"
+                                          "Choose boundary edges: \nChoose object to extend (Type=Arc): \n"
+                                          "Command: Extend\nChoose boundary edges: \n"
+                                          "Choose object to extend (Type=Arc): \n"},
+        {"Extend\n\ns\n\n", "Choose object to extend (Type=Line): s\nShape of extension: Smooth.\n"
+                            "Choose object to extend (Type=Smooth): \n"},
+        {"Helix\n1,2\n", "Number of turns <1>: 1,2\n"
+                         "\"1,2\" is a point, and a number is asked for here: it was not used.\nCommand: "},
+        {"Extend\n1,2,3\n\n\n", "Choose boundary edges: 1,2,3\n"
+                                "\"1,2,3\" is a point, and a number is asked for here: it was not used.\n"
+                                "Choose boundary edges: \n"},
+        {"Helix\n2\n0,0,0\n0,0,5\n", "Radius: 0,0,5\n"
+                                     "A radius of 0 can't be used (it must be at least 1e-06): nothing was made.\n"
+                                     "Command: "},
+        {"Line\nze\n0,0,0\n4,0,0\n", "Beginning point of line (FromMidpoint): ze\n"
+                                     "Beginning point of line (FromMidpoint): 0,0,0\n"},
+        {"Line\n0,0,0\n4,0,0\nNew\n@click Nowhere 1,1\nc\n",
+         "(Y)es (N)o (C)ancel, Enter = Yes: "
+         "zelko: no viewport has that name; \"@click Nowhere 1,1\" was not used\n"
+         "(Y)es (N)o (C)ancel, Enter = Yes: Cancel\n"},
+    };
+    for (const auto& c : cases) {
+        zktest::TempDir dir;
+        int rc = -1;
+        const std::string out = zktest::RunProgram(c.script, dir.path, "", &rc);
+        EXPECT_EQ(rc, 0) << c.script;
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.script << "\n" << out;
+    }
+}
+
+}  // namespace typed_input_test

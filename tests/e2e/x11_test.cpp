@@ -4,6 +4,7 @@
 // events. Skipped when Xvfb, xdotool or ImageMagick's import are missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -2630,6 +2632,174 @@ TEST_F(ProgramHere, UncoveredContainerShowsTheWorkspaceColour)
     });
     EXPECT_GT(uncovered, 1000);
     EXPECT_EQ(wrong, 0) << "of " << uncovered;
+}
+
+// ---- typing ahead ----
+
+namespace {
+
+// The console's last line, read by a timer in the program's thread for the
+// typist's thread, which clicks only once a pick prompt is up.
+std::mutex console_seen_lock;
+std::string console_last_line;
+
+void NoteConsoleLine(HWND, UINT, UINT_PTR, DWORD)
+{
+    char line[300] = "";
+    GetConsoleLineText(TheConsole, 0, line, sizeof line);
+    std::lock_guard<std::mutex> hold(console_seen_lock);
+    console_last_line = line;
+}
+
+bool PromptShown(const char* prompt)
+{
+    std::lock_guard<std::mutex> hold(console_seen_lock);
+    return console_last_line.rfind(prompt, 0) == 0;
+}
+
+// What a person does: text typed key by key (a new line is Enter), or a
+// click on a world point of Top once the console shows a prompt.
+struct Act {
+    std::string text;
+    const char* prompt;
+    double world[3];
+};
+
+// The typed points that must come out: each point typed before the array
+// of 3 x 3 x 2 with spacings 7.25, 8.5 and 9.75 is copied by it.
+const char* const kEarlyPoints[] = {"11.1429,19.3333,8.1818", "-3.25,4.5,6.75", "0.125,-7.5,1"};
+const char* const kLatePoints[] = {"12.3456,-6.5432,0.5", "-1.75,2.125,-3.0625", "4,5,6"};
+const double kSpacing[3] = {7.25, 8.5, 9.75};
+
+std::vector<Act> TypeAheadScript()
+{
+    std::vector<Act> acts;
+    // A boolean of two crossing boxes, picked by clicks on edges of one
+    // only; the lines after it are typed while it works.
+    acts.push_back({"bu\n", nullptr, {}});
+    acts.push_back({"", "Select first object", {-2, 0, 0}});
+    acts.push_back({"", "Select second object", {4, 2.5, 0.5}});
+    std::string text;
+    for (const char* p : kEarlyPoints) text += std::string("Point\n") + p + "\n";
+    // Zoom extents (a quick command with a redraw) typed as a person does,
+    // "z", "e", Enter, again and again.
+    for (int k = 0; k < 5; k++) text += "ze\n";
+    // A mesh of the union, which prints as it works.
+    text += "All\noldmesh\n";
+    // The array of everything (the union and the points): counts and
+    // spacings typed ahead, then more points typed while it works.
+    text += "All\nArray\n3\n3\n2\n7.25\n8.5\n9.75\n";
+    for (const char* p : kLatePoints) text += std::string("Point\n") + p + "\n";
+    text += "ze\nze\n";
+    acts.push_back({text, nullptr, {}});
+    return acts;
+}
+
+}  // namespace
+
+// Keys typed ahead of the prompts in real windows under the manager, at
+// once (as a paste) or `delay` ms apart, while the boolean, the mesh, the
+// array and the redraws run: every line arrives whole and in its order, and every
+// answer is the one typed (points with many digits, counts, spacings).
+struct TypeAhead : ProgramHere {
+    void Play(int delay)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        TypeCommand("box -2,-2,0 2,2,0 2");
+        TypeCommand("box 1,1,0.5 4,4,0.5 1");
+        Viewport* top = ViewNamed("Top");
+        ASSERT_TRUE(top);
+        // Screen points now: the zooms typed later move the view.
+        std::vector<Act> acts = TypeAheadScript();
+        std::vector<POINT> at(acts.size());
+        for (size_t i = 0; i < acts.size(); i++)
+            if (acts[i].prompt) at[i] = WorldOnScreen(top, acts[i].world[0], acts[i].world[1], acts[i].world[2]);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, NoteConsoleLine);
+        std::atomic<bool> typed{false};
+        std::thread typist([&] {
+            Run("xdotool search --name '^Zelkora' windowactivate --sync");
+            for (size_t i = 0; i < acts.size(); i++) {
+                if (acts[i].prompt) {
+                    WaitFor([&] { return PromptShown(acts[i].prompt); }, 20000);
+                    Run("xdotool" + MoveTo(at[i]) + " click 1");
+                    continue;
+                }
+                const std::string file = dir.path + "/keys" + std::to_string(i) + ".txt";
+                FILE* f = std::fopen(file.c_str(), "w");
+                if (f) {
+                    std::fputs(acts[i].text.c_str(), f);
+                    std::fclose(f);
+                }
+                Run("xdotool type --delay " + std::to_string(delay) + " --file '" + file + "'");
+            }
+            typed = true;
+        });
+        while (!typed) RunProgramFor(20);
+        typist.join();
+        KillTimer(nullptr, timer);
+        // Done once the last "ze" has run and the command line waits.
+        Seen([] { return !PendingCommandText()[0] && PromptShown("Command: ") && CountPoints() == 57; });
+        Check();
+    }
+    static int CountPoints()
+    {
+        int n = 0;
+        for (Header* h = FirstHeader; h; h = h->next) n += h->class_index == PointClass;
+        return n;
+    }
+    void Check()
+    {
+        // Every point typed, where it was typed, and the array's copies.
+        std::vector<std::array<double, 3>> want, got;
+        auto add = [&](const char* text, int copies_x, int copies_y, int copies_z) {
+            double p[3];
+            ASSERT_EQ(std::sscanf(text, "%lf,%lf,%lf", &p[0], &p[1], &p[2]), 3);
+            for (int k = 0; k < copies_z; k++)
+                for (int j = 0; j < copies_y; j++)
+                    for (int i = 0; i < copies_x; i++)
+                        want.push_back({p[0] + i * kSpacing[0], p[1] + j * kSpacing[1], p[2] + k * kSpacing[2]});
+        };
+        for (const char* p : kEarlyPoints) add(p, 3, 3, 2);
+        for (const char* p : kLatePoints) add(p, 1, 1, 1);
+        int solids = 0, meshes = 0;
+        for (Header* h = FirstHeader; h; h = h->next) {
+            if (h->class_index == PointClass) {
+                const double* p = ((PointObject*)h)->point;
+                // Rounded to the digits typed, so that sums of spacings compare.
+                got.push_back({std::round(p[0] * 1e6) / 1e6, std::round(p[1] * 1e6) / 1e6,
+                               std::round(p[2] * 1e6) / 1e6});
+            }
+            void* ob = GetHeaderNkObject(h);
+            solids += ob && nk_ob_rec(ob) == NK_SHELL_ID;
+            meshes += h->class_index == MeshClass;
+        }
+        for (auto& w : want)
+            for (double& v : w) v = std::round(v * 1e6) / 1e6;
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(solids, 18);  // the union, arrayed
+        EXPECT_EQ(meshes, 18);  // its mesh too
+        // Nothing typed was refused or taken as a command it was not.
+        for (int back = 0; back < 400; back++) {
+            char line[300] = "";
+            if (!GetConsoleLineText(TheConsole, back, line, sizeof line)) break;
+            const std::string l = line;
+            EXPECT_EQ(l.find("Unknown Command"), std::string::npos) << l;
+            EXPECT_EQ(l.find("Can't use"), std::string::npos) << l;
+            EXPECT_EQ(l.find("ends the command"), std::string::npos) << l;
+        }
+    }
+};
+
+TEST_F(TypeAhead, KeysTypedAtOnce)
+{
+    Play(0);
+}
+
+TEST_F(TypeAhead, KeysTypedTwentyMillisecondsApart)
+{
+    Play(20);
 }
 
 }  // namespace x11_test

@@ -75,6 +75,14 @@ LRESULT ScriptProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProc(h, m, wp, lp);
 }
 
+// Clicks land on the program's window.
+bool ClickOnMain(const char*, const double*, HWND* hwnd, int* x, int* y, const char**)
+{
+    *hwnd = FindWindow("Script Main", nullptr);
+    *x = *y = 1;
+    return *hwnd != nullptr;
+}
+
 // The program's loop: wait, empty the queue, again.
 int RunMain()
 {
@@ -119,6 +127,7 @@ std::string RunScript(const std::string& input, bool refuse, int* code, bool bus
         ZkStartHeadless();
         refuse_close = refuse;
         busy_close = busy;
+        ZkSetClickResolver(ClickOnMain);
         int rc = RunMain();
         std::fflush(stdout);
         _exit(rc);
@@ -190,7 +199,9 @@ int Count(const std::string& text, const std::string& what)
 
 // A click line goes on after the question it came to; one that every
 // question gives back to the same question asked again is dropped after
-// a few, and the next line is read.
+// a few, and the next line is read. A click line that cannot click (here
+// a malformed one) answers nothing: it is said, and the question asked
+// again.
 TEST(HeadlessScript, AQuestionAskedAgainDoesNotKeepAClick)
 {
     int code = -1;
@@ -201,6 +212,10 @@ TEST(HeadlessScript, AQuestionAskedAgainDoesNotKeepAClick)
     EXPECT_LE(asked, 20) << out;
     EXPECT_NE(out.find("Enter = Retry: maybe\nCan't use \"maybe\" here.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Enter = Retry: Cancel\n> after @"), std::string::npos) << out;
+
+    out = RunScript("ask\n@click Top 0\nc\n", false, &code);
+    EXPECT_NE(out.find("Enter = Yes: (Y)es (N)o (C)ancel, Enter = Yes: Cancel\nanswer 2\n"), std::string::npos)
+        << out;
 }
 
 // After the end of input each question takes the answer that goes no
