@@ -32,6 +32,12 @@ namespace {
 const double kKnotTol = 1e-10;
 const long kRingLimit = 1000000;
 const double kUnitTol = 10.0 * 2.220446049250313e-16;
+// Sides of a surface this close are one seam: the tolerance that pairs the
+// edges of a shell's faces.
+const double kSeamTol = 1e-5;
+// Half the gap, as a share of the domain, between the two pieces of a
+// surface filleted across its own seam.
+const double kSeamGap = 0.05;
 
 template <typename T>
 std::vector<T*> ring_of(T* first)
@@ -329,6 +335,75 @@ bool seam_matches(NK_SURFACE* F, NK_SURFACE* G)
             return false;
     }
     return !(a && a->Pw) && !(b && b->Pw);
+}
+
+// The direction (0 u, 1 v) in which srf closes on itself with a crease:
+// its two sides across that direction meet within the pairing tolerance and
+// its normals there differ by more than the angle tolerance somewhere. -1
+// when no direction is such a seam, or both are.
+int crease_seam_dir(NK_SURFACE* srf, const double* dom)
+{
+    const int samples = 7;
+    int found = -1;
+    for (int dir = 0; dir < 2; ++dir) {
+        const double a = dom[dir], b = dom[dir + 2];
+        const double c = dom[1 - dir], d = dom[3 - dir];
+        bool closed = true, creased = false;
+        for (int k = 1; k <= samples && closed; ++k) {
+            const double s = c + (d - c) * k / (samples + 1);
+            double uv0[2], uv1[2], P0[3], P1[3], N0[3], N1[3];
+            uv0[dir] = a;
+            uv1[dir] = b;
+            uv0[1 - dir] = uv1[1 - dir] = s;
+            if (nk_eval2_0(uv0[0], uv0[1], srf, P0) < 0 || nk_eval2_0(uv1[0], uv1[1], srf, P1) < 0 ||
+                !(nk_v_dist(P0, P1, 3) <= kSeamTol)) {
+                closed = false;
+                break;
+            }
+            // A pole or another point without a normal says nothing of a crease.
+            if (nk_eval2_nrm(uv0[0], uv0[1], srf, 1, N0) >= 0 &&
+                nk_eval2_nrm(uv1[0], uv1[1], srf, 1, N1) >= 0 &&
+                nk_v_dot(N0, N1, 3) < nk_tol.cos_ang)
+                creased = true;
+        }
+        if (closed && creased) {
+            if (found >= 0)
+                return -1;
+            found = dir;
+        }
+    }
+    return found;
+}
+
+// A face filleted with itself along its seam: the ball touches the surface
+// on both sides of the crease where the surface closes on itself. The two
+// offsets are then those of two pieces of the surface, one holding each side
+// of the seam, kept apart by a gap about the middle of the domain so that
+// they meet only near the seam. Offsetting the whole surface for both sides
+// would ask the intersection for a surface against itself, coincident
+// everywhere, which no amount of subdivision resolves. false when the
+// surface has no single creased seam.
+bool seam_pieces(NK_SURFACE* srf, NK_SURFACE** pieceA, NK_SURFACE** pieceB)
+{
+    double dom[4];
+    if (nk_domain(srf, dom) != 0)
+        return false;
+    const int dir = crease_seam_dir(srf, dom);
+    if (dir < 0)
+        return false;
+    const double a = dom[dir], b = dom[dir + 2];
+    const double mid = 0.5 * (a + b), gap = kSeamGap * (b - a);
+    double A0[2] = {dom[0], dom[1]}, A1[2] = {dom[2], dom[3]};
+    double B0[2] = {dom[0], dom[1]}, B1[2] = {dom[2], dom[3]};
+    A1[dir] = mid - gap;
+    B0[dir] = mid + gap;
+    *pieceA = nk_srf_sub_copy(A0, A1, srf);
+    *pieceB = nk_srf_sub_copy(B0, B1, srf);
+    if (*pieceA && *pieceB)
+        return true;
+    nk_free((void**)pieceA);
+    nk_free((void**)pieceB);
+    return false;
 }
 
 void join_segs(NK_FIL_SFSF* ctx)
@@ -697,16 +772,22 @@ NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, doub
         rA = -rA;
     if ((*faceB)->flipnorm)
         rB = -rB;
-    int oe = 0;
-    NK_SURFACE* offA = nk_srf_off_obj(srfA, rA, 1, &oe);
-    if (!offA) {
-        *err = 1;
+    // One surface on both sides: the fillet across its seam, from two pieces
+    // that share its parametrisation (the contacts are evaluated on the
+    // whole surface); trimming a face against itself is not offered.
+    NK_SURFACE* piece[2] = {nullptr, nullptr};
+    if (srfA == srfB && (mode == 2 || !seam_pieces(srfA, &piece[0], &piece[1]))) {
+        *err = 3;
         return nullptr;
     }
-    NK_SURFACE* offB = nk_srf_off_obj(srfB, rB, 1, &oe);
-    if (!offB) {
+    int oe = 0;
+    NK_SURFACE* offA = nk_srf_off_obj(piece[0] ? piece[0] : srfA, rA, 1, &oe);
+    NK_SURFACE* offB = offA ? nk_srf_off_obj(piece[1] ? piece[1] : srfB, rB, 1, &oe) : nullptr;
+    if (!offA || !offB) {
+        *err = offA ? 2 : 1;
         nk_free((void**)&offA);
-        *err = 2;
+        for (NK_SURFACE*& p : piece)
+            nk_free((void**)&p);
         return nullptr;
     }
     nk_set_sbox(offA);
@@ -773,6 +854,8 @@ NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, doub
     nk_free_fil_segs(&ctx.segs);
     nk_free((void**)&offA);
     nk_free((void**)&offB);
+    for (NK_SURFACE*& p : piece)
+        nk_free((void**)&p);
     for (int w = 0; w < 2; ++w) {
         nk_free_crv(&rail[w]);
         nk_free_crv(&prail[w]);
