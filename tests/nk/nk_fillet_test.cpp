@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/nk/nk_face_fixture.h"
+#include "src/hr/hr_nurb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace nk_fillet_test {
 
@@ -111,6 +116,95 @@ TEST(nk_fillet, EdgeFilletNeedsTwoFacesAndRoom)
     nk_free(&out);
     EXPECT_EQ(nk_check(box), 0);
     nk_free((void**)&box);
+}
+
+// A ring: a profile in the plane y = 0 that closes on its first point with
+// a corner at (1.5, 0, 0), turned a full turn about z. Its one face meets
+// itself along two seams: the smooth one where the turn closes and the
+// crease round the ring's outer equator. The crease takes a fillet all
+// round, symmetric about z = 0 like the profile: the ball centres found from
+// the two rails of each section (each rail point moved the radius into the
+// ring along the surface normal) agree, lie at z = 0 and at one distance
+// from the axis. The smooth seam has no fillet.
+TEST(nk_fillet, RingFilletedAcrossItsCreasedSeam)
+{
+    NkStart();
+    double cv[] = {1.5, 0, 0, 1, 0, 0.5, 0.5, 0, 0, 1, 0, -0.5, 1.5, 0, 0};
+    double knot[] = {0, 0, 0, 1, 2, 2, 2};
+    const HR_Nurb nurb = {3, 0, 4, 5, cv, knot};
+    NK_SPLINE* bs = nullptr;
+    ASSERT_EQ(HR_ConvertNurbToNK_SPLINE(&nurb, &bs), 0);
+    const double A[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    ASSERT_EQ(qzr_srf_rev(bs, A, Z, 0, 360, 0, &srf), 0);
+    nk_free((void**)&bs);
+    NK_SHELL* ring = nk_srf_to_sh(&srf);
+    ASSERT_NE(ring, nullptr);
+    NK_FACE* face = ring->face0;
+    NK_TEDGE *crease = nullptr, *smooth = nullptr;
+    NK_TEDGE* te = face->bnd0->te0;
+    do {
+        // The tedge that carries the 3-D curve, as the fillet command picks.
+        NK_CURVE* edge = te->twin && te->twin != te ? te->edge : nullptr;
+        double dom[2], P[3];
+        if (edge && te->twin->owner->owner == face && nk_domain(edge, dom) == 0 &&
+            nk_eval1_0(0.5 * (dom[0] + dom[1]), edge, P) >= 0) {
+            const bool equator = std::fabs(std::hypot(P[0], P[1]) - 1.5) < 1e-9 && std::fabs(P[2]) < 1e-9;
+            (equator ? crease : smooth) = te;
+        }
+        te = te->next;
+    } while (te != face->bnd0->te0);
+    ASSERT_NE(crease, nullptr);
+    ASSERT_NE(smooth, nullptr);
+
+    void* out = nullptr;
+    EXPECT_EQ(nk_fillet_edge(smooth, 0.05, 0, 0.01, 1.5, &out), -3);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(nk_fillet_edge(crease, 0.05, 0, 0.01, 1.5, &out), 0);
+    ASSERT_NE(out, nullptr);
+    std::vector<NK_FACE*> fillets;
+    if (nk_ob_rec(out) == NK_FACE_ID)
+        fillets.push_back((NK_FACE*)out);
+    else
+        for (int k = 0; k < nk_count(out); ++k) fillets.push_back((NK_FACE*)nk_child(out, k));
+    double gap = 0, z = 0, rmin = 1e9, rmax = 0;
+    std::vector<double> turns;
+    for (NK_FACE* f : fillets) {
+        double dom[4];
+        ASSERT_EQ(nk_domain(f->srf, dom), 0);
+        for (int i = 0; i <= 40; ++i) {
+            double C[2][3];
+            for (int k = 0; k < 2; ++k) {
+                double P[3], uv[2], S[3], N[3];
+                ASSERT_GE(nk_eval2_0(dom[0] + (dom[2] - dom[0]) * i / 40, k ? dom[3] : dom[1], f->srf, P), 0);
+                ASSERT_GE(nk_srf_pt_param(face->srf, P, 0, uv), 0);
+                ASSERT_GE(nk_eval2_0(uv[0], uv[1], face->srf, S), 0);
+                ASSERT_GE(nk_eval2_nrm(uv[0], uv[1], face->srf, 1, N), 0);
+                EXPECT_LT(nk_v_dist(P, S, 3), 0.01);  // the rail on the ring
+                // Into the ring: towards its tube's middle circle, radius 1.
+                const double out_dir = (P[0] * N[0] + P[1] * N[1]) / std::hypot(P[0], P[1]);
+                for (int c = 0; c < 3; ++c) C[k][c] = P[c] + (out_dir > 0 ? -0.05 : 0.05) * N[c];
+            }
+            gap = std::max(gap, nk_v_dist(C[0], C[1], 3));
+            z = std::max(z, std::fabs(C[0][2]));
+            const double r = std::hypot(C[0][0], C[0][1]);
+            rmin = std::min(rmin, r);
+            rmax = std::max(rmax, r);
+            turns.push_back(std::atan2(C[0][1], C[0][0]));
+        }
+    }
+    EXPECT_LT(gap, 0.01);
+    EXPECT_LT(z, 0.005);
+    EXPECT_LT(rmax - rmin, 0.005);
+    // All round: no turn of more than a tenth of a full one without a
+    // section.
+    std::sort(turns.begin(), turns.end());
+    double widest = turns.front() + 2 * M_PI - turns.back();
+    for (size_t i = 1; i < turns.size(); ++i) widest = std::max(widest, turns[i] - turns[i - 1]);
+    EXPECT_LT(widest, 0.2 * M_PI);
+    nk_free(&out);
+    EXPECT_EQ(nk_check(ring), 0);
+    nk_free((void**)&ring);
 }
 
 }  // namespace nk_fillet_test
