@@ -38,6 +38,8 @@ const double kSeamTol = 1e-5;
 // Half the gap, as a share of the domain, between the two pieces of a
 // surface filleted across its own seam.
 const double kSeamGap = 0.05;
+// Points a side of the grid that looks for offsets lying on each other.
+const int kOverlapGrid = 8;
 
 template <typename T>
 std::vector<T*> ring_of(T* first)
@@ -404,6 +406,37 @@ bool seam_pieces(NK_SURFACE* srf, NK_SURFACE** pieceA, NK_SURFACE** pieceB)
     nk_free((void**)pieceA);
     nk_free((void**)pieceB);
     return false;
+}
+
+// The number of points of a grid over F's domain that lie on G within the
+// distance tolerance.
+int grid_pts_on(NK_SURFACE* F, NK_SURFACE* G)
+{
+    double dom[4];
+    if (nk_domain(F, dom) != 0)
+        return 0;
+    int on = 0;
+    for (int i = 0; i < kOverlapGrid; ++i)
+        for (int j = 0; j < kOverlapGrid; ++j) {
+            const double u = dom[0] + (dom[2] - dom[0]) * (i + 0.5) / kOverlapGrid;
+            const double v = dom[1] + (dom[3] - dom[1]) * (j + 0.5) / kOverlapGrid;
+            double P[3], Q[3], uv[2];
+            if (nk_eval2_0(u, v, F, P) >= 0 && nk_srf_pt_param(G, P, 0, uv) >= 0 &&
+                nk_eval2_0(uv[0], uv[1], G, Q) >= 0 && nk_v_dist(P, Q, 3) <= nk_tol.dist)
+                ++on;
+        }
+    return on;
+}
+
+// Offsets that lie on each other over an area (a face against a copy of
+// itself, a tube whose wall is the ball's diameter): the balls touching
+// both faces fill a region, not a spine, and the intersection would split
+// that region without end trying to resolve it into curves. A crossing
+// curve passes within the tolerance of a grid point only by chance, so
+// more than one such point on either side means an overlap.
+bool offsets_overlap(NK_SURFACE* offA, NK_SURFACE* offB)
+{
+    return grid_pts_on(offA, offB) > 1 || grid_pts_on(offB, offA) > 1;
 }
 
 void join_segs(NK_FIL_SFSF* ctx)
@@ -792,6 +825,14 @@ NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, doub
     }
     nk_set_sbox(offA);
     nk_set_sbox(offB);
+    if (offsets_overlap(offA, offB)) {
+        *err = 3;
+        nk_free((void**)&offA);
+        nk_free((void**)&offB);
+        for (NK_SURFACE*& p : piece)
+            nk_free((void**)&p);
+        return nullptr;
+    }
     NK_FIL_SFSF ctx = {srfA, srfB, offA, offB, nk_tol.dist, ftol, nullptr};
     NK_SHELL* sh = nullptr;
     NK_CURVE* rail[2] = {nullptr, nullptr};

@@ -207,4 +207,55 @@ TEST(nk_fillet, RingFilletedAcrossItsCreasedSeam)
     nk_free((void**)&ring);
 }
 
+// The side face of the prism of height 2 on the profile through (2, 0),
+// (0, 1), (-2, 0), (0, -1) closed on its first point, and the shell.
+NK_FACE* PrismSide(NK_SHELL** sh)
+{
+    double cv[] = {2, 0, 0, 0, 1, 0, -2, 0, 0, 0, -1, 0, 2, 0, 0};
+    double knot[] = {0, 0, 0, 1, 2, 2, 2};
+    const HR_Nurb nurb = {3, 0, 4, 5, cv, knot};
+    NK_SPLINE* bs = nullptr;
+    NK_FACE* cap = nullptr;
+    const double up[3] = {0, 0, 2};
+    *sh = nullptr;
+    if (HR_ConvertNurbToNK_SPLINE(&nurb, &bs) != 0 || nk_face_from_pl_crv(bs, &cap) != 0 ||
+        nk_sh_extrude_face(cap, up, sh) != 0)
+        *sh = nullptr;
+    nk_free((void**)&bs);
+    nk_free((void**)&cap);
+    if (!*sh)
+        return nullptr;
+    NK_FACE* f = (*sh)->face0;
+    do {
+        const int kind = nk_srf_ana_kind(f->srf);
+        if (kind != 1 && kind != 21)
+            return f;
+        f = f->next;
+    } while (f != (*sh)->face0);
+    return nullptr;
+}
+
+// A face against a copy of itself: their offsets coincide everywhere, a
+// crossing the tolerance cannot resolve into a spine. The fillet is
+// refused, both faces left as they were.
+TEST(nk_fillet, FaceAgainstItsCopyIsRefused)
+{
+    NkStart();
+    NK_SHELL* sh = nullptr;
+    NK_FACE* side = PrismSide(&sh);
+    ASSERT_NE(side, nullptr);
+    NK_FACE* copy = (NK_FACE*)nk_copy(side);
+    ASSERT_NE(copy, nullptr);
+    NK_FACE* a = side;
+    NK_FACE* b = copy;
+    void* out = nullptr;
+    EXPECT_EQ(nk_fillet_faces(&a, 0.2, &b, 0.2, 0, 0, 0.01, 1.5, &out), -2);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(a, side);
+    EXPECT_EQ(b, copy);
+    EXPECT_EQ(nk_check(sh), 0);
+    nk_free((void**)&copy);
+    nk_free((void**)&sh);
+}
+
 }  // namespace nk_fillet_test
