@@ -6,6 +6,7 @@
 #include "src/hr/hr_nurb.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +119,48 @@ TEST(nk_fillet, EdgeFilletNeedsTwoFacesAndRoom)
     nk_free((void**)&box);
 }
 
+// The ball centres of a fillet's sections at 41 places along it, one
+// found from each rail: the rail point moved r along the normal of srf
+// there, to the side into(P, N) gives (+1 along it, -1 against). Each rail
+// point must lie within tol of srf. Pairs of centres, rail A's first.
+std::vector<std::array<double, 6>> RailCentres(NK_FACE* fillet, NK_SURFACE* srf, double r,
+                                               double tol,
+                                               double (*into)(const double* P, const double* N))
+{
+    std::vector<std::array<double, 6>> centres;
+    double dom[4];
+    EXPECT_EQ(nk_domain(fillet->srf, dom), 0);
+    for (int i = 0; i <= 40; ++i) {
+        std::array<double, 6> C{};
+        for (int k = 0; k < 2; ++k) {
+            double P[3], uv[2], S[3], N[3];
+            const double u = dom[0] + (dom[2] - dom[0]) * i / 40;
+            if (nk_eval2_0(u, k ? dom[3] : dom[1], fillet->srf, P) < 0 ||
+                nk_srf_pt_param(srf, P, 0, uv) < 0 || nk_eval2_0(uv[0], uv[1], srf, S) < 0 ||
+                nk_eval2_nrm(uv[0], uv[1], srf, 1, N) < 0) {
+                ADD_FAILURE() << "a rail point off the surface";
+                return centres;
+            }
+            EXPECT_LT(nk_v_dist(P, S, 3), tol);
+            const double s = into(P, N) * r;
+            for (int c = 0; c < 3; ++c) C[3 * k + c] = P[c] + s * N[c];
+        }
+        centres.push_back(C);
+    }
+    return centres;
+}
+
+// The faces of a fillet result.
+std::vector<NK_FACE*> FilletFaces(void* out)
+{
+    std::vector<NK_FACE*> faces;
+    if (nk_ob_rec(out) == NK_FACE_ID)
+        faces.push_back((NK_FACE*)out);
+    else
+        for (int k = 0; k < nk_count(out); ++k) faces.push_back((NK_FACE*)nk_child(out, k));
+    return faces;
+}
+
 // A ring: a profile in the plane y = 0 that closes on its first point with
 // a corner at (1.5, 0, 0), turned a full turn about z. Its one face meets
 // itself along two seams: the smooth one where the turn closes and the
@@ -162,37 +205,20 @@ TEST(nk_fillet, RingFilletedAcrossItsCreasedSeam)
     EXPECT_EQ(out, nullptr);
     ASSERT_EQ(nk_fillet_edge(crease, 0.05, 0, 0.01, 1.5, &out), 0);
     ASSERT_NE(out, nullptr);
-    std::vector<NK_FACE*> fillets;
-    if (nk_ob_rec(out) == NK_FACE_ID)
-        fillets.push_back((NK_FACE*)out);
-    else
-        for (int k = 0; k < nk_count(out); ++k) fillets.push_back((NK_FACE*)nk_child(out, k));
     double gap = 0, z = 0, rmin = 1e9, rmax = 0;
     std::vector<double> turns;
-    for (NK_FACE* f : fillets) {
-        double dom[4];
-        ASSERT_EQ(nk_domain(f->srf, dom), 0);
-        for (int i = 0; i <= 40; ++i) {
-            double C[2][3];
-            for (int k = 0; k < 2; ++k) {
-                double P[3], uv[2], S[3], N[3];
-                ASSERT_GE(nk_eval2_0(dom[0] + (dom[2] - dom[0]) * i / 40, k ? dom[3] : dom[1], f->srf, P), 0);
-                ASSERT_GE(nk_srf_pt_param(face->srf, P, 0, uv), 0);
-                ASSERT_GE(nk_eval2_0(uv[0], uv[1], face->srf, S), 0);
-                ASSERT_GE(nk_eval2_nrm(uv[0], uv[1], face->srf, 1, N), 0);
-                EXPECT_LT(nk_v_dist(P, S, 3), 0.01);  // the rail on the ring
-                // Into the ring: towards its tube's middle circle, radius 1.
-                const double out_dir = (P[0] * N[0] + P[1] * N[1]) / std::hypot(P[0], P[1]);
-                for (int c = 0; c < 3; ++c) C[k][c] = P[c] + (out_dir > 0 ? -0.05 : 0.05) * N[c];
-            }
-            gap = std::max(gap, nk_v_dist(C[0], C[1], 3));
-            z = std::max(z, std::fabs(C[0][2]));
-            const double r = std::hypot(C[0][0], C[0][1]);
+    for (NK_FACE* f : FilletFaces(out))
+        // Into the ring: towards its tube's middle circle, radius 1.
+        for (const auto& C : RailCentres(f, face->srf, 0.05, 0.01, [](const double* P, const double* N) {
+                 return P[0] * N[0] + P[1] * N[1] > 0 ? -1.0 : 1.0;
+             })) {
+            gap = std::max(gap, nk_v_dist(&C[0], &C[3], 3));
+            z = std::max(z, std::fabs(C[2]));
+            const double r = std::hypot(C[0], C[1]);
             rmin = std::min(rmin, r);
             rmax = std::max(rmax, r);
-            turns.push_back(std::atan2(C[0][1], C[0][0]));
+            turns.push_back(std::atan2(C[1], C[0]));
         }
-    }
     EXPECT_LT(gap, 0.01);
     EXPECT_LT(z, 0.005);
     EXPECT_LT(rmax - rmin, 0.005);
@@ -207,13 +233,17 @@ TEST(nk_fillet, RingFilletedAcrossItsCreasedSeam)
     nk_free((void**)&ring);
 }
 
-// The side face of the prism of height 2 on the profile through (2, 0),
-// (0, 1), (-2, 0), (0, -1) closed on its first point, and the shell.
-NK_FACE* PrismSide(NK_SHELL** sh)
+// The side face of the prism of height 2 on the cubic profile of the
+// control points (x, y) closed on its first point, and the shell.
+NK_FACE* PrismSide(std::vector<double> xy, NK_SHELL** sh)
 {
-    double cv[] = {2, 0, 0, 0, 1, 0, -2, 0, 0, 0, -1, 0, 2, 0, 0};
-    double knot[] = {0, 0, 0, 1, 2, 2, 2};
-    const HR_Nurb nurb = {3, 0, 4, 5, cv, knot};
+    xy.insert(xy.end(), {xy[0], xy[1]});
+    const int n = (int)xy.size() / 2;
+    std::vector<double> cv, knot = {0, 0};
+    for (int i = 0; i < n; ++i) cv.insert(cv.end(), {xy[2 * i], xy[2 * i + 1], 0});
+    for (int i = 0; i <= n - 3; ++i) knot.push_back(i);
+    knot.insert(knot.end(), {double(n - 3), double(n - 3)});
+    const HR_Nurb nurb = {3, 0, 4, n, cv.data(), knot.data()};
     NK_SPLINE* bs = nullptr;
     NK_FACE* cap = nullptr;
     const double up[3] = {0, 0, 2};
@@ -242,7 +272,7 @@ TEST(nk_fillet, FaceAgainstItsCopyIsRefused)
 {
     NkStart();
     NK_SHELL* sh = nullptr;
-    NK_FACE* side = PrismSide(&sh);
+    NK_FACE* side = PrismSide({2, 0, 0, 1, -2, 0, 0, -1}, &sh);
     ASSERT_NE(side, nullptr);
     NK_FACE* copy = (NK_FACE*)nk_copy(side);
     ASSERT_NE(copy, nullptr);
@@ -255,6 +285,52 @@ TEST(nk_fillet, FaceAgainstItsCopyIsRefused)
     EXPECT_EQ(b, copy);
     EXPECT_EQ(nk_check(sh), 0);
     nk_free((void**)&copy);
+    nk_free((void**)&sh);
+}
+
+// A star prism whose profile closes between two of its points: the seam is
+// a concave crease, filleted by a ball rolling outside the solid's corner.
+TEST(nk_fillet, ConcaveSeamOfAStarPrism)
+{
+    NkStart();
+    std::vector<double> xy;
+    for (int k = 1; k <= 10; ++k) {
+        const double r = k % 2 ? 0.8 : 2, a = M_PI * k / 5;
+        xy.insert(xy.end(), {r * std::cos(a), r * std::sin(a)});
+    }
+    NK_SHELL* sh = nullptr;
+    NK_FACE* side = PrismSide(xy, &sh);
+    ASSERT_NE(side, nullptr);
+    NK_TEDGE* seam = nullptr;
+    NK_TEDGE* te = side->bnd0->te0;
+    do {
+        if (te->edge && te->twin && te->twin->owner && te->twin->owner->owner == side)
+            seam = te;
+        te = te->next;
+    } while (te != side->bnd0->te0);
+    ASSERT_NE(seam, nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(nk_fillet_edge(seam, 0.2, 0, 0.01, 1.5, &out), 0);
+    ASSERT_NE(out, nullptr);
+    // The seam at (0.8 cos 36, 0.8 sin 36): the centres lie on the ray
+    // through it, beyond it (outside the solid), and agree.
+    const double c36 = std::cos(M_PI / 5), s36 = std::sin(M_PI / 5);
+    double gap = 0, off = 0, zlo = 1e9, zhi = -1e9;
+    for (NK_FACE* f : FilletFaces(out))
+        for (const auto& C : RailCentres(f, side->srf, 0.2, 0.01, [](const double* P, const double* N) {
+                 return P[0] * N[0] + P[1] * N[1] > 0 ? 1.0 : -1.0;
+             })) {
+            gap = std::max(gap, nk_v_dist(&C[0], &C[3], 3));
+            off = std::max(off, std::fabs(C[1] * c36 - C[0] * s36));
+            EXPECT_GT(C[0] * c36 + C[1] * s36, 0.8);
+            zlo = std::min(zlo, C[2]);
+            zhi = std::max(zhi, C[2]);
+        }
+    EXPECT_LT(gap, 0.01);
+    EXPECT_LT(off, 0.01);
+    EXPECT_NEAR(zlo, 0, 0.01);
+    EXPECT_NEAR(zhi, 2, 0.01);
+    nk_free(&out);
     nk_free((void**)&sh);
 }
 
