@@ -122,7 +122,7 @@ int nk_fillet_faces(NK_FACE** faceA, double dA, NK_FACE** faceB, double dB, int 
 }
 
 // The sum over both ends of the edge of the triple products of the two
-// faces' normals and the edge's tangent (B's counted negatively when its
+// faces' normals and the tangent along te (B's counted negatively when its
 // normal is flipped): positive for a convex edge; and the smaller cosine
 // of the angle between the two normals at the ends. False when a point or
 // normal cannot be found.
@@ -143,7 +143,9 @@ static bool edge_convexity(NK_TEDGE* te, NK_CURVE* edge, NK_FACE* A, NK_FACE* B,
             nk_eval2_nrm(b[0], b[1], B->srf, 1, NB) < 0)
             return false;
         *cos_min = std::min(*cos_min, nk_v_dot(NA, NB, 3));
-        const double trip = nk_v_dot(nk_v_cross(NA, NB, c), T, 3);
+        // The tangent along the tedge: the edge curve runs against a tedge
+        // whose flag says so (the twin of the tedge that carries it).
+        const double trip = nk_v_dot(nk_v_cross(NA, NB, c), T, 3) * (te->revedge ? -1.0 : 1.0);
         *sum += B->flipnorm ? -trip : trip;
     }
     return true;

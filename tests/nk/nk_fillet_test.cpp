@@ -203,6 +203,11 @@ TEST(nk_fillet, RingFilletedAcrossItsCreasedSeam)
     void* out = nullptr;
     EXPECT_EQ(nk_fillet_edge(smooth, 0.05, 0, 0.01, 1.5, &out), -3);
     EXPECT_EQ(out, nullptr);
+    // The twin, against which the edge curve runs, finds the same side (on
+    // the other the offsets part and there is no fillet).
+    EXPECT_EQ(nk_fillet_edge(crease->twin, 0.05, 0, 0.01, 1.5, &out), 0);
+    EXPECT_NE(out, nullptr);
+    nk_free(&out);
     ASSERT_EQ(nk_fillet_edge(crease, 0.05, 0, 0.01, 1.5, &out), 0);
     ASSERT_NE(out, nullptr);
     double gap = 0, z = 0, rmin = 1e9, rmax = 0;
