@@ -145,6 +145,56 @@ void end_record(NK_XSS_PSRES* pt, double t, NK_CSX_WORK* rec)
         put(make_rec(t, pt->uv[0], pt->uv[1], rec), rec);
 }
 
+// The power forms of a procedural piece (an offset) are sampled from a
+// coarse grid, so their root lies only near the true crossing. Newton steps
+// on the evaluators themselves carry it onto the true curve and surface
+// inside the pieces' parameter box; false when they do not reach a gap of a
+// tenth of the tolerance there.
+bool refine_on_evaluators(NK_CSX_WORK* rec, const double* tr, const double* ur, const double* vr,
+                          double* t, double* u, double* v)
+{
+    NK_SPLINE* span = nk_ply_dat_bez(rec->ply);
+    NK_SURFACE* patch = nk_xss_patch_bez(rec->patch);
+    for (int it = 0; it < 20; ++it) {
+        double C[3], D1[3], S[3], Su[3], Sv[3], G[3], N[3];
+        if (nk_eval_bs_d1(*t, span, C, D1) < 0 || nk_eval2_1(*u, *v, patch, S, Su, Sv) < 0)
+            return false;
+        nk_v_sub(S, C, G, 3);
+        if (nk_v_len(G, 3) <= 0.1 * rec->tol)
+            return true;
+        // C'(t) dt - Su du - Sv dv = S - C by Cramer's rule.
+        nk_v_cross(Su, Sv, N);
+        const double det = nk_v_dot(D1, N, 3);
+        if (!(std::fabs(det) > TINY * nk_v_len(D1, 3) * nk_v_len(N, 3)))
+            return false;
+        double X[3];
+        const double dt = nk_v_dot(G, N, 3) / det;
+        const double du = -nk_v_dot(D1, nk_v_cross(G, Sv, X), 3) / det;
+        const double dv = -nk_v_dot(D1, nk_v_cross(Su, G, X), 3) / det;
+        *t = std::clamp(*t + dt, tr[0], tr[1]);
+        *u = std::clamp(*u + du, ur[0], ur[1]);
+        *v = std::clamp(*v + dv, vr[0], vr[1]);
+    }
+    return false;
+}
+
+// A record of a root of the power forms at (t, u, v) when it lies in the
+// pieces' parameter box (grown by 1e-9), finished on the evaluators first
+// for a procedural piece; 1 when made.
+int put_inside(NK_CSX_WORK* rec, const NK_CAP_NODE* cap, const NK_SBX* sb, const double* tr,
+               const double* ur, const double* vr, double t, double u, double v)
+{
+    if ((nk_q_bs_prc(nk_ply_dat_bez(rec->ply)) || nk_q_srf_prc(nk_xss_patch_bez(rec->patch))) &&
+        !refine_on_evaluators(rec, tr, ur, vr, &t, &u, &v))
+        return 0;
+    const double h = 1e-9;
+    if (t < cap->t0 - h || t > cap->t1 + h || u < sb->u0 - h || u > sb->u1 + h || v < sb->v0 - h ||
+        v > sb->v1 + h)
+        return 0;
+    put(make_rec(t, u, v, rec), rec);
+    return 1;
+}
+
 // One Newton solve from (t, u, v) inside the pieces' parameter box; a
 // record when it lands there.
 int newton_at(NK_CSX_WORK* rec, const NK_CAP_NODE* cap, const NK_SBX* sb, double t, double u,
@@ -159,14 +209,7 @@ int newton_at(NK_CSX_WORK* rec, const NK_CAP_NODE* cap, const NK_SBX* sb, double
                  vr[2] = {sb->v0 - g, sb->v1 + g};
     double S[3];
     const int res = nk_pow_cs_newton(pw, ps, rec->tol, 10, tr, ur, vr, &t, &u, &v, S);
-    if (res == 0)
-        return 0;
-    const double h = 1e-9;
-    if (t < cap->t0 - h || t > cap->t1 + h || u < sb->u0 - h || u > sb->u1 + h || v < sb->v0 - h ||
-        v > sb->v1 + h)
-        return 0;
-    put(make_rec(t, u, v, rec), rec);
-    return 1;
+    return res != 0 && put_inside(rec, cap, sb, tr, ur, vr, t, u, v);
 }
 
 void newton_from(NK_CSX_WORK* rec, const NK_CAP_NODE* cap, const NK_SBX* sb, double s)
@@ -184,14 +227,11 @@ void newton3(NK_CSX_WORK* rec, const NK_CAP_NODE* cap, const NK_SBX* sb)
     NK_SURFACE* ps = nk_xss_patch_pow(rec->patch);
     double t, u, v, S[3];
     nk_sbx_cap_guess(cap, sb, 0.5, &t, &u, &v);
-    const double g = 2e-6, h = 1e-9;
+    const double g = 2e-6;
     const double tr[2] = {cap->t0 - g, cap->t1 + g}, ur[2] = {sb->u0 - g, sb->u1 + g},
                  vr[2] = {sb->v0 - g, sb->v1 + g};
-    if (pw && ps && nk_pow_cs_tangent(pw, ps, rec->tol, 10, tr, ur, vr, &t, &u, &v, S) == 1 &&
-        t >= cap->t0 - h && t <= cap->t1 + h && u >= sb->u0 - h && u <= sb->u1 + h &&
-        v >= sb->v0 - h && v <= sb->v1 + h)
-        put(make_rec(t, u, v, rec), rec);
-    else
+    if (!(pw && ps && nk_pow_cs_tangent(pw, ps, rec->tol, 10, tr, ur, vr, &t, &u, &v, S) == 1 &&
+          put_inside(rec, cap, sb, tr, ur, vr, t, u, v)))
         newton_from(rec, cap, sb, 0.5);
     newton_from(rec, cap, sb, 0.0);
     newton_from(rec, cap, sb, 1.0);

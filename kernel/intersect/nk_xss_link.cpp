@@ -18,6 +18,19 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// The pieces one leaf pair may be cut into while it is closed. A crossing
+// curve closes within a few dozen (185 at most over the boolean and
+// fillet tests); a pair that needs many more lies on itself over an area
+// the tolerance cannot resolve into curves, and each level of splitting
+// would double the work up to the depth limit: the stage stops with an
+// error instead. Negative: no bound (a pair closed outside the stage).
+const long kPiecesPerPair = 512;
+long pieces_left = -1;
+
+}  // namespace
+
 int nk_xss_link_limit(NK_SURFACE* srfA, NK_SURFACE* srfB)
 {
     int deg = 0;
@@ -267,6 +280,12 @@ void nk_xss_link_pair(int depth, int limit, NK_XSS_WORK* work, NK_XSS_HEADER* hd
         *status = 6;
         return;
     }
+    if (pieces_left == 0) {
+        nk_err_hook(5880, 3, 904, 2, err);
+        return;
+    }
+    if (pieces_left > 0)
+        --pieces_left;
     *status = 0;
     NK_XSS_SUBP half1 = {0, -1, nullptr, nullptr, nullptr, nullptr};
     NK_XSS_SUBP half2 = half1;
@@ -350,8 +369,10 @@ void nk_xss_link(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* tagc, i
             nk_set_sbox(ctxA.patch);
             nk_set_sbox(ctxB.patch);
             int status = 0;
+            pieces_left = kPiecesPerPair;
             nk_xss_link_pair(0, m, work, hdr, &ctxA, &ctxB, &sp->pts, tol, &sp->cells,
                              &hdr->pseg0, sp, tagc, &status, err);
+            pieces_left = -1;
             // The borrowed patches stay with the leaves' caches.
             ctxA.patch = ctxB.patch = nullptr;
             nk_xss_subp_free(&ctxA);

@@ -32,6 +32,14 @@ namespace {
 const double kKnotTol = 1e-10;
 const long kRingLimit = 1000000;
 const double kUnitTol = 10.0 * 2.220446049250313e-16;
+// Sides of a surface this close are one seam: the tolerance that pairs the
+// edges of a shell's faces.
+const double kSeamTol = 1e-5;
+// Half the gap, as a share of the domain, between the two pieces of a
+// surface filleted across its own seam.
+const double kSeamGap = 0.05;
+// Points a side of the grid that looks for offsets lying on each other.
+const int kOverlapGrid = 8;
 
 template <typename T>
 std::vector<T*> ring_of(T* first)
@@ -329,6 +337,106 @@ bool seam_matches(NK_SURFACE* F, NK_SURFACE* G)
             return false;
     }
     return !(a && a->Pw) && !(b && b->Pw);
+}
+
+// The direction (0 u, 1 v) in which srf closes on itself with a crease:
+// its two sides across that direction meet within the pairing tolerance and
+// its normals there differ by more than the angle tolerance somewhere. -1
+// when no direction is such a seam, or both are.
+int crease_seam_dir(NK_SURFACE* srf, const double* dom)
+{
+    const int samples = 7;
+    int found = -1;
+    for (int dir = 0; dir < 2; ++dir) {
+        const double a = dom[dir], b = dom[dir + 2];
+        const double c = dom[1 - dir], d = dom[3 - dir];
+        bool closed = true, creased = false;
+        for (int k = 1; k <= samples && closed; ++k) {
+            const double s = c + (d - c) * k / (samples + 1);
+            double uv0[2], uv1[2], P0[3], P1[3], N0[3], N1[3];
+            uv0[dir] = a;
+            uv1[dir] = b;
+            uv0[1 - dir] = uv1[1 - dir] = s;
+            if (nk_eval2_0(uv0[0], uv0[1], srf, P0) < 0 || nk_eval2_0(uv1[0], uv1[1], srf, P1) < 0 ||
+                !(nk_v_dist(P0, P1, 3) <= kSeamTol)) {
+                closed = false;
+                break;
+            }
+            // A pole or another point without a normal says nothing of a crease.
+            if (nk_eval2_nrm(uv0[0], uv0[1], srf, 1, N0) >= 0 &&
+                nk_eval2_nrm(uv1[0], uv1[1], srf, 1, N1) >= 0 &&
+                nk_v_dot(N0, N1, 3) < nk_tol.cos_ang)
+                creased = true;
+        }
+        if (closed && creased) {
+            if (found >= 0)
+                return -1;
+            found = dir;
+        }
+    }
+    return found;
+}
+
+// A face filleted with itself along its seam: the ball touches the surface
+// on both sides of the crease where the surface closes on itself. The two
+// offsets are then those of two pieces of the surface, one holding each side
+// of the seam, kept apart by a gap about the middle of the domain so that
+// they meet only near the seam. Offsetting the whole surface for both sides
+// would ask the intersection for a surface against itself, coincident
+// everywhere, which no amount of subdivision resolves. false when the
+// surface has no single creased seam.
+bool seam_pieces(NK_SURFACE* srf, NK_SURFACE** pieceA, NK_SURFACE** pieceB)
+{
+    double dom[4];
+    if (nk_domain(srf, dom) != 0)
+        return false;
+    const int dir = crease_seam_dir(srf, dom);
+    if (dir < 0)
+        return false;
+    const double a = dom[dir], b = dom[dir + 2];
+    const double mid = 0.5 * (a + b), gap = kSeamGap * (b - a);
+    double A0[2] = {dom[0], dom[1]}, A1[2] = {dom[2], dom[3]};
+    double B0[2] = {dom[0], dom[1]}, B1[2] = {dom[2], dom[3]};
+    A1[dir] = mid - gap;
+    B0[dir] = mid + gap;
+    *pieceA = nk_srf_sub_copy(A0, A1, srf);
+    *pieceB = nk_srf_sub_copy(B0, B1, srf);
+    if (*pieceA && *pieceB)
+        return true;
+    nk_free((void**)pieceA);
+    nk_free((void**)pieceB);
+    return false;
+}
+
+// The number of points of a grid over F's domain that lie on G within the
+// distance tolerance.
+int grid_pts_on(NK_SURFACE* F, NK_SURFACE* G)
+{
+    double dom[4];
+    if (nk_domain(F, dom) != 0)
+        return 0;
+    int on = 0;
+    for (int i = 0; i < kOverlapGrid; ++i)
+        for (int j = 0; j < kOverlapGrid; ++j) {
+            const double u = dom[0] + (dom[2] - dom[0]) * (i + 0.5) / kOverlapGrid;
+            const double v = dom[1] + (dom[3] - dom[1]) * (j + 0.5) / kOverlapGrid;
+            double P[3], Q[3], uv[2];
+            if (nk_eval2_0(u, v, F, P) >= 0 && nk_srf_pt_param(G, P, 0, uv) >= 0 &&
+                nk_eval2_0(uv[0], uv[1], G, Q) >= 0 && nk_v_dist(P, Q, 3) <= nk_tol.dist)
+                ++on;
+        }
+    return on;
+}
+
+// Offsets that lie on each other over an area (a face against a copy of
+// itself, a tube whose wall is the ball's diameter): the balls touching
+// both faces fill a region, not a spine, and the intersection would split
+// that region without end trying to resolve it into curves. A crossing
+// curve passes within the tolerance of a grid point only by chance, so
+// more than one such point on either side means an overlap.
+bool offsets_overlap(NK_SURFACE* offA, NK_SURFACE* offB)
+{
+    return grid_pts_on(offA, offB) > 1 || grid_pts_on(offB, offA) > 1;
 }
 
 void join_segs(NK_FIL_SFSF* ctx)
@@ -697,20 +805,34 @@ NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, doub
         rA = -rA;
     if ((*faceB)->flipnorm)
         rB = -rB;
-    int oe = 0;
-    NK_SURFACE* offA = nk_srf_off_obj(srfA, rA, 1, &oe);
-    if (!offA) {
-        *err = 1;
+    // One surface on both sides: the fillet across its seam, from two pieces
+    // that share its parametrisation (the contacts are evaluated on the
+    // whole surface); trimming a face against itself is not offered.
+    NK_SURFACE* piece[2] = {nullptr, nullptr};
+    if (srfA == srfB && (mode == 2 || !seam_pieces(srfA, &piece[0], &piece[1]))) {
+        *err = 3;
         return nullptr;
     }
-    NK_SURFACE* offB = nk_srf_off_obj(srfB, rB, 1, &oe);
-    if (!offB) {
+    int oe = 0;
+    NK_SURFACE* offA = nk_srf_off_obj(piece[0] ? piece[0] : srfA, rA, 1, &oe);
+    NK_SURFACE* offB = offA ? nk_srf_off_obj(piece[1] ? piece[1] : srfB, rB, 1, &oe) : nullptr;
+    if (!offA || !offB) {
+        *err = offA ? 2 : 1;
         nk_free((void**)&offA);
-        *err = 2;
+        for (NK_SURFACE*& p : piece)
+            nk_free((void**)&p);
         return nullptr;
     }
     nk_set_sbox(offA);
     nk_set_sbox(offB);
+    if (offsets_overlap(offA, offB)) {
+        *err = 3;
+        nk_free((void**)&offA);
+        nk_free((void**)&offB);
+        for (NK_SURFACE*& p : piece)
+            nk_free((void**)&p);
+        return nullptr;
+    }
     NK_FIL_SFSF ctx = {srfA, srfB, offA, offB, nk_tol.dist, ftol, nullptr};
     NK_SHELL* sh = nullptr;
     NK_CURVE* rail[2] = {nullptr, nullptr};
@@ -773,6 +895,8 @@ NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, doub
     nk_free_fil_segs(&ctx.segs);
     nk_free((void**)&offA);
     nk_free((void**)&offB);
+    for (NK_SURFACE*& p : piece)
+        nk_free((void**)&p);
     for (int w = 0; w < 2; ++w) {
         nk_free_crv(&rail[w]);
         nk_free_crv(&prail[w]);

@@ -14,6 +14,8 @@ struct NK_CURVE; struct NK_FACE; struct NK_SHELL; struct NK_SPLINE; struct NK_TE
 // rails (returned through faceA and faceB, which may be consumed). err: 0;
 // 1 / 2 offset of A / B failed; 3 no segments; 4 no fillet face; 5 ring A
 // not trimmed; 6 ring B not trimmed; 7 neither, or a trimming failure.
+// Faces on one surface are filleted across the surface's creased seam (mode
+// 1 only); offsets that lie on each other over an area give 3 at once.
 NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, double ftol,
                     double sin_ang, int side, int mode, int* err, int* err2);
 

@@ -6,6 +6,7 @@
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
+#include <algorithm>
 #include <cmath>
 
 static const double deg_to_rad = 0.017453292519943295;
@@ -121,15 +122,18 @@ int nk_fillet_faces(NK_FACE** faceA, double dA, NK_FACE** faceB, double dB, int 
 }
 
 // The sum over both ends of the edge of the triple products of the two
-// faces' normals and the edge's tangent (B's counted negatively when its
-// normal is flipped): positive for a convex edge. False when a point or
+// faces' normals and the tangent along te (B's counted negatively when its
+// normal is flipped): positive for a convex edge; and the smaller cosine
+// of the angle between the two normals at the ends. False when a point or
 // normal cannot be found.
-static bool edge_convexity(NK_TEDGE* te, NK_CURVE* edge, NK_FACE* A, NK_FACE* B, double* sum)
+static bool edge_convexity(NK_TEDGE* te, NK_CURVE* edge, NK_FACE* A, NK_FACE* B, double* sum,
+                           double* cos_min)
 {
     double dom[2];
     if (nk_domain(edge, dom) != 0)
         return false;
     *sum = 0.0;
+    *cos_min = 1.0;
     for (double t : {dom[0], dom[1]}) {
         double P[3], T[3], tp = 0.0, tq = 0.0, a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
         double NA[3], NB[3], c[3];
@@ -138,7 +142,10 @@ static bool edge_convexity(NK_TEDGE* te, NK_CURVE* edge, NK_FACE* A, NK_FACE* B,
             nk_eval2_nrm(a[0], a[1], A->srf, 1, NA) < 0 ||
             nk_eval2_nrm(b[0], b[1], B->srf, 1, NB) < 0)
             return false;
-        const double trip = nk_v_dot(nk_v_cross(NA, NB, c), T, 3);
+        *cos_min = std::min(*cos_min, nk_v_dot(NA, NB, 3));
+        // The tangent along the tedge: the edge curve runs against a tedge
+        // whose flag says so (the twin of the tedge that carries it).
+        const double trip = nk_v_dot(nk_v_cross(NA, NB, c), T, 3) * (te->revedge ? -1.0 : 1.0);
         *sum += B->flipnorm ? -trip : trip;
     }
     return true;
@@ -156,9 +163,13 @@ int nk_fillet_edge(NK_TEDGE* te, double d, int extend, double radius, double ang
     if (!edge || !A || !B || !te->pedge || !te->twin->pedge || !(radius > 0.0) ||
         !(angle > 0.0) || !(d > 2.0 * radius) || !std::isfinite(d))
         return -1;
-    double sum = 0.0;
-    if (!edge_convexity(te, edge, A, B, &sum))
+    double sum = 0.0, cos_min = 1.0;
+    if (!edge_convexity(te, edge, A, B, &sum, &cos_min))
         return -1;
+    // A face filleted along its own seam is filleted across the seam that
+    // makes a crease; a smooth seam of the same face has no fillet.
+    if (A == B && !(cos_min < nk_tol.cos_ang))
+        return -3;
     const double dist = sum > 0.0 ? -d : d;
     const int rc = nk_fillet_faces(&A, dist, &B, dist, 0, extend, radius, angle, out);
     if (rc == -2)

@@ -152,7 +152,7 @@ int nk_fillet_faces(NK_FACE** faceA, double dA, NK_FACE** faceB, double dB, int 
                     int extend, double radius, double angle, void** out);
 // The fillet along an edge between its face and its twin's, d > 2 radius
 // (the offset side chosen by the edge's convexity): 0; -1 bad input; -3 no
-// fillet.
+// fillet (also for a seam where a face meets itself without a crease).
 int nk_fillet_edge(NK_TEDGE* te, double d, int extend, double radius, double angle, void** out);
 // Grows the one-face fillet *face at each end of its u-range where one rail
 // runs off its face: a piece filleted against the other face on the end

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ using zktest::FirstCandidate;
 using zktest::In;
 using zktest::Step;
 using zktest::T;
+using zktest::Top;
+using zktest::Answer;
 
 // What the scene holds at each look: its objects' classes, newest first.
 std::vector<std::vector<int>> Looks;
@@ -256,6 +259,166 @@ TEST(FilletScript, TrimmedFaceFillet)
     EXPECT_EQ(Looks[0][2], NK_FACE_ID);
     EXPECT_NEAR(std::min(Areas[1][0], Areas[1][1]), 1.0, 1e-9);
     EXPECT_NEAR(std::max(Areas[1][0], Areas[1][1]), 2.0, 1e-9);
+}
+
+namespace {
+
+// What the fillets on a spline prism of height 2 with radius 0.2 show: the
+// worst distance of a rail point from the prism's side surface or its caps,
+// and for the fillet along the seam (the one running the prism's height):
+// the worst disagreement of the ball centres found from the two rails of a
+// section (each rail point moved 0.2 into the solid along the side
+// surface's normal), the worst |y| of those centres (the profiles are
+// symmetric about y = 0, the seam lies on it), and its height.
+struct PrismFillets {
+    int fillets = 0;
+    double rail_miss = 1e9;
+    double centre_gap = 1e9, centre_y = 1e9, seam_height = 0;
+};
+PrismFillets Prism;
+
+// The nearest point of srf to P and the unit normal there; false when P
+// cannot be placed on it.
+bool FootAndNormal(NK_SURFACE* srf, const double* P, double* S, double* N)
+{
+    double uv[2];
+    return nk_srf_pt_param(srf, P, 0, uv) >= 0 && nk_eval2_0(uv[0], uv[1], srf, S) >= 0 &&
+           nk_eval2_nrm(uv[0], uv[1], srf, 1, N) >= 0;
+}
+
+void MeasurePrismFillets(void*)
+{
+    Prism = PrismFillets{};
+    DocumentModified = 0;
+    NK_SURFACE* side = nullptr;
+    std::vector<NK_FACE*> fillets;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (nk_ob_rec(ob) == NK_SHELL_ID) {
+            NK_FACE* f = ((NK_SHELL*)ob)->face0;
+            do {
+                const int kind = nk_srf_ana_kind(f->srf);
+                if (kind != 1 && kind != 21) side = f->srf;
+                f = f->next;
+            } while (f != ((NK_SHELL*)ob)->face0);
+            break;
+        }
+        if (nk_ob_rec(ob) == NK_FACE_ID) fillets.push_back((NK_FACE*)ob);
+    }
+    if (!side || fillets.empty()) return;
+    Prism.fillets = (int)fillets.size();
+    double rail_miss = 0, gap = 0, cy = 0;
+    for (NK_FACE* f : fillets) {
+        double u[2], v[2], lo = 1e9, hi = -1e9;
+        nk_srf_domain(f->srf, u, v);
+        bool seam = true;
+        double centres[2][11][3];
+        for (int i = 0; i <= 10; i++)
+            for (int k = 0; k < 2; k++) {
+                double P[3], S[3], N[3];
+                if (nk_eval2_0(u[0] + (u[1] - u[0]) * i / 10, v[k], f->srf, P) < 0 ||
+                    !FootAndNormal(side, P, S, N))
+                    return;
+                const double miss = std::min({nk_v_dist(P, S, 3), std::fabs(P[2]),
+                                              std::fabs(P[2] - 2)});
+                rail_miss = std::max(rail_miss, miss);
+                lo = std::min(lo, P[2]);
+                hi = std::max(hi, P[2]);
+                // Off the caps, so on the side surface: the centre candidate
+                // on the side of the normal that points into the prism (the
+                // profiles are star-shaped about the origin).
+                const double in = N[0] * P[0] + N[1] * P[1] > 0 ? -0.2 : 0.2;
+                for (int c = 0; c < 3; c++) centres[k][i][c] = P[c] + in * N[c];
+                if (miss > 0.05) seam = false;
+            }
+        if (!seam || hi - lo < 1.5) continue;
+        Prism.seam_height = hi - lo;
+        for (int i = 0; i <= 10; i++) {
+            gap = std::max(gap, nk_v_dist(centres[0][i], centres[1][i], 3));
+            cy = std::max({cy, std::fabs(centres[0][i][1]), std::fabs(centres[1][i][1])});
+        }
+    }
+    Prism.rail_miss = rail_miss;
+    if (Prism.seam_height > 0) {
+        Prism.centre_gap = gap;
+        Prism.centre_y = cy;
+    }
+}
+
+// The typed points' lines, kept for the steps that point at them.
+std::deque<std::string> PointLines;
+const char* PointLine(const std::vector<double>& p)
+{
+    PointLines.push_back(std::to_string(p[0]) + "," + std::to_string(p[1]) + ",0");
+    return PointLines.back().c_str();
+}
+
+std::vector<Step> PrismSteps(const std::vector<std::vector<double>>& pts, bool close)
+{
+    std::vector<Step> steps = {T("Curve")};
+    for (const auto& p : pts) steps.push_back(T(PointLine(p)));
+    steps.push_back(T(close ? "Close" : PointLine(pts[0])));
+    const std::vector<Step> rest = {T("kmsxtrd"), Top(pts[0][0], pts[0][1]), T("2"), Answer("N"),
+                                    T("kmflte"), T("shell"), Top(0, 0, 2), T("0.2"),
+                                    In(MeasurePrismFillets)};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    return steps;
+}
+
+}  // namespace
+
+// Every edge of a prism on a spline profile is filleted: the two cap loops
+// and, where the typed curve closes on its first point with a corner, the
+// seam where the side face meets itself. That seam once sent the spine's
+// search into endless subdivision (the side face's offset against itself);
+// it is filleted from two pieces of the face on either side of the seam.
+TEST(FilletScript, EveryEdgeOfASplinePrism)
+{
+    std::vector<std::vector<double>> star, wavy, flat;
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k < 10; k++) {
+        const double r = k % 2 ? 0.8 : 2, a = pi * k / 5;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    for (int k = 0; k < 8; k++) {
+        const double r = k % 2 ? 1.6 : 2, a = pi * k / 4;
+        wavy.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    // Four collinear control points a side make straight sides.
+    for (int side = 0; side < 4; side++)
+        for (double s : {-1.5, -0.5, 0.5, 1.5}) {
+            const double c = std::cos(pi * side / 2), n = std::sin(pi * side / 2);
+            flat.push_back({2 * c - s * n, 2 * n + s * c});
+        }
+    const struct {
+        const char* name;
+        std::vector<std::vector<double>> pts;
+        bool close;  // "Close" makes the curve smooth all round: no seam edge
+        int edges;
+    } cases[] = {
+        {"four points", {{2, 0}, {0, 1}, {-2, 0}, {0, -1}}, false, 3},
+        {"star", star, false, 3},
+        {"wavy", wavy, true, 2},
+        {"flat sides", flat, true, 2},
+    };
+    for (const auto& c : cases) {
+        const std::string out = Play(PrismSteps(c.pts, c.close));
+        std::string expected;
+        for (int i = 1; i <= c.edges; i++)
+            expected += "Filleting edge " + std::to_string(i) + " ...\n  done.\n";
+        EXPECT_NE(out.find(expected), std::string::npos) << c.name << "\n" << out;
+        EXPECT_EQ(out.find("unable"), std::string::npos) << c.name << "\n" << out;
+        EXPECT_EQ(Prism.fillets, c.edges) << c.name << "\n" << out;
+        // The rails lie on the prism within the fitting tolerance.
+        EXPECT_LT(Prism.rail_miss, 0.01) << c.name;
+        if (c.edges == 3) {
+            // The seam's fillet runs the prism's height, and its sections
+            // are those of one ball touching both sides of the seam.
+            EXPECT_NEAR(Prism.seam_height, 2.0, 0.01) << c.name;
+            EXPECT_LT(Prism.centre_gap, 0.02) << c.name;
+            EXPECT_LT(Prism.centre_y, 0.01) << c.name;
+        }
+    }
 }
 
 }  // namespace fillet_script_test

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/nk/nk_face_fixture.h"
+#include "src/hr/hr_nurb.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
 
 namespace nk_fillet_test {
 
@@ -111,6 +117,226 @@ TEST(nk_fillet, EdgeFilletNeedsTwoFacesAndRoom)
     nk_free(&out);
     EXPECT_EQ(nk_check(box), 0);
     nk_free((void**)&box);
+}
+
+// The ball centres of a fillet's sections at 41 places along it, one
+// found from each rail: the rail point moved r along the normal of srf
+// there, to the side into(P, N) gives (+1 along it, -1 against). Each rail
+// point must lie within tol of srf. Pairs of centres, rail A's first.
+std::vector<std::array<double, 6>> RailCentres(NK_FACE* fillet, NK_SURFACE* srf, double r,
+                                               double tol,
+                                               double (*into)(const double* P, const double* N))
+{
+    std::vector<std::array<double, 6>> centres;
+    double dom[4];
+    EXPECT_EQ(nk_domain(fillet->srf, dom), 0);
+    for (int i = 0; i <= 40; ++i) {
+        std::array<double, 6> C{};
+        for (int k = 0; k < 2; ++k) {
+            double P[3], uv[2], S[3], N[3];
+            const double u = dom[0] + (dom[2] - dom[0]) * i / 40;
+            if (nk_eval2_0(u, k ? dom[3] : dom[1], fillet->srf, P) < 0 ||
+                nk_srf_pt_param(srf, P, 0, uv) < 0 || nk_eval2_0(uv[0], uv[1], srf, S) < 0 ||
+                nk_eval2_nrm(uv[0], uv[1], srf, 1, N) < 0) {
+                ADD_FAILURE() << "a rail point off the surface";
+                return centres;
+            }
+            EXPECT_LT(nk_v_dist(P, S, 3), tol);
+            const double s = into(P, N) * r;
+            for (int c = 0; c < 3; ++c) C[3 * k + c] = P[c] + s * N[c];
+        }
+        centres.push_back(C);
+    }
+    return centres;
+}
+
+// The faces of a fillet result.
+std::vector<NK_FACE*> FilletFaces(void* out)
+{
+    std::vector<NK_FACE*> faces;
+    if (nk_ob_rec(out) == NK_FACE_ID)
+        faces.push_back((NK_FACE*)out);
+    else
+        for (int k = 0; k < nk_count(out); ++k) faces.push_back((NK_FACE*)nk_child(out, k));
+    return faces;
+}
+
+// A ring: a profile in the plane y = 0 that closes on its first point with
+// a corner at (1.5, 0, 0), turned a full turn about z. Its one face meets
+// itself along two seams: the smooth one where the turn closes and the
+// crease round the ring's outer equator. The crease takes a fillet all
+// round, symmetric about z = 0 like the profile: the ball centres found from
+// the two rails of each section (each rail point moved the radius into the
+// ring along the surface normal) agree, lie at z = 0 and at one distance
+// from the axis. The smooth seam has no fillet.
+TEST(nk_fillet, RingFilletedAcrossItsCreasedSeam)
+{
+    NkStart();
+    double cv[] = {1.5, 0, 0, 1, 0, 0.5, 0.5, 0, 0, 1, 0, -0.5, 1.5, 0, 0};
+    double knot[] = {0, 0, 0, 1, 2, 2, 2};
+    const HR_Nurb nurb = {3, 0, 4, 5, cv, knot};
+    NK_SPLINE* bs = nullptr;
+    ASSERT_EQ(HR_ConvertNurbToNK_SPLINE(&nurb, &bs), 0);
+    const double A[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    ASSERT_EQ(qzr_srf_rev(bs, A, Z, 0, 360, 0, &srf), 0);
+    nk_free((void**)&bs);
+    NK_SHELL* ring = nk_srf_to_sh(&srf);
+    ASSERT_NE(ring, nullptr);
+    NK_FACE* face = ring->face0;
+    NK_TEDGE *crease = nullptr, *smooth = nullptr;
+    NK_TEDGE* te = face->bnd0->te0;
+    do {
+        // The tedge that carries the 3-D curve, as the fillet command picks.
+        NK_CURVE* edge = te->twin && te->twin != te ? te->edge : nullptr;
+        double dom[2], P[3];
+        if (edge && te->twin->owner->owner == face && nk_domain(edge, dom) == 0 &&
+            nk_eval1_0(0.5 * (dom[0] + dom[1]), edge, P) >= 0) {
+            const bool equator = std::fabs(std::hypot(P[0], P[1]) - 1.5) < 1e-9 && std::fabs(P[2]) < 1e-9;
+            (equator ? crease : smooth) = te;
+        }
+        te = te->next;
+    } while (te != face->bnd0->te0);
+    ASSERT_NE(crease, nullptr);
+    ASSERT_NE(smooth, nullptr);
+
+    void* out = nullptr;
+    EXPECT_EQ(nk_fillet_edge(smooth, 0.05, 0, 0.01, 1.5, &out), -3);
+    EXPECT_EQ(out, nullptr);
+    // The twin, against which the edge curve runs, finds the same side (on
+    // the other the offsets part and there is no fillet).
+    EXPECT_EQ(nk_fillet_edge(crease->twin, 0.05, 0, 0.01, 1.5, &out), 0);
+    EXPECT_NE(out, nullptr);
+    nk_free(&out);
+    ASSERT_EQ(nk_fillet_edge(crease, 0.05, 0, 0.01, 1.5, &out), 0);
+    ASSERT_NE(out, nullptr);
+    double gap = 0, z = 0, rmin = 1e9, rmax = 0;
+    std::vector<double> turns;
+    for (NK_FACE* f : FilletFaces(out))
+        // Into the ring: towards its tube's middle circle, radius 1.
+        for (const auto& C : RailCentres(f, face->srf, 0.05, 0.01, [](const double* P, const double* N) {
+                 return P[0] * N[0] + P[1] * N[1] > 0 ? -1.0 : 1.0;
+             })) {
+            gap = std::max(gap, nk_v_dist(&C[0], &C[3], 3));
+            z = std::max(z, std::fabs(C[2]));
+            const double r = std::hypot(C[0], C[1]);
+            rmin = std::min(rmin, r);
+            rmax = std::max(rmax, r);
+            turns.push_back(std::atan2(C[1], C[0]));
+        }
+    EXPECT_LT(gap, 0.01);
+    EXPECT_LT(z, 0.005);
+    EXPECT_LT(rmax - rmin, 0.005);
+    // All round: no turn of more than a tenth of a full one without a
+    // section.
+    std::sort(turns.begin(), turns.end());
+    double widest = turns.front() + 2 * M_PI - turns.back();
+    for (size_t i = 1; i < turns.size(); ++i) widest = std::max(widest, turns[i] - turns[i - 1]);
+    EXPECT_LT(widest, 0.2 * M_PI);
+    nk_free(&out);
+    EXPECT_EQ(nk_check(ring), 0);
+    nk_free((void**)&ring);
+}
+
+// The side face of the prism of height 2 on the cubic profile of the
+// control points (x, y) closed on its first point, and the shell.
+NK_FACE* PrismSide(std::vector<double> xy, NK_SHELL** sh)
+{
+    xy.insert(xy.end(), {xy[0], xy[1]});
+    const int n = (int)xy.size() / 2;
+    std::vector<double> cv, knot = {0, 0};
+    for (int i = 0; i < n; ++i) cv.insert(cv.end(), {xy[2 * i], xy[2 * i + 1], 0});
+    for (int i = 0; i <= n - 3; ++i) knot.push_back(i);
+    knot.insert(knot.end(), {double(n - 3), double(n - 3)});
+    const HR_Nurb nurb = {3, 0, 4, n, cv.data(), knot.data()};
+    NK_SPLINE* bs = nullptr;
+    NK_FACE* cap = nullptr;
+    const double up[3] = {0, 0, 2};
+    *sh = nullptr;
+    if (HR_ConvertNurbToNK_SPLINE(&nurb, &bs) != 0 || nk_face_from_pl_crv(bs, &cap) != 0 ||
+        nk_sh_extrude_face(cap, up, sh) != 0)
+        *sh = nullptr;
+    nk_free((void**)&bs);
+    nk_free((void**)&cap);
+    if (!*sh)
+        return nullptr;
+    NK_FACE* f = (*sh)->face0;
+    do {
+        const int kind = nk_srf_ana_kind(f->srf);
+        if (kind != 1 && kind != 21)
+            return f;
+        f = f->next;
+    } while (f != (*sh)->face0);
+    return nullptr;
+}
+
+// A face against a copy of itself: their offsets coincide everywhere, a
+// crossing the tolerance cannot resolve into a spine. The fillet is
+// refused, both faces left as they were.
+TEST(nk_fillet, FaceAgainstItsCopyIsRefused)
+{
+    NkStart();
+    NK_SHELL* sh = nullptr;
+    NK_FACE* side = PrismSide({2, 0, 0, 1, -2, 0, 0, -1}, &sh);
+    ASSERT_NE(side, nullptr);
+    NK_FACE* copy = (NK_FACE*)nk_copy(side);
+    ASSERT_NE(copy, nullptr);
+    NK_FACE* a = side;
+    NK_FACE* b = copy;
+    void* out = nullptr;
+    EXPECT_EQ(nk_fillet_faces(&a, 0.2, &b, 0.2, 0, 0, 0.01, 1.5, &out), -2);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(a, side);
+    EXPECT_EQ(b, copy);
+    EXPECT_EQ(nk_check(sh), 0);
+    nk_free((void**)&copy);
+    nk_free((void**)&sh);
+}
+
+// A star prism whose profile closes between two of its points: the seam is
+// a concave crease, filleted by a ball rolling outside the solid's corner.
+TEST(nk_fillet, ConcaveSeamOfAStarPrism)
+{
+    NkStart();
+    std::vector<double> xy;
+    for (int k = 1; k <= 10; ++k) {
+        const double r = k % 2 ? 0.8 : 2, a = M_PI * k / 5;
+        xy.insert(xy.end(), {r * std::cos(a), r * std::sin(a)});
+    }
+    NK_SHELL* sh = nullptr;
+    NK_FACE* side = PrismSide(xy, &sh);
+    ASSERT_NE(side, nullptr);
+    NK_TEDGE* seam = nullptr;
+    NK_TEDGE* te = side->bnd0->te0;
+    do {
+        if (te->edge && te->twin && te->twin->owner && te->twin->owner->owner == side)
+            seam = te;
+        te = te->next;
+    } while (te != side->bnd0->te0);
+    ASSERT_NE(seam, nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(nk_fillet_edge(seam, 0.2, 0, 0.01, 1.5, &out), 0);
+    ASSERT_NE(out, nullptr);
+    // The seam at (0.8 cos 36, 0.8 sin 36): the centres lie on the ray
+    // through it, beyond it (outside the solid), and agree.
+    const double c36 = std::cos(M_PI / 5), s36 = std::sin(M_PI / 5);
+    double gap = 0, off = 0, zlo = 1e9, zhi = -1e9;
+    for (NK_FACE* f : FilletFaces(out))
+        for (const auto& C : RailCentres(f, side->srf, 0.2, 0.01, [](const double* P, const double* N) {
+                 return P[0] * N[0] + P[1] * N[1] > 0 ? 1.0 : -1.0;
+             })) {
+            gap = std::max(gap, nk_v_dist(&C[0], &C[3], 3));
+            off = std::max(off, std::fabs(C[1] * c36 - C[0] * s36));
+            EXPECT_GT(C[0] * c36 + C[1] * s36, 0.8);
+            zlo = std::min(zlo, C[2]);
+            zhi = std::max(zhi, C[2]);
+        }
+    EXPECT_LT(gap, 0.01);
+    EXPECT_LT(off, 0.01);
+    EXPECT_NEAR(zlo, 0, 0.01);
+    EXPECT_NEAR(zhi, 2, 0.01);
+    nk_free(&out);
+    nk_free((void**)&sh);
 }
 
 }  // namespace nk_fillet_test

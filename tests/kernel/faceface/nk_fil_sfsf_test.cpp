@@ -180,4 +180,28 @@ TEST_F(FilSfsf, FinishReversesRows)
     nk_free_fil_segs(&seg);
 }
 
+// Offsets that lie on each other everywhere (a dome and a copy of it) have
+// no spine the tolerance can resolve: the linking stage stops with an
+// error instead of splitting the pair without end.
+TEST_F(FilSfsf, CoincidentOffsetsStopTheSpine)
+{
+    NK_SURFACE* dome = MakeSurface(3, 0, 2, 2, 0, {0, 0, 1, 1}, {0, 0, 1, 1},
+                                   {0, 0, 0, 1, 0, 0.5, 2, 0, 0, 0, 1, 0.5, 1, 1, 1, 2, 1, 0.5,
+                                    0, 2, 0, 1, 2, 0.5, 2, 2, 0});
+    NK_SURFACE* copy = nk_srf_copy(dome, nullptr);
+    nk_set_sbox(dome);
+    nk_set_sbox(copy);
+    NK_FIL_SFSF fil = {dome, copy, dome, copy, 1e-6, 1e-3, nullptr};
+    NK_XSS_WORK work;
+    NK_XSS_HEADER xss = {};
+    int flag = 1, err = 0;
+    nk_fil_spine(&fil, &flag, &work, &xss, &err);
+    EXPECT_NE(err, 0);
+    nk_xss_free_work(&work);
+    nk_xss_free_segs(&xss);
+    nk_free_fil_segs(&fil.segs);
+    nk_free((void**)&dome);
+    nk_free((void**)&copy);
+}
+
 }  // namespace nk_fil_sfsf_test
