@@ -315,6 +315,12 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
 // The volume of the closed shell sh alone (its ring links are set aside
 // while it is measured) by GI_VolumeCentroid: its code, 2 on failure.
 int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume);
+// 1 when ob is a face or shell that bounds a solid: it has faces, and every
+// trimmed edge that carries a 3-D curve has a twin (an edge along a pole
+// carries none), the test the kernel's capping and booleans make; else 0.
+// Every command and pick filter that asks whether an object is closed asks
+// this, whatever the shell's stored outer flag says.
+int GI_IsClosedSolid(void* ob);
 
 struct NK_CURVE;
 // gi_measure.cpp: the curves "cob" collects: count of capacity (50 at

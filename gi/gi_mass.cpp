@@ -952,25 +952,19 @@ int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume)
     return r;
 }
 
-namespace {
-
-// Whether every trimmed edge of the face has a partner: a face closed on
-// itself, such as a whole sphere or torus.
-bool FaceIsClosed(NK_FACE* face)
+int GI_IsClosedSolid(void* ob)
 {
-    NK_BOUNDARY* b = face->bnd0;
-    if (!b) return false;
-    do {
-        NK_TEDGE* te = b->te0;
-        if (!te) return false;
-        do {
-            if (!te->twin) return false;
-            te = te->next;
-        } while (te && te != b->te0);
-        b = b->next;
-    } while (b && b != face->bnd0);
-    return true;
+    switch (ob ? nk_ob_rec(ob) : 0) {
+    case NK_FACE_ID:
+        return ((NK_FACE*)ob)->bnd0 && nk_face_unpaired_te((NK_FACE*)ob, 1) == 0;
+    case NK_SHELL_ID:
+        return ((NK_SHELL*)ob)->face0 && nk_sh_unpaired_te((NK_SHELL*)ob, 1) == 0;
+    default:
+        return 0;
+    }
 }
+
+namespace {
 
 double DistanceTolerance()
 {
@@ -1019,10 +1013,9 @@ int GI_Cmd_volume(void)
         // nor the scene shell is relinked.
         NK_SHELL temp_shell = {};
         NK_SHELL* sh = nullptr;
-        if (id == NK_SHELL_ID) {
+        if (GI_IsClosedSolid(ob) && id == NK_SHELL_ID) {
             sh = (NK_SHELL*)ob;
-            if (sh->outer == 0) sh = nullptr;
-        } else if (id == NK_FACE_ID && FaceIsClosed((NK_FACE*)ob)) {
+        } else if (GI_IsClosedSolid(ob)) {
             temp_shell.rec = NK_SHELL_ID;
             temp_shell.next = temp_shell.prev = &temp_shell;
             temp_shell.outer = 1;
