@@ -131,6 +131,13 @@ int AskRadius(const double* center, const AxisFrame* plane, const char* prompt,
     return r == GP_NUMBER ? 2 : 1;
 }
 
+// A radius below 1e-6 makes no circle (its points coincide): says so, 0.
+static int RefuseRadius(void)
+{
+    ConsolePrint("The radius must be at least %g.\n", 1e-6);
+    return 0;
+}
+
 int GetCircleRadius(const double* center, CircleSpec* out, const char* prompt, int zero_allowed)
 {
     CirclePreview preview = {};
@@ -147,7 +154,7 @@ int GetCircleRadius(const double* center, CircleSpec* out, const char* prompt, i
     const AxisFrame frame =
         r == 2 ? (ActiveViewport ? ActiveViewport->cplane : WorldPlane) : gp.plane;
     if (radius < 0) return 0;
-    if (!zero_allowed && radius < 1e-6) return 0;
+    if (!zero_allowed && radius < 1e-6) return RefuseRadius();
     SetCircle(out, center, frame.x, frame.y, radius);
     return 1;
 }
@@ -294,7 +301,7 @@ int GetCircleOnCurveRadius(void* curve, const double* point, CircleSpec* out, co
                    &radius))
         return 0;
     radius = std::fabs(radius);
-    if (!zero_allowed && radius < 1e-6) return 0;
+    if (!zero_allowed && radius < 1e-6) return RefuseRadius();
     SetCircle(out, frame.origin, frame.x, frame.y, radius);
     return 1;
 }

@@ -536,6 +536,39 @@ TEST(MassScript, RevolvedProfileIsClosedForVolumeAndCap)
     EXPECT_TRUE(Has(out, "This shell is already closed.")) << out;
 }
 
+// The primitives typed at sizes near their limits: a cylinder 1e-4 high
+// is a closed solid of volume pi r^2 h (it was its open side, and
+// "volume" refused it); a radius or height of 1e-9 and a torus whose tube
+// is wider than its hole are refused with a message, adding nothing.
+TEST(MassScript, ThinPrimitivesClosedOrRefused)
+{
+    static const Click Rim = {{2, 0, 0}};
+    Points pts;
+    const std::string out = Play({{"Cylinder"},
+                                  {"0,0,0"},
+                                  {"2"},
+                                  {"0,0,0.0001"},
+                                  {"volume", &Rim},
+                                  {"Cylinder"},
+                                  {"0,0,0"},
+                                  {"1e-9"},
+                                  {"Cylinder"},
+                                  {"5,5,0"},
+                                  {"2"},
+                                  {"5,5,1e-9"},
+                                  {"Torus"},
+                                  {"0,0,0"},
+                                  {"2"},
+                                  {"3", nullptr, &pts}});
+    EXPECT_FALSE(Has(out, "Object is not closed")) << out;
+    EXPECT_NEAR(NumberAfter(out, "Volume:   "), M_PI * 4e-4, 1e-5 * M_PI * 4e-4) << out;
+    EXPECT_TRUE(Has(out, "The radius must be at least 1e-06.")) << out;
+    EXPECT_TRUE(Has(out, "The height must be at least 1e-06.")) << out;
+    EXPECT_TRUE(Has(out, "The second radius must be smaller than the first radius.")) << out;
+    // Only the centroid point of the first cylinder.
+    EXPECT_EQ(pts.size(), 1u) << out;
+}
+
 // "int" of two crossing lines adds the point where they cross.
 TEST(MassScript, IntOfTwoLinesAddsTheirCrossing)
 {
