@@ -713,12 +713,58 @@ void MomentIntegrand(const double* S, const double* Su, const double* Sv, void* 
 
 namespace {
 
+// The point of the twin's side across the edge from S (s its parameter on
+// the edge): over the twin's parameter curve at the matching parameter,
+// moved along the curve by secant steps until it lies in the plane through
+// S normal to the edge. The parameter curves need not run in step with the
+// edge (the conics of the ball's seam drift by 1e-4 along it), and a point
+// behind or ahead would count the curve's bend as a gap. False when the
+// twin's side cannot be evaluated.
+bool TwinPointAcross(NK_CURVE* pedge, NK_SURFACE* srf, NK_CURVE* edge, double sign, double s,
+                     const double* S, double* C)
+{
+    double T[3];
+    const bool tangent = nk_tan1(s, edge, T) >= 0;
+    auto at = [&](double t, double* P, double* along) {
+        double uv[3] = {0, 0, 0};
+        if (nk_eval1_0(t, pedge, uv) < 0 || nk_eval2_0(uv[0], uv[1], srf, P) < 0) return false;
+        *along = tangent ? (P[0] - S[0]) * T[0] + (P[1] - S[1]) * T[1] + (P[2] - S[2]) * T[2] : 0;
+        return true;
+    };
+    double dom[2];
+    if (nk_crv_domain(pedge, dom) != 0) return false;
+    double t = std::clamp(sign * s, dom[0], dom[1]), f = 0;
+    if (!at(t, C, &f)) return false;
+    const double h = 1e-6 * (dom[1] - dom[0]);
+    for (int it = 0; it < 3 && tangent && f != 0; ++it) {
+        double P[3], g = 0;
+        const double t1 = t + (t + h <= dom[1] ? h : -h);
+        if (!at(t1, P, &g) || g == f) break;
+        const double next = std::clamp(t - f * (t1 - t) / (g - f), dom[0], dom[1]);
+        double Q[3], fq = 0;
+        if (!at(next, Q, &fq) || !(std::fabs(fq) < std::fabs(f))) break;
+        t = next;
+        f = fq;
+        std::copy(Q, Q + 3, C);
+    }
+    // What is left along the edge is not the gap.
+    for (int i = 0; i < 3 && tangent; ++i) C[i] -= f * T[i];
+    return true;
+}
+
 // How far the region a trimmed loop bounds in the parameter plane can be
 // from the one its 3-D edges bound: for every trimmed edge with a 3-D
 // curve, the distance from the surface point over its parameter curve to
 // the 3-D curve, integrated along the edge (the strip between the two
-// boundaries has at most that area). Sampled at eight steps per span.
-double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
+// boundaries has at most that area). With to_twin, the distance is to the
+// point over the twin's parameter curve on the twin's surface instead,
+// across the edge (its part along the edge left out), for each pair once:
+// the width of the gap or overlap between the two faces, which is what
+// moves a closed shell's volume; both trims may follow each other closely
+// while straying from the edge together (the seam of the two-face ball, a
+// fitted conic 1e-7 off its circle, the faces 1e-10 off each other).
+// Sampled at eight steps per span.
+double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf, bool to_twin)
 {
     const int kSteps = 8;
     double sum = 0.0;
@@ -726,9 +772,14 @@ double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
     do {
         NK_CURVE* edge = te->edge ? te->edge : te->twin ? te->twin->edge : nullptr;
         NK_CURVE* pe = te->pedge;
+        NK_TEDGE* tw = te->twin;
+        NK_SURFACE* twin_srf =
+            tw && tw->owner && tw->owner->owner ? tw->owner->owner->srf : nullptr;
+        const bool measured = to_twin ? te->edge && tw && tw->pedge && twin_srf : edge != nullptr;
         double dom[2];
-        if (edge && pe && pe->bs0 && nk_crv_domain(edge, dom) == 0) {
+        if (measured && pe && pe->bs0 && nk_crv_domain(edge, dom) == 0) {
             const double sign = te->revedge ? -1.0 : 1.0;
+            const double twin_sign = tw && tw->revedge ? -1.0 : 1.0;
             NK_SPLINE* bs = pe->bs0;
             do {
                 if (bs->dim < 2 || !bs->node0 || !bs->noden) break;
@@ -738,10 +789,18 @@ double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
                     const double t = a + (b - a) * k / kSteps;
                     double uv[3] = {0, 0, 0}, S[3], C[3];
                     if (nk_eval1_0(t, bs, uv) < 0 || nk_eval2_0(uv[0], uv[1], srf, S) < 0) break;
+                    // The twin's side is found from the edge's parameter of
+                    // the point as the trims carry it, without projecting
+                    // onto the edge: its steps across make up the drift.
                     double s = std::clamp(sign * t, dom[0], dom[1]);
-                    if (nk_crv_pt_param(edge, S, 20, &s) < 0 && nk_crv_pt_param(edge, S, 0, &s) < 0)
+                    if (!to_twin && nk_crv_pt_param(edge, S, 20, &s) < 0 &&
+                        nk_crv_pt_param(edge, S, 0, &s) < 0)
                         break;
-                    if (nk_eval1_0(s, edge, C) < 0) break;
+                    if (to_twin) {
+                        if (!TwinPointAcross(tw->pedge, twin_srf, edge, twin_sign, s, S, C)) break;
+                    } else if (nk_eval1_0(s, edge, C) < 0) {
+                        break;
+                    }
                     const double d = std::hypot(S[0] - C[0], S[1] - C[1], S[2] - C[2]);
                     if (k > 0)
                         sum += 0.5 * (d + prevd) *
@@ -757,15 +816,26 @@ double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
     return sum;
 }
 
-double FaceTrimDeviation(NK_FACE* face)
+double FaceTrimDeviation(NK_FACE* face, bool to_twin = false)
 {
     double sum = 0.0;
     NK_BOUNDARY* b = face ? face->bnd0 : nullptr;
     if (!b || !face->srf) return 0.0;
     do {
-        if (b->te0 && nk_bnd_is_domain(b) == 0) sum += LoopTrimDeviation(b, face->srf);
+        if (b->te0 && nk_bnd_is_domain(b) == 0) sum += LoopTrimDeviation(b, face->srf, to_twin);
         b = b->next;
     } while (b && b != face->bnd0);
+    return sum;
+}
+
+double ShellTrimDeviation(NK_SHELL* sh, bool to_twin = false)
+{
+    double sum = 0.0;
+    NK_FACE* f = sh ? sh->face0 : nullptr;
+    while (f) {
+        sum += FaceTrimDeviation(f, to_twin);
+        f = f->next != sh->face0 ? f->next : nullptr;
+    }
     return sum;
 }
 
@@ -816,13 +886,7 @@ int GI_ShellArea(NK_SHELL* sh, double abs_tol, double rel_tol, double* area, dou
             return GI_IntegrateShell(sh, AreaIntegrand, nullptr, a, rel, 0, v, e);
         },
         abs_tol, rel_tol, area, err);
-    if (r != 2 && sh) {
-        NK_FACE* f = sh->face0;
-        do {
-            *err += FaceTrimDeviation(f);
-            f = f ? f->next : nullptr;
-        } while (f && f != sh->face0);
-    }
+    if (r != 2) *err += ShellTrimDeviation(sh);
     return r;
 }
 
@@ -862,6 +926,20 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         Rsum += std::fabs(R[i]);
     }
     double m[kMaxComp] = {}, e[kMaxComp] = {}, errors[4] = {0, 0, 0, 0};
+    // The integration covers the regions the trims bound in the parameter
+    // planes; where the trims of two faces meeting at an edge stray from
+    // each other (a few 1e-10 on the seam of a ball) the faces miss or
+    // overlap by a strip of that width along the edge, whose points lie
+    // within rho of R: the volume's sum moves by at most rho times the
+    // strip's area, the moments' by rho^2 times it.
+    double trims = 0.0;
+    {
+        NK_SHELL* s = part->oshell;
+        do {
+            trims += ShellTrimDeviation(s, true);
+            s = s->next;
+        } while (s && s != part->oshell);
+    }
     // The first pass measures against the box's volume, the second against
     // the volume found less its error. A thin solid in a large box (a ring
     // where two tori overlap) can come out of the first pass with an error
@@ -911,7 +989,20 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         const double rel_tol[kMaxComp] = {tm, tm, tm, tm, 1.0, 1.0, 1.0};
         if (GI_IntegratePartN(part, MomentIntegrand, R, kMaxComp, abs_tol, rel_tol, 1, m, e) == 2)
             return 2;
-        if (GI_MomentsToCentroid(m, R, e, centroid, volume, errors) != 0) return 2;
+        // The integration's own errors decide whether another pass helps;
+        // the trims' strips no pass can narrow, so they only widen what is
+        // reported.
+        double settled[4];
+        if (GI_MomentsToCentroid(m, R, e, centroid, volume, settled) != 0) return 2;
+        double rho = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double far = std::max(std::fabs(box->max[i] - R[i]), std::fabs(R[i] - box->min[i]));
+            rho += far * far;
+        }
+        rho = std::sqrt(rho);
+        for (int i = 0; i < 3; ++i) e[i] += rho * rho * trims;
+        e[3] += rho * trims;
+        GI_MomentsToCentroid(m, R, e, centroid, volume, errors);
         // Where the faces' trims leave gaps, the sums depend on the point
         // they are taken about by that point's product with the gaps'
         // vector area A, a third of it in the volume: for gaps anywhere in
@@ -931,6 +1022,10 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         *centroid_err = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]) +
                         reach * evident / *volume;
         if (*centroid_err <= accuracy) return 0;
+        if (std::fabs(settled[0]) + std::fabs(settled[1]) + std::fabs(settled[2]) +
+                reach * evident / *volume <=
+            accuracy)
+            return 1;
     }
     return 1;
 }

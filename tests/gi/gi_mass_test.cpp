@@ -270,7 +270,9 @@ TEST_F(NkScene, ThinSolidsMeasuredWithinTheirReportedErrors)
         const Mass m = Measure(t.sh, accuracy);
         EXPECT_EQ(m.code, exact ? 0 : 1) << t.name;
         EXPECT_LE(std::fabs(m.volume - t.volume), m.verr + 1e-15 * t.volume) << t.name;
-        EXPECT_LE(m.verr, (exact ? 1e-9 : 1e-5) * t.volume) << t.name;
+        // The booleans' trims lie some 1e-10 off each other: a strip that
+        // wide along the lens's rim bounds its volume's error to 1e-4 of it.
+        EXPECT_LE(m.verr, (exact ? 1e-9 : 1e-4) * t.volume) << t.name;
         double cerr = 0;
         for (int i = 0; i < 3; ++i) cerr += std::fabs(m.c[i] - t.c[i]);
         EXPECT_LE(cerr, m.cerr) << t.name;
@@ -388,6 +390,47 @@ TEST_F(NkScene, PrimitivesClosedOrRefusedAtEverySize)
             }
             nk_free((void**)&sh);
             nk_free(&ob);
+        }
+    }
+}
+
+// The error reported with a volume and a centroid covers the true one at
+// accuracies from 1e-3 to 1e-9: balls (their two faces' trims cross each
+// other by up to 8e-8 along the seam, which moved a ball of radius 1.3 by
+// 2.5e-9 while 4.4e-11 was reported), a half ball cut by a box, and a
+// slab 1e-5 thick. The half ball's centroid lies 3r/8 above its centre.
+TEST_F(NkScene, ReportedVolumeErrorsCoverTheTrueOnes)
+{
+    const double O[3] = {0, 0, 0}, C[3] = {3, -2, 1}, B0[3] = {-2, -2, 0}, BS[3] = {4, 4, 3};
+    const double P0[3] = {0, 0, 0}, P1[3] = {1, 0, 0}, P2[3] = {1, 1, 0}, P3[3] = {0, 1, 0},
+                 V[3] = {0, 0, 1e-5};
+    const double r = 1.3, ball = 4 * M_PI * r * r * r / 3;
+    for (double accuracy : {1e-3, 1e-6, 1e-9}) {
+        NK_SHELL* slab = nullptr;
+        ASSERT_EQ(nk_box_4pts(P0, P1, P2, P3, V, &slab), 0);
+        const struct {
+            const char* name;
+            NK_SHELL* sh;
+            double volume, c[3];
+        } cases[] = {
+            {"ball", nk_sh_sphere(O, r), ball, {0, 0, 0}},
+            {"small ball", nk_sh_sphere(C, 0.7), 4 * M_PI * 0.343 / 3, {3, -2, 1}},
+            {"half ball", Meet(nk_sh_sphere(O, r), nk_sh_box_solid(B0, BS)), ball / 2,
+             {0, 0, 3 * r / 8}},
+            {"slab", slab, 1e-5, {0.5, 0.5, 0.5e-5}},
+        };
+        for (const auto& t : cases) {
+            ASSERT_NE(t.sh, nullptr) << t.name;
+            const Mass m = Measure(t.sh, accuracy);
+            EXPECT_NE(m.code, 2) << t.name << " " << accuracy;
+            EXPECT_LE(std::fabs(m.volume - t.volume), m.verr) << t.name << " " << accuracy;
+            double cerr = 0;
+            for (int i = 0; i < 3; ++i) cerr += std::fabs(m.c[i] - t.c[i]);
+            EXPECT_LE(cerr, m.cerr) << t.name << " " << accuracy;
+            // Met is said only where it holds.
+            if (m.code == 0) {
+                EXPECT_LE(cerr, accuracy) << t.name << " " << accuracy;
+            }
         }
     }
 }
