@@ -310,6 +310,8 @@ int GI_MomentsToCentroid(const double* m, const double* R, const double* e, doub
 // Volume and centroid of the closed shell of part, in up to two passes
 // whose tolerances come from the box and then from the first estimate: 0
 // when the centroid error is at most accuracy, 1 when not, 2 on failure.
+// The errors cover the integration's and the strips where neighbouring
+// faces' trims stray from each other.
 int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* volume,
                       double* centroid_err, double* volume_err);
 // The volume of the closed shell sh alone (its ring links are set aside

@@ -717,16 +717,16 @@ namespace {
 // the edge): over the twin's parameter curve at the matching parameter,
 // moved along the curve by secant steps until it lies in the plane through
 // S normal to the edge. The parameter curves need not run in step with the
-// edge (the conics of the ball's seam drift by 1e-4 along it), and a point
-// behind or ahead would count the curve's bend as a gap. False when the
-// twin's side cannot be evaluated.
+// edge (the conics of the ball's seam drift along it by a thousandth of a
+// span), and a point behind or ahead would count the curve's bend as a
+// gap. False when the twin's side cannot be evaluated.
 bool TwinPointAcross(NK_CURVE* pedge, NK_SURFACE* srf, NK_CURVE* edge, double sign, double s,
-                     const double* S, double* C)
+                     const double* S, double* C, double* uv_at)
 {
     double T[3];
     const bool tangent = nk_tan1(s, edge, T) >= 0;
+    double uv[3] = {0, 0, 0};
     auto at = [&](double t, double* P, double* along) {
-        double uv[3] = {0, 0, 0};
         if (nk_eval1_0(t, pedge, uv) < 0 || nk_eval2_0(uv[0], uv[1], srf, P) < 0) return false;
         *along = tangent ? (P[0] - S[0]) * T[0] + (P[1] - S[1]) * T[1] + (P[2] - S[2]) * T[2] : 0;
         return true;
@@ -735,6 +735,8 @@ bool TwinPointAcross(NK_CURVE* pedge, NK_SURFACE* srf, NK_CURVE* edge, double si
     if (nk_crv_domain(pedge, dom) != 0) return false;
     double t = std::clamp(sign * s, dom[0], dom[1]), f = 0;
     if (!at(t, C, &f)) return false;
+    uv_at[0] = uv[0];
+    uv_at[1] = uv[1];
     const double h = 1e-6 * (dom[1] - dom[0]);
     for (int it = 0; it < 3 && tangent && f != 0; ++it) {
         double P[3], g = 0;
@@ -743,6 +745,8 @@ bool TwinPointAcross(NK_CURVE* pedge, NK_SURFACE* srf, NK_CURVE* edge, double si
         const double next = std::clamp(t - f * (t1 - t) / (g - f), dom[0], dom[1]);
         double Q[3], fq = 0;
         if (!at(next, Q, &fq) || !(std::fabs(fq) < std::fabs(f))) break;
+        uv_at[0] = uv[0];
+        uv_at[1] = uv[1];
         t = next;
         f = fq;
         std::copy(Q, Q + 3, C);
@@ -752,6 +756,12 @@ bool TwinPointAcross(NK_CURVE* pedge, NK_SURFACE* srf, NK_CURVE* edge, double si
     return true;
 }
 
+// A piece of the strip between two faces' trims: a point of it, the unit
+// normals of both faces there and its area.
+struct TrimStrip {
+    double S[3], N[3], N2[3], area;
+};
+
 // How far the region a trimmed loop bounds in the parameter plane can be
 // from the one its 3-D edges bound: for every trimmed edge with a 3-D
 // curve, the distance from the surface point over its parameter curve to
@@ -760,11 +770,13 @@ bool TwinPointAcross(NK_CURVE* pedge, NK_SURFACE* srf, NK_CURVE* edge, double si
 // point over the twin's parameter curve on the twin's surface instead,
 // across the edge (its part along the edge left out), for each pair once:
 // the width of the gap or overlap between the two faces, which is what
-// moves a closed shell's volume; both trims may follow each other closely
-// while straying from the edge together (the seam of the two-face ball, a
-// fitted conic 1e-7 off its circle, the faces 1e-10 off each other).
+// moves a closed shell's volume. On the seam of the two-face ball both
+// trims stray from the edge by up to 1e-7 and from each other by up to
+// 8e-8 between the points where they meet: strips of overlap and of gap
+// whose sum moved a ball of radius 1.3 by 2.5e-9.
 // Sampled at eight steps per span.
-double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf, bool to_twin)
+double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf, bool to_twin,
+                         std::vector<TrimStrip>* strips)
 {
     const int kSteps = 8;
     double sum = 0.0;
@@ -796,15 +808,25 @@ double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf, bool to_twin)
                     if (!to_twin && nk_crv_pt_param(edge, S, 20, &s) < 0 &&
                         nk_crv_pt_param(edge, S, 0, &s) < 0)
                         break;
+                    double N[3] = {0, 0, 0}, N2[3] = {0, 0, 0}, tuv[2] = {0, 0};
                     if (to_twin) {
-                        if (!TwinPointAcross(tw->pedge, twin_srf, edge, twin_sign, s, S, C)) break;
+                        if (!TwinPointAcross(tw->pedge, twin_srf, edge, twin_sign, s, S, C, tuv))
+                            break;
+                        if (nk_eval2_nrm(uv[0], uv[1], srf, 1, N) < 0 ||
+                            nk_eval2_nrm(tuv[0], tuv[1], twin_srf, 1, N2) < 0)
+                            break;
                     } else if (nk_eval1_0(s, edge, C) < 0) {
                         break;
                     }
                     const double d = std::hypot(S[0] - C[0], S[1] - C[1], S[2] - C[2]);
-                    if (k > 0)
-                        sum += 0.5 * (d + prevd) *
-                               std::hypot(S[0] - prevS[0], S[1] - prevS[1], S[2] - prevS[2]);
+                    if (k > 0) {
+                        const double area = 0.5 * (d + prevd) *
+                            std::hypot(S[0] - prevS[0], S[1] - prevS[1], S[2] - prevS[2]);
+                        sum += area;
+                        if (strips && area > 0)
+                            strips->push_back({{S[0], S[1], S[2]}, {N[0], N[1], N[2]},
+                                               {N2[0], N2[1], N2[2]}, area});
+                    }
                     prevd = d;
                     std::copy(S, S + 3, prevS);
                 }
@@ -816,24 +838,26 @@ double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf, bool to_twin)
     return sum;
 }
 
-double FaceTrimDeviation(NK_FACE* face, bool to_twin = false)
+double FaceTrimDeviation(NK_FACE* face, bool to_twin = false,
+                         std::vector<TrimStrip>* strips = nullptr)
 {
     double sum = 0.0;
     NK_BOUNDARY* b = face ? face->bnd0 : nullptr;
     if (!b || !face->srf) return 0.0;
     do {
-        if (b->te0 && nk_bnd_is_domain(b) == 0) sum += LoopTrimDeviation(b, face->srf, to_twin);
+        if (b->te0 && nk_bnd_is_domain(b) == 0) sum += LoopTrimDeviation(b, face->srf, to_twin, strips);
         b = b->next;
     } while (b && b != face->bnd0);
     return sum;
 }
 
-double ShellTrimDeviation(NK_SHELL* sh, bool to_twin = false)
+double ShellTrimDeviation(NK_SHELL* sh, bool to_twin = false,
+                          std::vector<TrimStrip>* strips = nullptr)
 {
     double sum = 0.0;
     NK_FACE* f = sh ? sh->face0 : nullptr;
     while (f) {
-        sum += FaceTrimDeviation(f, to_twin);
+        sum += FaceTrimDeviation(f, to_twin, strips);
         f = f->next != sh->face0 ? f->next : nullptr;
     }
     return sum;
@@ -928,15 +952,17 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
     double m[kMaxComp] = {}, e[kMaxComp] = {}, errors[4] = {0, 0, 0, 0};
     // The integration covers the regions the trims bound in the parameter
     // planes; where the trims of two faces meeting at an edge stray from
-    // each other (a few 1e-10 on the seam of a ball) the faces miss or
-    // overlap by a strip of that width along the edge, whose points lie
-    // within rho of R: the volume's sum moves by at most rho times the
-    // strip's area, the moments' by rho^2 times it.
-    double trims = 0.0;
+    // each other (up to 8e-8 on the seam of a ball) the faces miss or
+    // overlap by a strip of that width along the edge, lying on one face
+    // or the other: the volume's sum moves by at most the strip's flux
+    // (S - R) . N by either face's normal, the moments' by that times
+    // |S_i - R_i|. Against R alone the bound passed the volume of a ball's
+    // cap 1e-6 high, whose faces meet at a grazing angle.
+    std::vector<TrimStrip> strips;
     {
         NK_SHELL* s = part->oshell;
         do {
-            trims += ShellTrimDeviation(s, true);
+            ShellTrimDeviation(s, true, &strips);
             s = s->next;
         } while (s && s != part->oshell);
     }
@@ -956,7 +982,7 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
     // more, and is kept where it does, down to 1e-10; below that (a thin
     // solid far out, asked for a share of its own square) no integration
     // could reach it, and each measure ran to its last level.
-    double last = 0.0;
+    double last = 0.0, verr = 0.0, cerr = 0.0;
     for (int pass = 0, extra = 0; pass < 2; ++pass) {
         double V0, S, So;
         if (pass == 0) {
@@ -965,15 +991,15 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
             S = 0.0;
             So = corners;
         } else {
-            V0 = *volume - *volume_err;
+            V0 = *volume - verr;
             if (!(V0 > 0.0) && *volume > 0.0 && extra < 2) {
                 V0 = std::min(*volume, 1e-3 * last);
                 ++extra;
                 --pass;
             }
             const double ms = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]);
-            S = ms + V0 * *centroid_err;
-            So = ms + V0 * Rsum + *centroid_err;
+            S = ms + V0 * cerr;
+            So = ms + V0 * Rsum + cerr;
             for (int i = 0; i < 3; ++i) R[i] = std::clamp(centroid[i], box->min[i], box->max[i]);
         }
         if (!(V0 > 0.0)) return 2;
@@ -989,20 +1015,6 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         const double rel_tol[kMaxComp] = {tm, tm, tm, tm, 1.0, 1.0, 1.0};
         if (GI_IntegratePartN(part, MomentIntegrand, R, kMaxComp, abs_tol, rel_tol, 1, m, e) == 2)
             return 2;
-        // The integration's own errors decide whether another pass helps;
-        // the trims' strips no pass can narrow, so they only widen what is
-        // reported.
-        double settled[4];
-        if (GI_MomentsToCentroid(m, R, e, centroid, volume, settled) != 0) return 2;
-        double rho = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const double far = std::max(std::fabs(box->max[i] - R[i]), std::fabs(R[i] - box->min[i]));
-            rho += far * far;
-        }
-        rho = std::sqrt(rho);
-        for (int i = 0; i < 3; ++i) e[i] += rho * rho * trims;
-        e[3] += rho * trims;
-        GI_MomentsToCentroid(m, R, e, centroid, volume, errors);
         // Where the faces' trims leave gaps, the sums depend on the point
         // they are taken about by that point's product with the gaps'
         // vector area A, a third of it in the volume: for gaps anywhere in
@@ -1018,14 +1030,27 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
             evident += half[i] * std::max(0.0, std::fabs(m[4 + i]) - e[4 + i]);
             reach += half[i];
         }
-        *volume_err = errors[3] + gaps / 3.0;
-        *centroid_err = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]) +
+        // These errors steer the next pass. The trims' strips no pass can
+        // narrow (and on a thin solid meeting at a grazing angle their bound
+        // may pass its volume): they only widen what is reported.
+        if (GI_MomentsToCentroid(m, R, e, centroid, volume, errors) != 0) return 2;
+        verr = errors[3] + gaps / 3.0;
+        cerr = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]) +
+               reach * evident / *volume;
+        for (const TrimStrip& t : strips) {
+            const double d[3] = {t.S[0] - R[0], t.S[1] - R[1], t.S[2] - R[2]};
+            const double w = std::max(std::fabs(d[0] * t.N[0] + d[1] * t.N[1] + d[2] * t.N[2]),
+                                      std::fabs(d[0] * t.N2[0] + d[1] * t.N2[1] + d[2] * t.N2[2]));
+            e[3] += w * t.area;
+            for (int i = 0; i < 3; ++i) e[i] += std::fabs(d[i]) * w * t.area;
+        }
+        double reported[4];
+        GI_MomentsToCentroid(m, R, e, centroid, volume, reported);
+        *volume_err = reported[3] + gaps / 3.0;
+        *centroid_err = std::fabs(reported[0]) + std::fabs(reported[1]) + std::fabs(reported[2]) +
                         reach * evident / *volume;
         if (*centroid_err <= accuracy) return 0;
-        if (std::fabs(settled[0]) + std::fabs(settled[1]) + std::fabs(settled[2]) +
-                reach * evident / *volume <=
-            accuracy)
-            return 1;
+        if (cerr <= accuracy) return 1;
     }
     return 1;
 }
