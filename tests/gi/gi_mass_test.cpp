@@ -270,9 +270,7 @@ TEST_F(NkScene, ThinSolidsMeasuredWithinTheirReportedErrors)
         const Mass m = Measure(t.sh, accuracy);
         EXPECT_EQ(m.code, exact ? 0 : 1) << t.name;
         EXPECT_LE(std::fabs(m.volume - t.volume), m.verr + 1e-15 * t.volume) << t.name;
-        // The booleans' trims lie some 1e-10 off each other: a strip that
-        // wide along the lens's rim bounds its volume's error to 1e-4 of it.
-        EXPECT_LE(m.verr, (exact ? 1e-9 : 1e-4) * t.volume) << t.name;
+        EXPECT_LE(m.verr, (exact ? 1e-9 : 1e-5) * t.volume) << t.name;
         double cerr = 0;
         for (int i = 0; i < 3; ++i) cerr += std::fabs(m.c[i] - t.c[i]);
         EXPECT_LE(cerr, m.cerr) << t.name;
