@@ -131,6 +131,13 @@ int AskRadius(const double* center, const AxisFrame* plane, const char* prompt,
     return r == GP_NUMBER ? 2 : 1;
 }
 
+// A radius below 1e-6 makes no circle (its points coincide): says so, 0.
+static int RefuseRadius(double radius)
+{
+    ConsolePrint("A radius of %g can't be used (it must be at least %g): nothing was made.\n", radius, 1e-6);
+    return 0;
+}
+
 int GetCircleRadius(const double* center, CircleSpec* out, const char* prompt, int zero_allowed)
 {
     CirclePreview preview = {};
@@ -148,11 +155,8 @@ int GetCircleRadius(const double* center, CircleSpec* out, const char* prompt, i
         r == 2 ? (ActiveViewport ? ActiveViewport->cplane : WorldPlane) : gp.plane;
     // Said, since the command ends with nothing made: a picked or typed
     // point on the centre (or straight above it) gives the radius 0.
-    if (radius < 0 || (!zero_allowed && radius < 1e-6)) {
-        ConsolePrint("A radius of %g can't be used (it must be at least %s): nothing was made.\n",
-                     radius, zero_allowed ? "0" : "1e-06");
-        return 0;
-    }
+    if (radius < 0) return 0;
+    if (!zero_allowed && radius < 1e-6) return RefuseRadius(radius);
     SetCircle(out, center, frame.x, frame.y, radius);
     return 1;
 }
@@ -299,7 +303,7 @@ int GetCircleOnCurveRadius(void* curve, const double* point, CircleSpec* out, co
                    &radius))
         return 0;
     radius = std::fabs(radius);
-    if (!zero_allowed && radius < 1e-6) return 0;
+    if (!zero_allowed && radius < 1e-6) return RefuseRadius(radius);
     SetCircle(out, frame.origin, frame.x, frame.y, radius);
     return 1;
 }

@@ -127,7 +127,7 @@ int DirCommand(void)
     } else if (s.kind == NK_FACE_ID) {
         offered = ((NK_FACE*)s.object)->owner == nullptr;
     } else if (s.kind == NK_SHELL_ID) {
-        offered = ((NK_SHELL*)s.object)->outer == 0;
+        offered = !GI_IsClosedSolid(s.object);
         s.face = ShellFaceAt(s.object, go.viewport, go.screen);
         NK_FACE* hint = nullptr;
         double uv[2], Q[3], d = 0;

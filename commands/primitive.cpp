@@ -2,6 +2,7 @@
 // cones, tubes, boxes, spheres and tori) with their outline previews, the
 // kernel solid builders and the primitive commands.
 #include "commands/commands.h"
+#include "gi/gi.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
@@ -11,6 +12,17 @@
 // ---- outline previews ----------------------------------------------------------------
 
 enum PrimitiveKind { PRIM_CYLINDER, PRIM_CONE, PRIM_TCONE, PRIM_TUBE, PRIM_BOX, PRIM_TORUS };
+
+// The least height, radius or wall the inputs take: below the kernel's
+// distance tolerance a primitive's sides or ends would be one.
+const double kMinSize = 1e-6;
+
+// Says why a size typed or picked makes no solid: 0.
+static int RefuseSize(const char* what)
+{
+    ConsolePrint("The %s must be at least %g.\n", what, kMinSize);
+    return 0;
+}
 
 // The record a primitive question fills from the cursor, drawn while valid,
 // with a marker at the base point and the cursor marker at the top point.
@@ -96,7 +108,7 @@ static int AskAxisEnd(PrimitiveInput* in)
     gp.draw_callback = AxisFeedback;
     gp.user_data = in;
     if (GetPoint(&gp) != GP_POINT) return 0;
-    return AxisFromPoint(in, gp.point);
+    return AxisFromPoint(in, gp.point) || RefuseSize("height");
 }
 
 // ---- the height along the normal ------------------------------------------------------------
@@ -141,7 +153,7 @@ static int AskHeight(PrimitiveInput* in, const AxisFrame* frame, const double* f
     gp.draw_callback = HeightFeedback;
     gp.user_data = &h;
     if (GetPoint(&gp) != GP_POINT) return 0;
-    return HeightFromPoint(&h, gp.point);
+    return HeightFromPoint(&h, gp.point) || RefuseSize("height");
 }
 
 // A negative height made positive by negating the y axis (which reverses
@@ -244,7 +256,7 @@ static int SetTwoRadii(PrimitiveInput* in, const CircleSpec* first, const Circle
 {
     double r1 = first->radius, r2 = second->radius;
     if (in->kind == PRIM_TCONE) {
-        if (!(r1 >= 1e-6) && !(r2 >= 1e-6)) return 0;
+        if (!(r1 >= kMinSize) && !(r2 >= kMinSize)) return RefuseSize("larger radius");
     } else if (r2 < r1) {
         const double t = r1;
         r1 = r2;
@@ -408,7 +420,13 @@ int GetTorus(TorusSpec* out)
     if (!r) return 0;
     // A picked point: its distance from the centre circle.
     if (r == 1) minor = std::fabs(minor - c->radius);
-    if (!(minor >= 1e-6)) return 0;
+    if (!(minor >= kMinSize)) return RefuseSize("second radius");
+    // A tube as wide as the hole or wider meets itself on the axis: no
+    // solid.
+    if (!(c->radius - minor >= kMinSize)) {
+        ConsolePrint("The second radius must be smaller than the first radius.\n");
+        return 0;
+    }
     *out = in.torus;
     out->minor = minor;
     return 1;
@@ -503,75 +521,89 @@ void* NewTorusSolid(const TorusSpec* t)
 
 // ---- commands ------------------------------------------------------------------------------------------
 
+// Whether the kernel object bounds a solid: a shell or face by the one
+// test of closedness, a surface (a torus, the polar sphere) as the shell
+// the scene makes of it.
+static bool IsSolid(void* ob)
+{
+    if (!ob || nk_ob_rec(ob) != NK_SURFACE_ID) return GI_IsClosedSolid(ob);
+    NK_SHELL* sh = nullptr;
+    const bool closed = nk_ob_to_sh(ob, &sh) == 0 && GI_IsClosedSolid(sh);
+    nk_free((void**)&sh);
+    return closed;
+}
+
 // Each command: its input, then the solid added when one could be built.
+// An object that is no closed solid (a cylinder too low for its caps to
+// be sewn on) is freed and the command says so, `failure` naming the
+// shape.
 template <typename Shape>
-static int AddSolid(int (*input)(Shape*), void* (*build)(const Shape*))
+static int AddSolid(int (*input)(Shape*), void* (*build)(const Shape*), const char* failure)
 {
     Shape shape;
     if (!input(&shape)) return 0;
     void* ob = build(&shape);
-    if (ob) AddToScene(ob);
+    if (IsSolid(ob)) {
+        AddToScene(ob);
+        return 1;
+    }
+    nk_free(&ob);
+    ConsolePrint("%s\n", failure);
     return 1;
 }
 
 int CylinderCommand(void)
 {
-    return AddSolid(GetCylinder, NewCylinderSolid);
+    return AddSolid(GetCylinder, NewCylinderSolid, "Unable to create a closed cylinder of that size.");
 }
 
 int ConeCommand(void)
 {
-    return AddSolid(GetCone, NewConeSolid);
+    return AddSolid(GetCone, NewConeSolid, "Unable to create a closed cone of that size.");
 }
 
 int TruncatedConeCommand(void)
 {
-    return AddSolid(GetTruncatedCone, NewTruncatedConeSolid);
+    return AddSolid(GetTruncatedCone, NewTruncatedConeSolid,
+                    "Unable to create a closed truncated cone of that size.");
 }
 
 int TubeCommand(void)
 {
-    TwoRadiusSpec tube;
-    if (!GetTube(&tube)) return 0;
-    void* ob = NewTubeSolid(&tube);
-    if (ob)
-        AddToScene(ob);
-    else
-        ConsolePrint("Unable to create a tube with those radii.\n");
-    return 1;
+    return AddSolid(GetTube, NewTubeSolid, "Unable to create a tube with those radii.");
 }
 
 int BoxCommand(void)
 {
-    return AddSolid(GetBox, NewBoxSolid);
+    return AddSolid(GetBox, NewBoxSolid, "Unable to create a closed box of that size.");
 }
 
 int ThreeBoxCommand(void)
 {
-    return AddSolid(GetThreePointBox, NewBoxSolid);
+    return AddSolid(GetThreePointBox, NewBoxSolid, "Unable to create a closed box of that size.");
 }
 
 int SphereCommand(void)
 {
-    return AddSolid(GetSphere, NewSphereSolid);
+    return AddSolid(GetSphere, NewSphereSolid, "Unable to create a sphere of that size.");
 }
 
 int TwoSphereCommand(void)
 {
-    return AddSolid(GetTwoPointSphere, NewSphereSolid);
+    return AddSolid(GetTwoPointSphere, NewSphereSolid, "Unable to create a sphere of that size.");
 }
 
 int ThreeSphereCommand(void)
 {
-    return AddSolid(GetThreePointSphere, NewSphereSolid);
+    return AddSolid(GetThreePointSphere, NewSphereSolid, "Unable to create a sphere of that size.");
 }
 
 int PolarSphereCommand(void)
 {
-    return AddSolid(GetSphere, NewPolarSphereSolid);
+    return AddSolid(GetSphere, NewPolarSphereSolid, "Unable to create a sphere of that size.");
 }
 
 int TorusCommand(void)
 {
-    return AddSolid(GetTorus, NewTorusSolid);
+    return AddSolid(GetTorus, NewTorusSolid, "Unable to create a torus of that size.");
 }

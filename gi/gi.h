@@ -310,11 +310,19 @@ int GI_MomentsToCentroid(const double* m, const double* R, const double* e, doub
 // Volume and centroid of the closed shell of part, in up to two passes
 // whose tolerances come from the box and then from the first estimate: 0
 // when the centroid error is at most accuracy, 1 when not, 2 on failure.
+// The errors cover the integration's and the strips where neighbouring
+// faces' trims stray from each other.
 int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* volume,
                       double* centroid_err, double* volume_err);
 // The volume of the closed shell sh alone (its ring links are set aside
 // while it is measured) by GI_VolumeCentroid: its code, 2 on failure.
 int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume);
+// 1 when ob is a face or shell that bounds a solid: it has faces, and every
+// trimmed edge that carries a 3-D curve has a twin (an edge along a pole
+// carries none), the test the kernel's capping and booleans make; else 0.
+// Every command and pick filter that asks whether an object is closed asks
+// this, whatever the shell's stored outer flag says.
+int GI_IsClosedSolid(void* ob);
 
 struct NK_CURVE;
 // gi_measure.cpp: the curves "cob" collects: count of capacity (50 at

@@ -713,12 +713,70 @@ void MomentIntegrand(const double* S, const double* Su, const double* Sv, void* 
 
 namespace {
 
+// The point of the twin's side across the edge from S (s its parameter on
+// the edge): over the twin's parameter curve at the matching parameter,
+// moved along the curve by secant steps until it lies in the plane through
+// S normal to the edge. The parameter curves need not run in step with the
+// edge (the conics of the ball's seam drift along it by a thousandth of a
+// span), and a point behind or ahead would count the curve's bend as a
+// gap. False when the twin's side cannot be evaluated.
+bool TwinPointAcross(NK_CURVE* pedge, NK_SURFACE* srf, NK_CURVE* edge, double sign, double s,
+                     const double* S, double* C, double* uv_at)
+{
+    double T[3];
+    const bool tangent = nk_tan1(s, edge, T) >= 0;
+    double uv[3] = {0, 0, 0};
+    auto at = [&](double t, double* P, double* along) {
+        if (nk_eval1_0(t, pedge, uv) < 0 || nk_eval2_0(uv[0], uv[1], srf, P) < 0) return false;
+        *along = tangent ? (P[0] - S[0]) * T[0] + (P[1] - S[1]) * T[1] + (P[2] - S[2]) * T[2] : 0;
+        return true;
+    };
+    double dom[2];
+    if (nk_crv_domain(pedge, dom) != 0) return false;
+    double t = std::clamp(sign * s, dom[0], dom[1]), f = 0;
+    if (!at(t, C, &f)) return false;
+    uv_at[0] = uv[0];
+    uv_at[1] = uv[1];
+    const double h = 1e-6 * (dom[1] - dom[0]);
+    for (int it = 0; it < 3 && tangent && f != 0; ++it) {
+        double P[3], g = 0;
+        const double t1 = t + (t + h <= dom[1] ? h : -h);
+        if (!at(t1, P, &g) || g == f) break;
+        const double next = std::clamp(t - f * (t1 - t) / (g - f), dom[0], dom[1]);
+        double Q[3], fq = 0;
+        if (!at(next, Q, &fq) || !(std::fabs(fq) < std::fabs(f))) break;
+        uv_at[0] = uv[0];
+        uv_at[1] = uv[1];
+        t = next;
+        f = fq;
+        std::copy(Q, Q + 3, C);
+    }
+    // What is left along the edge is not the gap.
+    for (int i = 0; i < 3 && tangent; ++i) C[i] -= f * T[i];
+    return true;
+}
+
+// A piece of the strip between two faces' trims: a point of it, the unit
+// normals of both faces there and its area.
+struct TrimStrip {
+    double S[3], N[3], N2[3], area;
+};
+
 // How far the region a trimmed loop bounds in the parameter plane can be
 // from the one its 3-D edges bound: for every trimmed edge with a 3-D
 // curve, the distance from the surface point over its parameter curve to
 // the 3-D curve, integrated along the edge (the strip between the two
-// boundaries has at most that area). Sampled at eight steps per span.
-double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
+// boundaries has at most that area). With to_twin, the distance is to the
+// point over the twin's parameter curve on the twin's surface instead,
+// across the edge (its part along the edge left out), for each pair once:
+// the width of the gap or overlap between the two faces, which is what
+// moves a closed shell's volume. On the seam of the two-face ball both
+// trims stray from the edge by up to 1e-7 and from each other by up to
+// 8e-8 between the points where they meet: strips of overlap and of gap
+// whose sum moved a ball of radius 1.3 by 2.5e-9.
+// Sampled at eight steps per span.
+double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf, bool to_twin,
+                         std::vector<TrimStrip>* strips)
 {
     const int kSteps = 8;
     double sum = 0.0;
@@ -726,9 +784,14 @@ double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
     do {
         NK_CURVE* edge = te->edge ? te->edge : te->twin ? te->twin->edge : nullptr;
         NK_CURVE* pe = te->pedge;
+        NK_TEDGE* tw = te->twin;
+        NK_SURFACE* twin_srf =
+            tw && tw->owner && tw->owner->owner ? tw->owner->owner->srf : nullptr;
+        const bool measured = to_twin ? te->edge && tw && tw->pedge && twin_srf : edge != nullptr;
         double dom[2];
-        if (edge && pe && pe->bs0 && nk_crv_domain(edge, dom) == 0) {
+        if (measured && pe && pe->bs0 && nk_crv_domain(edge, dom) == 0) {
             const double sign = te->revedge ? -1.0 : 1.0;
+            const double twin_sign = tw && tw->revedge ? -1.0 : 1.0;
             NK_SPLINE* bs = pe->bs0;
             do {
                 if (bs->dim < 2 || !bs->node0 || !bs->noden) break;
@@ -738,14 +801,32 @@ double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
                     const double t = a + (b - a) * k / kSteps;
                     double uv[3] = {0, 0, 0}, S[3], C[3];
                     if (nk_eval1_0(t, bs, uv) < 0 || nk_eval2_0(uv[0], uv[1], srf, S) < 0) break;
+                    // The twin's side is found from the edge's parameter of
+                    // the point as the trims carry it, without projecting
+                    // onto the edge: its steps across make up the drift.
                     double s = std::clamp(sign * t, dom[0], dom[1]);
-                    if (nk_crv_pt_param(edge, S, 20, &s) < 0 && nk_crv_pt_param(edge, S, 0, &s) < 0)
+                    if (!to_twin && nk_crv_pt_param(edge, S, 20, &s) < 0 &&
+                        nk_crv_pt_param(edge, S, 0, &s) < 0)
                         break;
-                    if (nk_eval1_0(s, edge, C) < 0) break;
+                    double N[3] = {0, 0, 0}, N2[3] = {0, 0, 0}, tuv[2] = {0, 0};
+                    if (to_twin) {
+                        if (!TwinPointAcross(tw->pedge, twin_srf, edge, twin_sign, s, S, C, tuv))
+                            break;
+                        if (nk_eval2_nrm(uv[0], uv[1], srf, 1, N) < 0 ||
+                            nk_eval2_nrm(tuv[0], tuv[1], twin_srf, 1, N2) < 0)
+                            break;
+                    } else if (nk_eval1_0(s, edge, C) < 0) {
+                        break;
+                    }
                     const double d = std::hypot(S[0] - C[0], S[1] - C[1], S[2] - C[2]);
-                    if (k > 0)
-                        sum += 0.5 * (d + prevd) *
-                               std::hypot(S[0] - prevS[0], S[1] - prevS[1], S[2] - prevS[2]);
+                    if (k > 0) {
+                        const double area = 0.5 * (d + prevd) *
+                            std::hypot(S[0] - prevS[0], S[1] - prevS[1], S[2] - prevS[2]);
+                        sum += area;
+                        if (strips && area > 0)
+                            strips->push_back({{S[0], S[1], S[2]}, {N[0], N[1], N[2]},
+                                               {N2[0], N2[1], N2[2]}, area});
+                    }
                     prevd = d;
                     std::copy(S, S + 3, prevS);
                 }
@@ -757,15 +838,28 @@ double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
     return sum;
 }
 
-double FaceTrimDeviation(NK_FACE* face)
+double FaceTrimDeviation(NK_FACE* face, bool to_twin = false,
+                         std::vector<TrimStrip>* strips = nullptr)
 {
     double sum = 0.0;
     NK_BOUNDARY* b = face ? face->bnd0 : nullptr;
     if (!b || !face->srf) return 0.0;
     do {
-        if (b->te0 && nk_bnd_is_domain(b) == 0) sum += LoopTrimDeviation(b, face->srf);
+        if (b->te0 && nk_bnd_is_domain(b) == 0) sum += LoopTrimDeviation(b, face->srf, to_twin, strips);
         b = b->next;
     } while (b && b != face->bnd0);
+    return sum;
+}
+
+double ShellTrimDeviation(NK_SHELL* sh, bool to_twin = false,
+                          std::vector<TrimStrip>* strips = nullptr)
+{
+    double sum = 0.0;
+    NK_FACE* f = sh ? sh->face0 : nullptr;
+    while (f) {
+        sum += FaceTrimDeviation(f, to_twin, strips);
+        f = f->next != sh->face0 ? f->next : nullptr;
+    }
     return sum;
 }
 
@@ -816,13 +910,7 @@ int GI_ShellArea(NK_SHELL* sh, double abs_tol, double rel_tol, double* area, dou
             return GI_IntegrateShell(sh, AreaIntegrand, nullptr, a, rel, 0, v, e);
         },
         abs_tol, rel_tol, area, err);
-    if (r != 2 && sh) {
-        NK_FACE* f = sh->face0;
-        do {
-            *err += FaceTrimDeviation(f);
-            f = f ? f->next : nullptr;
-        } while (f && f != sh->face0);
-    }
+    if (r != 2) *err += ShellTrimDeviation(sh);
     return r;
 }
 
@@ -862,6 +950,22 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         Rsum += std::fabs(R[i]);
     }
     double m[kMaxComp] = {}, e[kMaxComp] = {}, errors[4] = {0, 0, 0, 0};
+    // The integration covers the regions the trims bound in the parameter
+    // planes; where the trims of two faces meeting at an edge stray from
+    // each other (up to 8e-8 on the seam of a ball) the faces miss or
+    // overlap by a strip of that width along the edge, lying on one face
+    // or the other: the volume's sum moves by at most the strip's flux
+    // (S - R) . N by either face's normal, the moments' by that times
+    // |S_i - R_i|. Against R alone the bound passed the volume of a ball's
+    // cap 1e-6 high, whose faces meet at a grazing angle.
+    std::vector<TrimStrip> strips;
+    {
+        NK_SHELL* s = part->oshell;
+        do {
+            ShellTrimDeviation(s, true, &strips);
+            s = s->next;
+        } while (s && s != part->oshell);
+    }
     // The first pass measures against the box's volume, the second against
     // the volume found less its error. A thin solid in a large box (a ring
     // where two tori overlap) can come out of the first pass with an error
@@ -878,7 +982,7 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
     // more, and is kept where it does, down to 1e-10; below that (a thin
     // solid far out, asked for a share of its own square) no integration
     // could reach it, and each measure ran to its last level.
-    double last = 0.0;
+    double last = 0.0, verr = 0.0, cerr = 0.0;
     for (int pass = 0, extra = 0; pass < 2; ++pass) {
         double V0, S, So;
         if (pass == 0) {
@@ -887,15 +991,15 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
             S = 0.0;
             So = corners;
         } else {
-            V0 = *volume - *volume_err;
+            V0 = *volume - verr;
             if (!(V0 > 0.0) && *volume > 0.0 && extra < 2) {
                 V0 = std::min(*volume, 1e-3 * last);
                 ++extra;
                 --pass;
             }
             const double ms = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]);
-            S = ms + V0 * *centroid_err;
-            So = ms + V0 * Rsum + *centroid_err;
+            S = ms + V0 * cerr;
+            So = ms + V0 * Rsum + cerr;
             for (int i = 0; i < 3; ++i) R[i] = std::clamp(centroid[i], box->min[i], box->max[i]);
         }
         if (!(V0 > 0.0)) return 2;
@@ -911,7 +1015,6 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         const double rel_tol[kMaxComp] = {tm, tm, tm, tm, 1.0, 1.0, 1.0};
         if (GI_IntegratePartN(part, MomentIntegrand, R, kMaxComp, abs_tol, rel_tol, 1, m, e) == 2)
             return 2;
-        if (GI_MomentsToCentroid(m, R, e, centroid, volume, errors) != 0) return 2;
         // Where the faces' trims leave gaps, the sums depend on the point
         // they are taken about by that point's product with the gaps'
         // vector area A, a third of it in the volume: for gaps anywhere in
@@ -927,10 +1030,27 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
             evident += half[i] * std::max(0.0, std::fabs(m[4 + i]) - e[4 + i]);
             reach += half[i];
         }
-        *volume_err = errors[3] + gaps / 3.0;
-        *centroid_err = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]) +
+        // These errors steer the next pass. The trims' strips no pass can
+        // narrow (and on a thin solid meeting at a grazing angle their bound
+        // may pass its volume): they only widen what is reported.
+        if (GI_MomentsToCentroid(m, R, e, centroid, volume, errors) != 0) return 2;
+        verr = errors[3] + gaps / 3.0;
+        cerr = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]) +
+               reach * evident / *volume;
+        for (const TrimStrip& t : strips) {
+            const double d[3] = {t.S[0] - R[0], t.S[1] - R[1], t.S[2] - R[2]};
+            const double w = std::max(std::fabs(d[0] * t.N[0] + d[1] * t.N[1] + d[2] * t.N[2]),
+                                      std::fabs(d[0] * t.N2[0] + d[1] * t.N2[1] + d[2] * t.N2[2]));
+            e[3] += w * t.area;
+            for (int i = 0; i < 3; ++i) e[i] += std::fabs(d[i]) * w * t.area;
+        }
+        double reported[4];
+        GI_MomentsToCentroid(m, R, e, centroid, volume, reported);
+        *volume_err = reported[3] + gaps / 3.0;
+        *centroid_err = std::fabs(reported[0]) + std::fabs(reported[1]) + std::fabs(reported[2]) +
                         reach * evident / *volume;
         if (*centroid_err <= accuracy) return 0;
+        if (cerr <= accuracy) return 1;
     }
     return 1;
 }
@@ -952,25 +1072,19 @@ int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume)
     return r;
 }
 
-namespace {
-
-// Whether every trimmed edge of the face has a partner: a face closed on
-// itself, such as a whole sphere or torus.
-bool FaceIsClosed(NK_FACE* face)
+int GI_IsClosedSolid(void* ob)
 {
-    NK_BOUNDARY* b = face->bnd0;
-    if (!b) return false;
-    do {
-        NK_TEDGE* te = b->te0;
-        if (!te) return false;
-        do {
-            if (!te->twin) return false;
-            te = te->next;
-        } while (te && te != b->te0);
-        b = b->next;
-    } while (b && b != face->bnd0);
-    return true;
+    switch (ob ? nk_ob_rec(ob) : 0) {
+    case NK_FACE_ID:
+        return ((NK_FACE*)ob)->bnd0 && nk_face_unpaired_te((NK_FACE*)ob, 1) == 0;
+    case NK_SHELL_ID:
+        return ((NK_SHELL*)ob)->face0 && nk_sh_unpaired_te((NK_SHELL*)ob, 1) == 0;
+    default:
+        return 0;
+    }
 }
+
+namespace {
 
 double DistanceTolerance()
 {
@@ -1019,10 +1133,9 @@ int GI_Cmd_volume(void)
         // nor the scene shell is relinked.
         NK_SHELL temp_shell = {};
         NK_SHELL* sh = nullptr;
-        if (id == NK_SHELL_ID) {
+        if (GI_IsClosedSolid(ob) && id == NK_SHELL_ID) {
             sh = (NK_SHELL*)ob;
-            if (sh->outer == 0) sh = nullptr;
-        } else if (id == NK_FACE_ID && FaceIsClosed((NK_FACE*)ob)) {
+        } else if (GI_IsClosedSolid(ob)) {
             temp_shell.rec = NK_SHELL_ID;
             temp_shell.next = temp_shell.prev = &temp_shell;
             temp_shell.outer = 1;

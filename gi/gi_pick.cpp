@@ -229,8 +229,8 @@ int FilterFace(uint32_t mask, NK_FACE* face)
 
 int FilterShell(uint32_t mask, NK_SHELL* sh)
 {
-    if ((mask & 0x8000000) && sh->outer == 0) return 0;
-    if ((mask & 0x4000000) && sh->outer != 0) return 0;
+    if ((mask & 0x8000000) && !GI_IsClosedSolid(sh)) return 0;
+    if ((mask & 0x4000000) && GI_IsClosedSolid(sh)) return 0;
     if ((mask & 0x10000000) && nk_count(sh) != 1) return 0;
     return 1;
 }

@@ -34,19 +34,6 @@ int CancelSLC(void)
     return 0;
 }
 
-// 1 when the picked object is a closed face or a closed shell.
-int IsClosedSLCObject(void* ob)
-{
-    switch (nk_ob_rec(ob)) {
-    case NK_FACE_ID:
-        return nk_face_unpaired_te((NK_FACE*)ob, 1) == 0;
-    case NK_SHELL_ID:
-        return ((NK_SHELL*)ob)->outer != 0;
-    default:
-        return 0;
-    }
-}
-
 // The curves of a section list, taken out of it (the list is freed).
 std::vector<NK_CURVE*> TakeSectionCurves(NK_LIST* list)
 {
@@ -118,7 +105,7 @@ int GI_Cmd_writeslc(void)
             return CancelSLC();
         if (GI_GetCPlane(O, X, Y, Z) != 0)
             return CancelSLC();
-        if (IsClosedSLCObject(go.object)) {
+        if (GI_IsClosedSolid(go.object)) {
             ob = go.object;
             break;
         }

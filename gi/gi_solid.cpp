@@ -215,7 +215,7 @@ int GI_Cmd_cap(void)
     if (GI_PickOne(nullptr, 16, 0x4000000, &ob, nullptr) != 0) return GI_CancelCommand();
     NK_SHELL* sh = nullptr;
     if (nk_ob_to_sh(ob, &sh) != 0 || !sh) return GI_CancelCommand();
-    if (sh->outer != 0) {
+    if (GI_IsClosedSolid(sh)) {
         GI_Printf("This shell is already closed.");
         FreeObject(sh);
         return GI_CancelCommand();

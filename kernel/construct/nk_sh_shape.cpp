@@ -1,11 +1,13 @@
 // nk_sh_shape: the closed box shell: six plane faces, each bounded by the
 // four sides of its domain, twinned along the twelve edges of the box.
 #include "kernel/objects/nk_objects.h"
+#include "kernel/objects/nk_o_int.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
+#include <vector>
 
 // The side-th tedge of a face's outer loop.
 static NK_TEDGE* side_te(NK_FACE* f, int side)
@@ -96,6 +98,34 @@ int add_cap(NK_SHELL* sh, NK_FACE** face, double tol, int* err)
     return 0;
 }
 
+// Caps every free edge of the shell that closes on itself and lies in a
+// plane with a face of its own. The loops above are chained by their ends
+// 1.2e-4 apart, so the two end circles of a cylinder lower than that come
+// out as one loop that no plane holds; each circle alone is a loop.
+int cap_closed_edges(NK_SHELL* sh, double tol, double tol2, int* err)
+{
+    std::vector<NK_TEDGE*> open;
+    nk_ring_each(sh->face0, [&](void* f) {
+        std::vector<NK_TEDGE*> tes;
+        nk_face_tedges((NK_FACE*)f, tes);
+        for (NK_TEDGE* te : tes)
+            if (te->edge && !te->twin && nk_q_crv_closed(te->edge))
+                open.push_back(te);
+        return 0;
+    });
+    int count = 0;
+    for (NK_TEDGE* te : open) {
+        if (te->twin || *err)  // paired by an earlier cap
+            continue;
+        int code = 0;
+        NK_FACE* face = nk_face_planar_crv(te->edge, tol, tol2, &code, err);
+        if (!*err && face && code == 0)
+            count += add_cap(sh, &face, tol, err);
+        nk_free_face(&face);
+    }
+    return count;
+}
+
 }  // namespace
 
 int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2, int* err)
@@ -137,6 +167,8 @@ int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2, int* err)
         nk_free_face(&face);
     }
     nk_free_crvl(&loops);
+    if (!*ep && nk_sh_unpaired_te(sh, 1))
+        count += cap_closed_edges(sh, tol, tol2, ep);
     if (*ep)
         return -1;
     if (count > 0) {

@@ -616,6 +616,11 @@ NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)
         return nullptr;
     }
     nk_set_sh_box(sh);
+    // A surface whose ends meet the axis without being marked as poles (a
+    // profile revolved from a point of the axis to another) closes all the
+    // same: its flag follows its edges, as every closedness test does.
+    if (outer == 0 && !nk_sh_unpaired_te(sh, 1))
+        nk_set_sh_outer(sh);
     return sh;
 }
 

@@ -162,7 +162,9 @@ double nk_bs_length(NK_SPLINE* bs, double tol, int* nbad);
 // The span at piece->node (0 for a zero-length span); *bad 1 when the
 // integration did not converge.
 double nk_bs_span_length(NK_SPLINE* piece, double tol, int* bad);
-// The integral of the speed of the span at piece->node over [t0, t1].
+// The integral of the speed of the span at piece->node over [t0, t1] to
+// tol by Gauss-Legendre rules on halved intervals; *bad 1 (and 0
+// returned) when it does not settle.
 double nk_bs_span_integrate(NK_SPLINE* piece, double t0, double t1, double tol, int* bad);
 // |C'(t)| of the span at the node of data (an NK_SPLINE); the integrand.
 double nk_bs_speed(double t, void* data);

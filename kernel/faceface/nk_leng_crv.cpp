@@ -152,11 +152,73 @@ double nk_bs_span_length(NK_SPLINE* piece, double tol, int* bad)
     return nk_bs_span_integrate(piece, t0, t1, tol, bad);
 }
 
+namespace {
+
+// The 8-point Gauss-Legendre rule on [-1, 1]: nodes +-x[i], weights w[i].
+const double kGaussX[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                           0.9602898564975363};
+const double kGaussW[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                           0.1012285362903763};
+
+// The rule on [a, b]; NaN when the speed is not finite there.
+double gauss8(NK_SPLINE* piece, double a, double b)
+{
+    const double m = (a + b) / 2.0, r = (b - a) / 2.0;
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i)
+        sum += kGaussW[i] * (nk_bs_speed(m - r * kGaussX[i], piece) +
+                             nk_bs_speed(m + r * kGaussX[i], piece));
+    return std::isfinite(sum) ? sum * r : NAN;
+}
+
+}  // namespace
+
+// The rule on each interval against its sum on the two halves; an interval
+// whose two estimates differ by more than its share of tol (its length's
+// part of the span's) is halved in turn. Romberg's test of two
+// extrapolations on halved steps stopped early on the speed of a flat
+// conic, whose rise at a tip spans a ten-thousandth of its piece: an
+// ellipse of perimeter 8.00000011 asked to 1e-10 came out 8.00000073,
+// unflagged. The halving stops at 2^16 intervals (about 1.6 million
+// evaluations), which flags the span as not converged.
 double nk_bs_span_integrate(NK_SPLINE* piece, double t0, double t1, double tol, int* bad)
 {
+    struct Interval {
+        double a, b, whole;
+    };
+    const long kMaxIntervals = 1L << 16;
+    *bad = 0;
+    if (tol < 0x1p-52)
+        tol = 0x1p-52;
+    const double H = t1 - t0;
     double L = 0.0;
-    *bad = nk_romberg(nk_bs_speed, piece, t0, t1, tol, &L) != 0;
-    return *bad ? 0.0 : L;
+    long done = 0;
+    Interval stack[64];
+    int top = 0;
+    stack[top++] = {t0, t1, gauss8(piece, t0, t1)};
+    while (top > 0) {
+        const Interval iv = stack[--top];
+        const double m = (iv.a + iv.b) / 2.0;
+        const double left = gauss8(piece, iv.a, m), right = gauss8(piece, m, iv.b);
+        const double halves = left + right;
+        if (!std::isfinite(halves) || !std::isfinite(iv.whole)) {
+            *bad = 1;
+            return 0.0;
+        }
+        const double diff = std::fabs(halves - iv.whole);
+        if (diff <= tol * (iv.b - iv.a) / H || diff <= 8 * 0x1p-52 * std::fabs(halves) ||
+            !(m > iv.a && m < iv.b)) {
+            L += halves;
+            continue;
+        }
+        if (++done > kMaxIntervals || top + 2 > 64) {
+            *bad = 1;
+            return 0.0;
+        }
+        stack[top++] = {m, iv.b, right};
+        stack[top++] = {iv.a, m, left};
+    }
+    return L;
 }
 
 // Horner on the power coefficients c0 .. cm of the piece at node0: the

@@ -46,11 +46,14 @@ int nk_plane_3pts(const double* P0, const double* P1, const double* P2, NK_SURFA
 }
 
 // The open surface closed into a solid: 0 with the shell (the surface then
-// freed), or 1 with the open surface kept when capping fails.
+// freed), or 1 with the open surface kept when capping fails or leaves an
+// edge open (a shell with a hole is no solid).
 static int cap_surface(NK_SURFACE* s, void** out)
 {
     NK_SHELL* sh = nullptr;
-    if (nk_srf_cap_sh(s, &sh) == 0 && sh) {
+    if (nk_srf_cap_sh(s, &sh) == 0 && sh && nk_sh_unpaired_te(sh, 1))
+        nk_free((void**)&sh);
+    if (sh) {
         nk_free((void**)&s);
         *out = sh;
         const int rc = nk_api_check_out(out);
@@ -66,7 +69,9 @@ int nk_cylinder(const double* P, const double* Q, double r, int cap, void** out)
     if (!out)
         return -1;
     *out = nullptr;
-    if (!P || !Q || r == 0 || !std::isfinite(r) || !finite_pts({P, Q}))
+    // A radius within the distance tolerance of zero counts as zero: the end
+    // circles would be points.
+    if (!P || !Q || !(std::fabs(r) > 1e-6) || !std::isfinite(r) || !finite_pts({P, Q}))
         return -2;
     int code = 0;
     NK_SURFACE* s = nk_srf_cyl(P, Q, std::fabs(r), &code);
@@ -106,8 +111,10 @@ int nk_torus(const double* C, const double* axis, double a, double b, NK_SURFACE
     if (!srf)
         return -1;
     *srf = nullptr;
-    if (!C || !axis || a == 0 || b == 0 || !std::isfinite(a) || !std::isfinite(b) ||
-        !finite_pts({C, axis}))
+    // Radii within the distance tolerance of zero count as zero: the tube
+    // would be a circle, or its inner side would meet the axis.
+    if (!C || !axis || !(std::fabs(a) > 1e-6) || !(std::fabs(b) > 1e-6) || !std::isfinite(a) ||
+        !std::isfinite(b) || !finite_pts({C, axis}))
         return -2;
     if (!(nk_v_len(axis, 3) >= 1e-6))
         return -3;

@@ -457,6 +457,118 @@ TEST(MassScript, SectionRefusals)
     EXPECT_FALSE(Has(out, "*Cancel*")) << out;
 }
 
+// The cubic "Curve" draws through the control points P with the knots
+// 0, 0, 0, 1, 2, 2, 2: its point and derivative at t by Cox-de Boor.
+void ProfileAt(const double (*P)[2], double t, double* X, double* D)
+{
+    const double k[9] = {0, 0, 0, 0, 1, 2, 2, 2, 2};
+    auto basis = [&](int i, int p, double s, auto&& self) -> double {
+        if (p == 0) return (k[i] <= s && (s < k[i + 1] || (s == 2 && k[i + 1] == 2 && k[i] < 2)))
+                               ? 1.0 : 0.0;
+        double b = 0;
+        if (k[i + p] > k[i]) b += (s - k[i]) / (k[i + p] - k[i]) * self(i, p - 1, s, self);
+        if (k[i + p + 1] > k[i + 1])
+            b += (k[i + p + 1] - s) / (k[i + p + 1] - k[i + 1]) * self(i + 1, p - 1, s, self);
+        return b;
+    };
+    for (int c = 0; c < 2; ++c) X[c] = D[c] = 0;
+    for (int i = 0; i < 5; ++i)
+        for (int c = 0; c < 2; ++c) X[c] += basis(i, 3, t, basis) * P[i][c];
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 2; ++c)
+            D[c] += 3 / (k[i + 4] - k[i + 1]) * (P[i + 1][c] - P[i][c]) * basis(i + 1, 2, t, basis);
+}
+
+void ClickBesideTheAxis(void*)
+{
+    const double P[3] = {-1.25, 0, 0};
+    ASSERT_TRUE(zktest::ClickInViewport("Front", P));
+}
+
+// A profile from (0,0,-2) to (0,0,2), its ends on the z axis, revolved a
+// whole turn about z: one face closed by its seam and its two poles. Both
+// "volume" and "cap" take it as closed; the volume is that of the solid
+// of revolution, the integral of pi x^2 z' dt over the two cubic spans
+// (a polynomial of degree 8: Gauss-Legendre of 5 points is exact).
+TEST(MassScript, RevolvedProfileIsClosedForVolumeAndCap)
+{
+    const double P[5][2] = {{0, -2}, {1, -2}, {1.5, 0}, {1, 2}, {0, 2}};
+    const double g[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
+                         0.9061798459386640};
+    const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                         0.2369268850561891, 0.2369268850561891};
+    double exact = 0;
+    for (int span = 0; span < 2; ++span)
+        for (int i = 0; i < 5; ++i) {
+            double X[2], D[2];
+            ProfileAt(P, span + 0.5 + 0.5 * g[i], X, D);
+            exact += 0.5 * w[i] * M_PI * X[0] * X[0] * D[1];
+        }
+    // The curve is picked where its ends show in the Top view, the solid in
+    // the Front view beside the axis, where only its outline lies.
+    static const Click Top = {{0, 0, 2}};
+    Points centroid;
+    const std::string out = Play({{"Curve"},
+                                  {"0,0,-2"},
+                                  {"1,0,-2"},
+                                  {"1.5,0,0"},
+                                  {"1,0,2"},
+                                  {"0,0,2"},
+                                  {""},
+                                  {"rev", &Top},
+                                  {"0,0,0"},
+                                  {"0,0,1"},
+                                  {"0"},
+                                  {"360", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   "No"},
+                                  {"volume"},
+                                  {"Tolerance"},
+                                  {"1e-8", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   ClickBesideTheAxis},
+                                  {nullptr, nullptr, &centroid},
+                                  {"cap", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   ClickBesideTheAxis}});
+    EXPECT_FALSE(Has(out, "Object is not closed")) << out;
+    EXPECT_NEAR(NumberAfter(out, "Volume:   "), exact, 1e-5 * exact) << out;
+    EXPECT_LT(NumberAfter(out, "(+/- "), 1e-6 * exact) << out;
+    ASSERT_EQ(centroid.size(), 1u) << out;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(centroid[0][k], 0, 1e-8) << k;
+    EXPECT_TRUE(Has(out, "This shell is already closed.")) << out;
+}
+
+// The primitives typed at sizes near their limits: a cylinder 1e-4 high
+// is a closed solid of volume pi r^2 h (it was its open side, and
+// "volume" refused it); a radius or height of 1e-9 and a torus whose tube
+// is wider than its hole are refused with a message, adding nothing.
+TEST(MassScript, ThinPrimitivesClosedOrRefused)
+{
+    static const Click Rim = {{2, 0, 0}};
+    Points pts;
+    const std::string out = Play({{"Cylinder"},
+                                  {"0,0,0"},
+                                  {"2"},
+                                  {"0,0,0.0001"},
+                                  {"volume", &Rim},
+                                  {"Cylinder"},
+                                  {"0,0,0"},
+                                  {"1e-9"},
+                                  {"Cylinder"},
+                                  {"5,5,0"},
+                                  {"2"},
+                                  {"5,5,1e-9"},
+                                  {"Torus"},
+                                  {"0,0,0"},
+                                  {"2"},
+                                  {"3", nullptr, &pts}});
+    EXPECT_FALSE(Has(out, "Object is not closed")) << out;
+    EXPECT_NEAR(NumberAfter(out, "Volume:   "), M_PI * 4e-4, 1e-5 * M_PI * 4e-4) << out;
+    EXPECT_TRUE(Has(out, "can't be used (it must be at least 1e-06): nothing was made.")) << out;
+    EXPECT_TRUE(Has(out, "The height must be at least 1e-06.")) << out;
+    EXPECT_TRUE(Has(out, "The second radius must be smaller than the first radius.")) << out;
+    // Only the centroid point of the first cylinder.
+    EXPECT_EQ(pts.size(), 1u) << out;
+}
+
 // "int" of two crossing lines adds the point where they cross.
 TEST(MassScript, IntOfTwoLinesAddsTheirCrossing)
 {

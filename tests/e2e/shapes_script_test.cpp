@@ -1078,7 +1078,8 @@ TEST(PrimitiveScript, CylindersAndCones)
               "Base point (Vertical): Vertical\n"
               "Base point: 0,0,0\n"
               "Bottom radius: 0\n"
-              "Top radius: 0\n");
+              "Top radius: 0\n"
+              "The larger radius must be at least 1e-06.\n");
     EXPECT_EQ(Got.rc, 0);
     CaptureInput = [] {
         return GetTube(&Got.two);

@@ -280,6 +280,159 @@ TEST_F(NkScene, ThinSolidsMeasuredWithinTheirReportedErrors)
     }
 }
 
+// Every primitive constructor at heights, radii and walls from 1e-9 to 1e6
+// (the other sizes 1): either a closed solid, by the one test of
+// closedness, whose volume is the closed form within the error reported,
+// or a refusal (a negative code, or 1 with the open surface when its caps
+// could not be sewn on). A cylinder lower than 1.2e-4 once came back as
+// its open side with the code 0 (its two end circles chained into one
+// loop), and one of radius 1e-9 searched for minutes.
+struct Built {
+    int code;
+    void* ob;
+};
+
+Built Cylinder(double h, double r)
+{
+    const double P[3] = {0, 0, 0}, Q[3] = {0, 0, h};
+    void* ob = nullptr;
+    return {nk_cylinder(P, Q, r, 1, &ob), ob};
+}
+
+Built Cone(double h, double r1, double r2)
+{
+    const double P[3] = {0, 0, 0}, Q[3] = {0, 0, h};
+    void* ob = nullptr;
+    return {nk_cone(P, Q, r1, r2, 1, &ob), ob};
+}
+
+Built Box4(double h)
+{
+    const double P0[3] = {0, 0, 0}, P1[3] = {1, 0, 0}, P2[3] = {1, 1, 0}, P3[3] = {0, 1, 0},
+                 V[3] = {0, 0, h};
+    NK_SHELL* sh = nullptr;
+    return {nk_box_4pts(P0, P1, P2, P3, V, &sh), sh};
+}
+
+Built BoxCorner(double h)
+{
+    const double P[3] = {0, 0, 0}, V[3] = {1, 1, h};
+    NK_SHELL* sh = nullptr;
+    return {nk_box_corner(P, V, &sh), sh};
+}
+
+// The sphere is never refused as it is built; a radius far below the
+// distance tolerance fails the kernel's check, as a constructor's result
+// that fails it is refused (-99).
+Built Sphere(double r)
+{
+    NK_SHELL* sh = nk_sh_sphere(nullptr, r);
+    return {nk_check(sh) == 0 ? 0 : -99, sh};
+}
+
+Built Torus(double hole, double minor)
+{
+    const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    return {nk_torus(C, axis, hole, minor, &srf), srf};
+}
+
+Built Tube(double h, double inner, double wall)
+{
+    const double P[3] = {0, 0, 0}, Q[3] = {0, 0, h};
+    NK_SHELL* sh = nullptr;
+    return {nk_tube(P, Q, inner, wall, 0, &sh), sh};
+}
+
+TEST_F(NkScene, PrimitivesClosedOrRefusedAtEverySize)
+{
+    const double pi = M_PI;
+    for (double s : {1e-9, 1e-6, 2e-6, 1e-5, 1e-4, 1e-3, 1.0, 1e3, 1e6}) {
+        const struct {
+            const char* name;
+            Built b;
+            double volume, extent;
+        } cases[] = {
+            {"cylinder height", Cylinder(s, 1), pi * s, std::max(s, 2.0)},
+            {"cylinder radius", Cylinder(1, s), pi * s * s, std::max(1.0, 2 * s)},
+            {"cone height", Cone(s, 1, 0), pi * s / 3, std::max(s, 2.0)},
+            {"cone radius", Cone(1, s, 0), pi * s * s / 3, std::max(1.0, 2 * s)},
+            {"truncated cone height", Cone(s, 1, 0.5), pi * s * 1.75 / 3, std::max(s, 2.0)},
+            {"box height", Box4(s), s, std::max(s, 1.0)},
+            {"box extent", BoxCorner(s), s, std::max(s, 1.0)},
+            {"sphere", Sphere(s), 4 * pi * s * s * s / 3, 2 * s},
+            {"torus", Torus(s, s / 2), 2 * pi * pi * 1.5 * s * s * s / 4, 4 * s},
+            {"torus tube", Torus(1, s), 2 * pi * pi * (1 + s) * s * s, 2 + 4 * s},
+            {"tube wall", Tube(1, 1, s), pi * s * (2 + s), 2 + 2 * s},
+            {"tube height", Tube(s, 1, 1), 3 * pi * s, std::max(s, 4.0)},
+            {"tube radius", Tube(1, s, s), 3 * pi * s * s, std::max(1.0, 4 * s)},
+        };
+        for (const auto& c : cases) {
+            void* ob = c.b.ob;
+            NK_SHELL* sh = nullptr;
+            if (ob && c.b.code >= 0) {
+                ASSERT_EQ(nk_ob_to_sh(ob, &sh), 0) << c.name << " " << s;
+            }
+            const bool closed = sh && GI_IsClosedSolid(sh);
+            if (c.b.code != 0) {
+                // Refused: nothing, or the open surface with 1.
+                EXPECT_TRUE(c.b.code < 0 || (c.b.code == 1 && !closed)) << c.name << " " << s;
+            } else {
+                ASSERT_TRUE(closed) << c.name << " " << s;
+                const Mass m = Measure(sh, 1e-7 * c.extent);
+                sh = nullptr;
+                EXPECT_NE(m.code, 2) << c.name << " " << s;
+                EXPECT_LE(std::fabs(m.volume - c.volume), m.verr + 1e-14 * c.volume)
+                    << c.name << " " << s << " " << m.volume;
+                EXPECT_LE(m.verr, 1e-4 * c.volume) << c.name << " " << s;
+            }
+            nk_free((void**)&sh);
+            nk_free(&ob);
+        }
+    }
+}
+
+// The error reported with a volume and a centroid covers the true one at
+// accuracies from 1e-3 to 1e-9: balls (their two faces' trims cross each
+// other by up to 8e-8 along the seam, which moved a ball of radius 1.3 by
+// 2.5e-9 while 4.4e-11 was reported), a half ball cut by a box, and a
+// slab 1e-5 thick. The half ball's centroid lies 3r/8 above its centre.
+TEST_F(NkScene, ReportedVolumeErrorsCoverTheTrueOnes)
+{
+    const double O[3] = {0, 0, 0}, C[3] = {3, -2, 1}, B0[3] = {-2, -2, 0}, BS[3] = {4, 4, 3};
+    const double P0[3] = {0, 0, 0}, P1[3] = {1, 0, 0}, P2[3] = {1, 1, 0}, P3[3] = {0, 1, 0},
+                 V[3] = {0, 0, 1e-5};
+    const double r = 1.3, ball = 4 * M_PI * r * r * r / 3;
+    for (double accuracy : {1e-3, 1e-6, 1e-9}) {
+        NK_SHELL* slab = nullptr;
+        ASSERT_EQ(nk_box_4pts(P0, P1, P2, P3, V, &slab), 0);
+        const struct {
+            const char* name;
+            NK_SHELL* sh;
+            double volume, c[3];
+        } cases[] = {
+            {"ball", nk_sh_sphere(O, r), ball, {0, 0, 0}},
+            {"small ball", nk_sh_sphere(C, 0.7), 4 * M_PI * 0.343 / 3, {3, -2, 1}},
+            {"half ball", Meet(nk_sh_sphere(O, r), nk_sh_box_solid(B0, BS)), ball / 2,
+             {0, 0, 3 * r / 8}},
+            {"slab", slab, 1e-5, {0.5, 0.5, 0.5e-5}},
+        };
+        for (const auto& t : cases) {
+            ASSERT_NE(t.sh, nullptr) << t.name;
+            const Mass m = Measure(t.sh, accuracy);
+            EXPECT_NE(m.code, 2) << t.name << " " << accuracy;
+            EXPECT_LE(std::fabs(m.volume - t.volume), m.verr) << t.name << " " << accuracy;
+            double cerr = 0;
+            for (int i = 0; i < 3; ++i) cerr += std::fabs(m.c[i] - t.c[i]);
+            EXPECT_LE(cerr, m.cerr) << t.name << " " << accuracy;
+            // Met is said only where it holds.
+            if (m.code == 0) {
+                EXPECT_LE(cerr, accuracy) << t.name << " " << accuracy;
+            }
+        }
+    }
+}
+
 TEST_F(NkScene, MomentsWithoutVolumeAndMissingPartFail)
 {
     const double m[4] = {1, 2, 3, 0}, R[3] = {0, 0, 0}, e[4] = {0, 0, 0, 0};

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kernel/nk.h"
+#include "src/nk/nkapi.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
 namespace nk_leng_crv_test {
@@ -172,6 +173,48 @@ TEST(nk_leng_crv, CircleLineAndWave)
     EXPECT_NEAR(nk_crv_length(crv, 1e-6, &nbad), 25.741065678538593, 1e-6);
     EXPECT_EQ(nbad, 0);
     nk_free_crv(&crv);
+}
+
+// The perimeter of the ellipse of semi-axes a >= b by the arithmetic-
+// geometric mean: 2 pi (a^2 - sum 2^(n-1) c_n^2) / AGM(a, b).
+double Perimeter(double a, double b)
+{
+    double x = a, y = b, sum = 0.5 * (a * a - b * b), p = 1;
+    for (int i = 0; i < 40; ++i) {
+        const double c = (x - y) / 2;
+        p *= 2;
+        sum += 0.5 * p * c * c;
+        const double xn = (x + y) / 2;
+        y = std::sqrt(x * y);
+        x = xn;
+    }
+    return 2 * M_PI * (a * a - sum) / x;
+}
+
+// Ellipses of semi-axes 2 and b, whole and a quarter (from the end of the
+// long axis to the end of the short one), measured to tolerances from
+// 1e-4 to 1e-10: each length within its tolerance of the perimeter, or
+// flagged. The speed of a flat one rises within a ten-thousandth of each
+// piece at the tips, where the extrapolations of halved trapezoid steps
+// agreed early: 8.00000073 for 8.00000011 at 1e-10, unflagged.
+TEST(nk_leng_crv, FlatEllipsesWithinTheToleranceAsked)
+{
+    NkStart();
+    const double C[3] = {0, 0, 0}, A[3] = {2, 0, 0};
+    for (double b : {1e-4, 1e-3, 0.5}) {
+        const double B[3] = {0, b, 0}, L = Perimeter(2, b);
+        for (int quarter = 0; quarter < 2; ++quarter)
+            for (double tol : {1e-4, 1e-7, 1e-10}) {
+                NK_SPLINE* bs = nullptr;
+                ASSERT_EQ(nk_bs_ellipse(C, A, B, A, quarter ? B : A, &bs), 0);
+                int nbad = -1;
+                const double got = nk_bs_length(bs, tol, &nbad);
+                const double want = quarter ? L / 4 : L;
+                EXPECT_TRUE(nbad > 0 || std::fabs(got - want) <= tol)
+                    << b << " " << quarter << " " << tol << " " << got - want;
+                nk_bs_free(&bs);
+            }
+    }
 }
 
 TEST(nk_leng_crv, ToleranceSplitOverSplinesAndSpans)
