@@ -102,9 +102,9 @@ double CommandVolume(int op, NK_SHELL* A, NK_SHELL* B, double accuracy = 1e-9)
 // the kernel stopped at its first poll, its second, and so on up to the
 // last, where it completes. Every stopped operation fails and leaves both
 // shells as they came (turned inside out no more, no tedge split, no face
-// replaced); the command layer's operation on them then answers the right
-// volume (an intersection once answered the union's after nk_sh_isect
-// failed on the same shells).
+// replaced); the command layer's operations on them then answer the right
+// volumes (an intersection once answered the union's after nk_sh_isect
+// failed on the same shells) and leave them as they are too.
 TEST(BoolWhole, StoppedOperationsLeaveTheirOperandsWhole)
 {
     NkStart();
@@ -178,6 +178,9 @@ TEST(BoolWhole, StoppedOperationsLeaveTheirOperandsWhole)
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(CommandVolume(k, last[0], last[1]), p.want[k], 1e-6 * p.want[k])
                     << p.name << ": command " << k << " after kernel op " << op << " stopped";
+            // The commands work on copies of their own.
+            EXPECT_TRUE(ShapeOf(last[0]) == a0) << p.name << ": first operand changed by a command";
+            EXPECT_TRUE(ShapeOf(last[1]) == b0) << p.name << ": second operand changed by a command";
             nk_free((void**)&last[0]);
             nk_free((void**)&last[1]);
             nk_free((void**)&A);
