@@ -4,6 +4,7 @@
 #include "gi/gi.h"
 #include "gi/gi_bool_check.h"
 #include "gi/gi_handlers.h"
+#include "gi/gi_interrupt.h"
 
 #include "app/app.h"
 #include "kernel/nk.h"
@@ -214,19 +215,12 @@ int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_
     // Intersection curves traced to the distance tolerance can miss each
     // other's ends where two curved faces cross near a third; traced to a
     // hundredth of it they meet. Only a failed boolean pays for the finer
-    // trace, on fresh copies (a failure leaves the shells half edited).
+    // trace, on the same copies (a failure leaves them as they were). A
+    // boolean stopped by the user is not tried again.
     const double fine = 0.01 * tol;
-    if (err && fine > nk_tol.dist) {
-        if (*res) nk_free((void**)res);
-        *res = nullptr;
-        FreeShell(SA);
-        FreeShell(SB);
-        if (nk_ob_to_sh(A, SA) == 0 && *SA && nk_ob_to_sh(B, SB) == 0 && *SB) {
-            err = 0;
-            *res = op(*SA, *SB, fine, &err);
-        }
-        else
-            err = 1;
+    if (err && fine > nk_tol.dist && !GI_Interrupted()) {
+        err = 0;
+        *res = op(*SA, *SB, fine, &err);
     }
     if (err) {
         if (*res) nk_free((void**)res);
@@ -730,7 +724,7 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
     // answered as it; only contacts within twice the distance tolerance are
     // made exact, so that solids further apart stay apart.
     const bool apart = code == -7;
-    if (!(NearContactFailure(code) || apart) || !result)
+    if (!(NearContactFailure(code) || apart) || !result || GI_Interrupted())
         return code;
     double itol = 0.001;
     nk_get_isect_tol(&itol);
@@ -892,10 +886,15 @@ int GI_BooleanDriver(const char* first, const char* second, const char* failure,
     }
     GI_HighlightObject(B);
     void* result = nullptr;
+    // Esc stops a long operation; whatever it made by then is dropped, and
+    // the command ends as cancelled with the model as it was.
+    GI_InterruptBegin();
     op(A, B, &result);
+    const bool interrupted = GI_InterruptEnd();
     void* both[2] = {A, B};
     GI_UnhighlightObjects(2, both);
-    if (result && nk_ob_rec(result) == NK_PART_ID) nk_free(&result);
+    if (result && (interrupted || nk_ob_rec(result) == NK_PART_ID)) nk_free(&result);
+    if (interrupted) return -1;
     if (!result) {
         GI_Printf("%s", failure);
         return -1;

@@ -1,11 +1,13 @@
 // gi_bool_check.cpp: the boolean commands' check of an answer. The stages
 // of the kernel's boolean can all agree on a wrong solid (a crossing never
 // found leaves a whole operand, a piece kept on the wrong side still
-// closes), so the answer is tested by other means: its pieces closed, and
-// points placed by rays against the operands and the result.
+// closes), so the answer is tested by other means: its pieces closed,
+// points placed by rays against the operands and the result, and its
+// volume against the other operation's.
 #include "gi/gi_bool_check.h"
 
 #include "gi/gi.h"
+#include "gi/gi_interrupt.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
@@ -485,6 +487,78 @@ bool LensAtClosest(std::vector<Sample>* seen, NK_SHELL* A, NK_SHELL* B, double d
     return false;
 }
 
+// The accuracy to which a solid's volume is integrated: the centroid's, a
+// share of its longest side. It leaves the volume a few 1e-8 of itself
+// off at every size (the integration's own estimate is far larger), for
+// half the cost of 1e-6 of the side on solids cut by traced curves.
+const double kMeasureShare = 3e-3;
+// The integration's share of the allowance: of the four volumes summed.
+const double kMeasureSlack = 3e-7;
+// How far the kernel's contacts may lie off each other: the distance
+// tolerance, times an area that no contact between the solids exceeds (a
+// few times the smaller box's surface, for solids folded within their box).
+const double kContactAreas = 4;
+// The share of its own volume by which an answer may be off: the
+// kernel's crossing curves, traced to its tolerances, leave a difference
+// and the intersection that together miss the first solid by up to some
+// 1e-6 of it (a cylinder poking 1e-3 of the size through a torus's wall).
+const double kVolumeShare = 1e-6;
+
+// The longest side of sh's box, 0 without one.
+double LongestSide(NK_SHELL* sh)
+{
+    const NK_MMBOX* b = nk_ob_box(sh);
+    double side = 0;
+    for (int i = 0; b && b->min && b->max && i < 3; ++i)
+        side = std::max(side, b->max[i] - b->min[i]);
+    return side;
+}
+
+// The surface of sh's box, 0 without one.
+double BoxSurface(NK_SHELL* sh)
+{
+    const NK_MMBOX* b = nk_ob_box(sh);
+    if (!b || !b->min || !b->max)
+        return 0;
+    const double x = b->max[0] - b->min[0], y = b->max[1] - b->min[1], z = b->max[2] - b->min[2];
+    return 2 * (x * y + y * z + z * x);
+}
+
+// The volume of the closed shell sh, or -1 when it cannot be measured.
+double Measured(NK_SHELL* sh)
+{
+    const double side = LongestSide(sh);
+    double v = 0;
+    if (!(side > 0) || GI_ShellVolume(sh, kMeasureShare * side, &v) != 0 || !std::isfinite(v))
+        return -1;
+    return v;
+}
+
+// The kernel's operation op on copies of A and B, as the commands run it
+// (traced to a hundredth of the tolerance again after a failure): the
+// result, or null when the kernel fails or finds nothing to cut.
+NK_SHELL* OnCopies(NK_SHELL* (*op)(NK_SHELL*, NK_SHELL*, double, int*), NK_SHELL* A, NK_SHELL* B)
+{
+    NK_SHELL* a = (NK_SHELL*)nk_copy(A);
+    NK_SHELL* b = (NK_SHELL*)nk_copy(B);
+    NK_SHELL* r = nullptr;
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    int err = a && b ? 0 : 1;
+    if (!err)
+        r = op(a, b, tol, &err);
+    // A failed operation leaves its operands as they came.
+    if (err && a && b && 0.01 * tol > nk_tol.dist && !GI_Interrupted()) {
+        err = 0;
+        r = op(a, b, 0.01 * tol, &err);
+    }
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+    if (err && r)
+        nk_free((void**)&r);
+    return err ? nullptr : r;
+}
+
 }  // namespace
 
 bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double moved)
@@ -533,6 +607,35 @@ bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double
             return false;
     }
     return true;
+}
+
+bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double moved)
+{
+    if (!A || !B || !R)
+        return false;
+    if (want != kGiWantUnion && want != kGiWantIntersection && want != kGiWantDifference)
+        return true;
+    // The other operation on copies: the intersection for a union or a
+    // difference, the union for an intersection.
+    NK_SHELL* other = OnCopies(want == kGiWantIntersection ? nk_sh_union : nk_sh_isect, A, B);
+    if (!other)
+        return true;
+    const double va = Measured(A), vb = Measured(B), vr = Measured(R), vo = Measured(other);
+    nk_free((void**)&other);
+    // The other operation is the kernel's too: an intersection larger
+    // than either solid, or a union smaller, is no figure to compare with
+    // (tori side by side, their spine circles touching, once gave such).
+    const double slack = kVolumeShare * (va + vb);
+    if (va < 0 || vb < 0 || vr < 0 || vo < 0 ||
+        (want == kGiWantIntersection ? vo < std::max(va, vb) - slack || vo > va + vb + slack
+                                     : vo > std::min(va, vb) + slack))
+        return true;
+    // u + i = a + b; d = a - i.
+    const double expected = want == kGiWantDifference ? va - vo : va + vb - vo;
+    const double allowed = kVolumeShare * vr + kMeasureSlack * (va + vb + vr + vo) +
+                           (nk_tol.dist + 2 * moved) * kContactAreas *
+                               std::min(BoxSurface(A), BoxSurface(B));
+    return std::fabs(vr - expected) <= allowed;
 }
 
 bool GI_BoolInteriorsApart(NK_SHELL* A, NK_SHELL* B)

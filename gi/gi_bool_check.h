@@ -1,7 +1,8 @@
 // gi_bool_check.h: the boolean commands' check of an answer against its
 // operands, by means that share nothing with the stages that made it: the
-// result's pieces closed, and points spread over the operands' faces and
-// the result's box placed against both operands and the result by rays.
+// result's pieces closed, points spread over the operands' faces and the
+// result's box placed against both operands and the result by rays; and
+// a measure of its volume against the other operation's.
 #pragma once
 
 struct NK_SHELL;
@@ -22,6 +23,19 @@ enum GiBoolWant { kGiWantUnion = 0, kGiWantIntersection = 1, kGiWantDifference =
 // near-contact retry moved the operands from A and B to make the result;
 // the band is at least twice that.
 bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double moved = 0);
+
+// Whether the volume of R, the operation want on the closed shells A and
+// B, agrees with the other operation run by the kernel on copies of them:
+// a union and an intersection together hold A and B, a difference holds
+// A less the intersection. Allowed: 1e-6 of R, the integrations' error,
+// and the distance tolerance, widened by moved, over a few times the
+// smaller operand's box surface; a piece of 1e-3 of R lost or added is
+// refused. True also where the other operation or a volume cannot be had,
+// or the other operation's volume lies outside its bounds (nothing to
+// compare with). It costs the other operation and four integrations,
+// several times the boolean on solids cut along traced curves: the
+// commands' check leaves it out, a sweep or a caller that can wait runs it.
+bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double moved = 0);
 
 // Whether the closed shells A and B may be apart or only touching: no point
 // of a face of either lies inside the other clear of its boundary.

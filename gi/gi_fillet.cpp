@@ -4,6 +4,7 @@
 // their options through one prompt whose radius is kept for the session.
 #include "gi/gi.h"
 #include "gi/gi_handlers.h"
+#include "gi/gi_interrupt.h"
 
 #include "app/app.h"
 #include "kernel/nk.h"
@@ -323,7 +324,15 @@ int GI_FilletEdges(void)
             GI_Printf("Filleting edge %d ...", i + 1);
         GI_UnhighlightObject(edges[i]);
         void* fillet = nullptr;
-        if (nk_fillet_edge(edges[i], R, extend, fit_tol, ang_tol, &fillet) == 0 && fillet) {
+        // Esc stops a long fillet: the edges filleted before it stay, the
+        // command ends there as cancelled.
+        GI_InterruptBegin();
+        const int rc = nk_fillet_edge(edges[i], R, extend, fit_tol, ang_tol, &fillet);
+        if (GI_InterruptEnd()) {
+            FreeObject(fillet);
+            return GI_CancelCommand();
+        }
+        if (rc == 0 && fillet) {
             GI_Printf("  done.");
             GI_AddObjectAndUpdate(&fillet, nullptr);
         } else {

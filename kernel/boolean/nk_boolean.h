@@ -13,7 +13,8 @@ struct NK_SHELL;
 // shell. NULL with *err set after a
 // failure (kernel error 6189, the stage 1 to 7 as error number; *err
 // non-zero on entry fails at stage 1, a stop of the progress tick makes
-// *err 1); A and B are then left half edited but freeable.
+// *err 1). Whenever the result is NULL, A and B are left as they came:
+// the stages run on copies of them.
 NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
@@ -41,10 +42,14 @@ int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V);
 // (4 x 4, row-major) stretches B along and across its axis by that hair.
 // 1 with M set, else 0.
 int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M);
-// The same for a ball B a hair bigger or smaller than the faces of A it
-// nearly touches (a sphere in a cone, a cylinder or a torus), or a ring B
-// (one torus) a hair off a torus of A about the same axis it nearly
-// touches along a circle: M scales B about its centre onto the size they
-// all ask. 1 with M set, else 0 (no such faces, sizes that disagree, or a
+// The same for a ball B a hair off the faces of A it nearly touches (a
+// plane, a sphere, a cylinder, a cone or a torus: a ball resting on a
+// torus, sitting in a cone or in a torus's hole), or a ring B (one torus) a
+// hair off a torus of A about the same axis that it nearly touches along a
+// circle: M (4 x 4, row-major) translates B onto the contacts they all
+// ask; where no move does (a ball a hair bigger than the tube it closes),
+// M scales B about its centre, only by less than 1e-7 of its size (a hair
+// below what changes any volume it bounds by 1e-6). 1 with M set, else 0
+// (no such faces, moves and sizes that disagree, a larger resize, or a
 // move of twice tol or more).
 int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M);

@@ -1,7 +1,8 @@
 // nk_sh_bool: union, intersection and difference of two closed shells. Only
 // the union is computed: intersection and difference turn one or both
 // shells inside out (a reversed shell stands for the complement of its
-// solid), take the union and turn the result back.
+// solid), take the union and turn the result back. Every entry leaves its
+// operands as they came when it gives no result.
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_analytic.h"
@@ -193,17 +194,11 @@ NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int stage, bool touch, 
     return R;
 }
 
-}  // namespace
-
-NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
+// The union's stages on A and B themselves: on success A and B are left
+// without faces; after a failure, half edited.
+NK_SHELL* union_in_place(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
 {
-    if (!A || !B || !err)
-        return nullptr;
-    NK_MMBOX* boxA = nk_ob_box(A);
-    NK_MMBOX* boxB = nk_ob_box(B);
     const double d = 2 * nk_tol.dist;
-    if (!boxA || !boxB || !nk_box_near(boxA, boxB, d, 3))
-        return nullptr;
     nk_tick_begin(kTickOwner, kTickTotal);
     Work w;
     w.listA = nk_bld_tefxl(nullptr);
@@ -303,6 +298,37 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     return R;
 }
 
+}  // namespace
+
+NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
+{
+    if (!A || !B || !err)
+        return nullptr;
+    NK_MMBOX* boxA = nk_ob_box(A);
+    NK_MMBOX* boxB = nk_ob_box(B);
+    if (!boxA || !boxB || !nk_box_near(boxA, boxB, 2 * nk_tol.dist, 3))
+        return nullptr;
+    // The stages split tedges, replace faces and snap vertices of the
+    // shells they run on: they run on copies, so that a failure (or a stop
+    // of the progress tick) leaves A and B as they were. A result takes
+    // the copies' faces; A and B are then emptied, as a caller that frees
+    // them expects.
+    NK_SHELL* a = (NK_SHELL*)nk_copy(A);
+    NK_SHELL* b = a ? (NK_SHELL*)nk_copy(B) : nullptr;
+    NK_SHELL* R = nullptr;
+    if (a && b)
+        R = union_in_place(a, b, tol, err);
+    else if (*err == 0)
+        *err = 1;
+    if (R) {
+        nk_sh_take_faces(a, A);
+        nk_sh_take_faces(b, B);
+    }
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+    return R;
+}
+
 int nk_sh_meet(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
 {
     if (!A || !B || !err)
@@ -340,12 +366,12 @@ NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     nk_sh_flip(A);
     nk_sh_flip(B);
     NK_SHELL* R = nk_sh_union(A, B, tol, err);
-    if (*err)
-        return nullptr;
     if (R) {
         nk_sh_flip(R);
         return R;
     }
+    // The union leaves its operands whole when it gives nothing: turned
+    // back, they are as they came.
     nk_sh_flip(A);
     nk_sh_flip(B);
     return nullptr;
@@ -357,8 +383,6 @@ NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
         return nullptr;
     nk_sh_flip(A);
     NK_SHELL* R = nk_sh_union(A, B, tol, err);
-    if (*err)
-        return nullptr;
     if (R)
         nk_sh_flip(R);
     else

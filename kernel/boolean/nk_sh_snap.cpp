@@ -4,21 +4,24 @@
 // cylinder pressed a hair into a plane or beside another cylinder, a
 // cylinder a hair thinner or longer than the one or the slot it sits in,
 // or than one whose axis crosses its own, a plane a hair from a sphere's
-// seam, a ball a hair bigger than the cone it sits in, a torus or a cone
+// seam, a ball a hair off the cone or the torus it sits on, a torus or a cone
 // lying a hair above a plane, a plane a hair off a torus's inner equator, a
 // thin cylinder a hair off touching a crossing one from inside, a torus a
 // hair above another about one axis)
-// leave slivers thinner than the kernel can cut; moved (or stretched) by
-// that hair, the solids touch exactly and combine as at their exact
-// position.
+// leave slivers thinner than the kernel can cut; moved by that hair (a
+// solid of planes and cylinders about one axis stretched by it between two
+// planes or onto a cylinder it nearly fills), the solids touch exactly and
+// combine as at their exact position.
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -203,33 +206,41 @@ bool one_axis(const Core& a, const Core& b, double* dz)
     return nk_v_len(x, 3) <= kParallel * (1 + a.q + b.q);
 }
 
-// The move along the common axis that brings torus b into exact contact
-// with torus a along a circle, when their tube circles (in a plane through
-// the axis, spine radii qa and qb, dz apart along it) lie within tol of
-// touching side by side or one in the other and lie farther apart along
-// the axis than across it: the tubes then meet nearer the axis's direction
-// than across it, and a move along it keeps the spine radii as they are
-// (rings side by side, one inside the other, are stretched onto the
-// contact instead: nk_sh_snap_ball).
-bool stacked_rings(const Core& a, const Core& b, double tol, double* n, double* delta)
+// The move of ring b along the common axis of torus a that brings their
+// tube circles (spine radii qa and qb, dz apart along the axis) into
+// contact side by side or one in the other, when within tol: true.
+bool ring_axial(const Core& a, const Core& b, double tol, double* n, double* delta)
 {
     double dz = 0;
     if (!one_axis(a, b, &dz))
         return false;
     const double dq = b.q - a.q;
-    if (!(std::fabs(dz) > std::fabs(dq)))
-        return false;
     const double d = std::hypot(dq, dz), outside = a.r + b.r, inside = std::fabs(a.r - b.r);
     const double target = std::fabs(outside - d) < std::fabs(inside - d) ? outside : inside;
     if (target < tol || std::fabs(target - d) >= tol || !(target > std::fabs(dq)))
         return false;
     const double tz = std::copysign(std::sqrt(target * target - dq * dq), dz);
-    if (std::fabs(tz - dz) >= tol)
+    // Tubes side by side in one plane across the axis come into contact
+    // only by a move of the gap's root: that is another placing of the
+    // solids, no hair's move.
+    if (std::fabs(tz - dz) >= tol || std::fabs(tz - dz) > 4 * std::fabs(target - d) + kAgree)
         return false;
     for (int i = 0; i < 3; ++i)
         n[i] = a.D[i];
     *delta = tz - dz;
     return true;
+}
+
+// The same move where the tube circles lie farther apart along the axis
+// than across it: the tubes then meet nearer the axis's direction than
+// across it, and a move along it is a hair's move (rings side by side, one
+// inside the other, move along the axis by the hair's root: only
+// nk_sh_snap_ball tries that, within its reach).
+bool stacked_rings(const Core& a, const Core& b, double tol, double* n, double* delta)
+{
+    double dz = 0;
+    return one_axis(a, b, &dz) && std::fabs(dz) > std::fabs(b.q - a.q) &&
+           ring_axial(a, b, tol, n, delta);
 }
 
 // The same for two faces: a plane of either, or a sphere or a cylinder
@@ -820,73 +831,102 @@ bool ball_of(NK_SHELL* B, double* C, double* R)
     return true;
 }
 
-// The radii of the balls about C that touch face f's surface (a plane, a
-// cylinder, a cone or a sphere, from inside or outside) into Rt: how many
-// (two for a sphere, which a ball touches from inside and, holding it,
-// from outside), 0 for other surfaces.
-int touching_radii(NK_FACE* f, const double* C, double* Rt)
+// How far the ball about C stands from face f's surface (a plane, a
+// cylinder, a cone, a sphere or a torus), touching it from inside or
+// outside, with the gradient g of that distance as C moves (a unit vector
+// but on an axis or at a centre): up to two
+// (a sphere is touched from inside and, holding it, from outside) into r
+// and g; 0 for other surfaces. Where C lies on the axis of a surface of
+// revolution the ball touches it along a circle, and a move across the
+// axis brings one side nearer whichever way it goes: the gradient keeps
+// only its part along the axis, so that the move found runs along it (a
+// ball in a cone, in a torus's hole); on a cylinder's axis or at a
+// sphere's centre no move helps, and the gradient is zero, a contact that
+// only a move of nothing satisfies.
+int touching_radii(NK_FACE* f, const double* C, double* r, double (*g)[3])
 {
-    NK_SRF_ANA* a = nullptr;
-    const int k = f->srf ? nk_srf_ana_kind_get(f->srf, &a) : 0;
-    if (!a)
+    Core c;
+    if (!core_of(f, &c))
         return 0;
-    double cand[2];
-    int n = 0;
-    if (k == 3) {
-        // The nappe's generator in the half-plane through C and the axis:
-        // from the apex at angle t to the axis.
-        const NK_SRF_CNE& c = a->cne;
-        const double dr = c.r2 - c.r1, g = std::sqrt(c.L * c.L + dr * dr);
-        if (!(dr > 0) || !(g > 0))
-            return 0;
-        const double sn = dr / g, cs = c.L / g, back = c.r1 * c.L / dr;
-        double w[3];
+    double w[3] = {C[0] - c.P[0], C[1] - c.P[1], C[2] - c.P[2]};
+    if (c.kind == 1) {
+        const double s = nk_v_dot(w, c.D, 3);
+        r[0] = std::fabs(s);
         for (int i = 0; i < 3; ++i)
-            w[i] = C[i] - (c.C1[i] - back * c.A[i]);
-        const double s = nk_v_dot(w, c.A, 3);
-        for (int i = 0; i < 3; ++i)
-            w[i] -= s * c.A[i];
-        const double rho = nk_v_len(w, 3);
+            g[0][i] = s < 0 ? -c.D[i] : c.D[i];
+        return 1;
+    }
+    if (c.kind == 4) {
+        const double d = nk_v_len(w, 3);
+        const bool centre = !(d > kAgree);
+        r[0] = std::fabs(d - c.r);
+        r[1] = d + c.r;
+        for (int i = 0; i < 3; ++i) {
+            g[0][i] = centre ? 0 : (d < c.r ? -w[i] : w[i]) / d;
+            g[1][i] = centre ? 0 : w[i] / d;
+        }
+        return 2;
+    }
+    // About an axis: s along it, rho and the unit u across it.
+    const double s = nk_v_dot(w, c.D, 3);
+    double u[3] = {w[0] - s * c.D[0], w[1] - s * c.D[1], w[2] - s * c.D[2]};
+    const double rho = nk_v_len(u, 3);
+    const bool on_axis = !(rho > kAgree);
+    for (int i = 0; i < 3; ++i)
+        u[i] = on_axis ? 0 : u[i] / rho;
+    double across = 0, along = 0;  // the gradient before the sign of the side
+    double x = 0;                  // the signed distance
+    if (c.kind == 2) {
+        x = rho - c.r;
+        across = 1;
+    } else if (c.kind == 3) {
+        // The nappe's generator in the half-plane through C and the axis,
+        // from the apex, c.r the sine of the half-angle.
+        const double sn = c.r, cs = std::sqrt(std::max(0.0, 1 - sn * sn));
         if (s * cs + rho * sn <= 0)
             return 0;  // nearest to the apex, not to the nappe
-        cand[n++] = std::fabs(rho * cs - s * sn);
+        x = rho * cs - s * sn;
+        across = cs;
+        along = -sn;
+    } else if (c.kind == 5) {
+        // The tube about the spine circle.
+        const double h = std::hypot(rho - c.q, s);
+        if (!(h > kAgree))
+            return 0;
+        x = h - c.r;
+        across = (rho - c.q) / h;
+        along = s / h;
     } else {
-        Core c;
-        if (!core_of(f, &c))
-            return 0;
-        double w[3] = {C[0] - c.P[0], C[1] - c.P[1], C[2] - c.P[2]};
-        if (c.kind == 1) {
-            cand[n++] = std::fabs(nk_v_dot(w, c.D, 3));
-        } else if (c.kind == 5) {
-            // The tube about the spine circle: C's distance from the circle
-            // less (or, for a ball inside the tube, from) the tube's radius.
-            const double s = nk_v_dot(w, c.D, 3);
-            for (int i = 0; i < 3; ++i)
-                w[i] -= s * c.D[i];
-            const double rho = nk_v_len(w, 3);
-            cand[n++] = std::fabs(std::hypot(rho - c.q, s) - c.r);
-        } else if (c.kind == 2 || c.kind == 4) {
-            if (c.kind == 2) {
-                const double s = nk_v_dot(w, c.D, 3);
-                for (int i = 0; i < 3; ++i)
-                    w[i] -= s * c.D[i];
-            }
-            const double d = nk_v_len(w, 3);
-            cand[n++] = std::fabs(d - c.r);
-            if (c.kind == 4)
-                cand[n++] = d + c.r;
-        } else {
-            return 0;
-        }
+        return 0;
     }
-    for (int i = 0; i < n; ++i)
-        Rt[i] = cand[i];
-    return n;
+    r[0] = std::fabs(x);
+    const double sign = x < 0 ? -1 : 1;
+    for (int i = 0; i < 3; ++i)
+        g[0][i] = sign * ((on_axis ? 0 : across * u[i]) + along * c.D[i]);
+    return 1;
 }
 
-}  // namespace
+// The most a ball or a ring may be resized onto its contacts when no move
+// makes them exact (a ball a hair bigger than the tube it closes): a share
+// of its size so small that no volume it bounds changes by more than a
+// few 1e-7 of itself, below what tells a right answer from a wrong one.
+// A larger resize would change the answer by the solid's whole area times
+// the hair, where a move changes it by the contacts' area alone.
+const double kResizeMost = 1e-7;
 
-namespace {
+// The faces of A whose boxes lie within tol of some face of B's.
+std::vector<NK_FACE*> near_faces(NK_SHELL* A, NK_SHELL* B, double tol)
+{
+    std::vector<NK_FACE*> out;
+    for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
+        bool near = false;
+        for (NK_FACE* fb = B->face0; fb && !near; fb = fb->next != B->face0 ? fb->next : nullptr)
+            near = fa->box && fb->box && nk_box_near(fa->box, fb->box, tol, 3);
+        if (near)
+            out.push_back(fa);
+    }
+    return out;
+}
 
 // The factor k nearest 1 by which B's ring b, scaled about its centre,
 // touches the torus a about the same axis: their tube circles, in a plane
@@ -916,46 +956,22 @@ bool ring_factor(const Core& a, const Core& b, double* k)
     return have;
 }
 
-}  // namespace
-
-int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
+// The factor about C (B's centre) by which B, a ball of radius R or a
+// ring, touches every face of A near it, when all of them ask one within
+// kResizeMost of 1 (a face asking two, as a sphere asks the ball inside it
+// and the ball holding it, asks either); 0 when none does.
+double resize_factor(NK_SHELL* A, NK_SHELL* B, bool ball, const Core& ring, const double* C, double R,
+                     double tol)
 {
-    double C[3], R = 0;
-    Core ring;
-    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0))
-        return 0;
-    // A ball, or a ring a hair off a torus about the same axis that it
-    // nearly touches along a circle (the tubes side by side or one in the
-    // other): scaled about its centre (R its outer radius).
-    const bool ball = ball_of(B, C, &R);
-    if (!ball) {
-        if (!one_core(B, 5, &ring))
-            return 0;
-        for (int i = 0; i < 3; ++i)
-            C[i] = ring.P[i];
-        R = ring.q + ring.r;
-    }
-    if (!(R > tol))
-        return 0;
-    // Every face of A that B's faces nearly touch must ask the same factor:
-    // the factors within reach that each such face asks (a sphere two, the
-    // ball inside it and the ball holding it, which an equal ball a hair
-    // off its centre nears alike) are narrowed to those all of them ask,
-    // and the one nearest 1 is taken.
     double ks[2] = {1, 1};
     int nks = 0;
     bool have = false;
-    for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
-        bool near = false;
-        for (NK_FACE* fb = B->face0; fb && !near; fb = fb->next != B->face0 ? fb->next : nullptr)
-            near = fa->box && fb->box && nk_box_near(fa->box, fb->box, tol, 3);
-        if (!near)
-            continue;
-        double fs[2], r[2];
+    for (NK_FACE* fa : near_faces(A, B, tol)) {
+        double fs[2], r[2], g[2][3];
         int n = 0;
         Core ca;
         if (ball) {
-            n = touching_radii(fa, C, r);
+            n = touching_radii(fa, C, r, g);
             for (int i = 0; i < n; ++i)
                 fs[i] = r[i] / R;
         } else if (core_of(fa, &ca) && ring_factor(ca, ring, &fs[0])) {
@@ -991,9 +1007,86 @@ int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
     double k = ks[0];
     if (nks == 2 && std::fabs(ks[1] - 1) < std::fabs(k - 1))
         k = ks[1];
-    if (std::fabs(k - 1) * R <= kAgree)
+    return std::fabs(k - 1) * R > kAgree && std::fabs(k - 1) <= kResizeMost ? k : 0;
+}
+
+}  // namespace
+
+int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
+{
+    double C[3] = {0, 0, 0}, R = 0;
+    Core ring;
+    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0))
         return 0;
-    // x' = k (x - C) + C.
+    // A ball, or a ring about the axis of a torus of A that it nearly
+    // touches along a circle.
+    const bool ball = ball_of(B, C, &R);
+    if (!ball) {
+        if (!one_core(B, 5, &ring))
+            return 0;
+        R = ring.q + ring.r;
+    }
+    if (!(R > tol))
+        return 0;
+    // Each face of A that B's faces nearly touch asks that B's centre move
+    // by t with n . t = delta; B is moved, never resized: a ball grown onto
+    // its contacts would change the answer by its whole area times the
+    // growth, where a move changes it by no more than the contacts' area
+    // times the move. Faces that ask moves no single one satisfies (a ball
+    // a hair bigger than the tube it sits in) leave B as it is.
+    struct Ask {
+        double n[3], delta;
+    };
+    std::vector<Ask> asks;
+    Moves m;
+    for (NK_FACE* fa : near_faces(A, B, tol)) {
+        Ask ask;
+        bool have = false;
+        Core ca;
+        if (ball) {
+            double r[2], g[2][3], gap = 0;
+            const int n = touching_radii(fa, C, r, g);
+            for (int i = 0; i < n; ++i)
+                if (std::fabs(R - r[i]) < tol && (!have || std::fabs(R - r[i]) < std::fabs(gap))) {
+                    // g . t = gap as a unit constraint; a zero gradient
+                    // keeps the gap, which only no move at all satisfies.
+                    gap = R - r[i];
+                    const double len = nk_v_len(g[i], 3), k = len > kAgree ? 1 / len : 0;
+                    ask = {{k * g[i][0], k * g[i][1], k * g[i][2]}, len > kAgree ? k * gap : gap};
+                    have = true;
+                }
+        } else {
+            have = core_of(fa, &ca) && ring_axial(ca, ring, tol, ask.n, &ask.delta);
+        }
+        if (!have)
+            continue;
+        asks.push_back(ask);
+        add(m, ask.n, ask.delta);
+    }
+    double t[3] = {0, 0, 0};
+    bool rigid = !m.bad && m.moves;
+    if (rigid) {
+        solve(m, t);
+        for (const Ask& a : asks)
+            if (std::fabs(nk_v_dot(a.n, t, 3) - a.delta) > kAgree + kDependent * nk_v_len(t, 3))
+                rigid = false;
+    }
+    if (rigid) {
+        if (!(nk_v_len(t, 3) < 2 * tol))
+            return 0;
+        for (int i = 0; i < 16; ++i)
+            M[i] = i % 5 == 0 ? 1 : 0;
+        for (int i = 0; i < 3; ++i)
+            M[4 * i + 3] = t[i];
+        return 1;
+    }
+    // x' = k (x - C) + C, for a resize below what any answer shows.
+    if (!ball)
+        for (int i = 0; i < 3; ++i)
+            C[i] = ring.P[i];
+    const double k = resize_factor(A, B, ball, ring, C, R, tol);
+    if (k == 0)
+        return 0;
     for (int i = 0; i < 16; ++i)
         M[i] = 0;
     for (int i = 0; i < 3; ++i) {
@@ -1001,5 +1094,5 @@ int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
         M[4 * i + 3] = (1 - k) * C[i];
     }
     M[15] = 1;
-    return small_step(B, M, tol) ? 1 : 0;
+    return 1;
 }

@@ -240,6 +240,47 @@ TEST(BoolCheck, TheCheckRefusesFacesWoundWrongly)
         nk_free((void**)&s);
 }
 
+// Right answers measured right, and with a pocket cut into a face the
+// operands share with the answer, a thousandth of the answer's volume,
+// refused: the box [0, 2]^3 and the cylinder of radius 0.5 through it
+// along z (union, intersection, difference), the pocket a cube standing
+// in from the top. The answer is closed; the points spread over the faces
+// fall beside so small a pocket, the volume does not.
+TEST(BoolCheck, TheCheckMeasuresAPieceTakenAway)
+{
+    NkStart();
+    NK_SHELL* box = Box(0, 0, 0, 2, 2, 2);
+    NK_SHELL* cyl = CylinderZ(1, 1, -1, 3, 0.5);
+    ASSERT_TRUE(box && cyl);
+    const struct {
+        GiBoolOp op;
+        int want;
+        double x, y;  // the pocket's middle on the top face
+    } cases[] = {{GI_ShellUnion, kGiWantUnion, 0.3, 0.3},
+                 {GI_ShellIntersection, kGiWantIntersection, 1, 1},
+                 {GI_ShellDifference, kGiWantDifference, 0.3, 0.3}};
+    for (const auto& c : cases) {
+        void* r = nullptr;
+        ASSERT_EQ(c.op(box, cyl, &r), 0) << c.want;
+        ASSERT_EQ(nk_ob_rec(r), NK_SHELL_ID) << c.want;
+        NK_SHELL* R = (NK_SHELL*)r;
+        const double v = Volume(R, 1e-9);
+        EXPECT_TRUE(GI_BoolVolumeHolds(box, cyl, R, c.want)) << c.want;
+        const double a = std::cbrt(1e-3 * v);
+        NK_SHELL* pocket = Box(c.x - a / 2, c.y - a / 2, 2 - a, a, a, 1);
+        int err = 0;
+        NK_SHELL* cut = nk_sh_diff(R, pocket, 0.01, &err);
+        ASSERT_TRUE(cut) << c.want;
+        EXPECT_NEAR(Volume(cut, 1e-9), v - a * a * a, 1e-9 * v) << c.want;
+        EXPECT_FALSE(GI_BoolVolumeHolds(box, cyl, cut, c.want)) << c.want;
+        nk_free((void**)&cut);
+        nk_free((void**)&pocket);
+        nk_free(&r);
+    }
+    nk_free((void**)&box);
+    nk_free((void**)&cyl);
+}
+
 // "Apart" and "only touching" hold for boxes apart and boxes sharing a
 // side, and not for crossing solids, nor for a torus with a box through
 // its tube; a trim keeping a face inside the trimming solid is refused.

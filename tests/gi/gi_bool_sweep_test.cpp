@@ -38,6 +38,11 @@ const std::vector<std::string> kKnownRefusals = {
     // traced.
     "g1:0.03:0:0:bi",
     "g1:0.03:0:0:bd",
+    // A ball 1e-6 of its size too big for a torus's hole, centred in it:
+    // no move makes the contact along the inner equator exact, and the
+    // ball grown onto it would change the answer by its whole area times
+    // the hair.
+    "c2:30:0:+1e-6:bd",
 };
 
 // The sample's case of family i of group g and operation op.

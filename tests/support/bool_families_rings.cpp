@@ -51,7 +51,11 @@ const Family kCoaxialTori = {
         const double i = d > 0 ? 2 * kPi * (1 + 1.6 - d) / 2 * Lens(0.3, 0.3, 0.6 - d) : 0;
         return Want{{d >= 0 ? va + vb - i : kNone, d > 0 ? i : kNone, va - i}, false};
     },
-    0.01, nullptr};
+    // Pressed together by 1e-7 of the scale at 0.01 (1e-5 of their size):
+    // no move of a ring makes tubes side by side in one plane touch, and
+    // the outer ring shrunk onto the contact would change the union and
+    // the difference by its whole area times 1e-5 of its size.
+    0.01, "....................r.r............."};
 
 // Equal tori about one axis, the second 0.6 - d above the first: their
 // tubes overlap by d in a ring whose section is the lens of the two tube

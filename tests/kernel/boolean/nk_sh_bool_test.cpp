@@ -2021,12 +2021,11 @@ TEST(nk_sh_bool_grazing_balls_turned, TurnedAnyWay)
                         {-0.22608947860447282, -0.99167967044913663, -0.70657967769218133}});
 }
 
-// A ball scaled about its centre onto another from inside or holding it,
-// as the commands' near-contact retry leaves equal balls pressed a hair
-// into each other: unit balls 1e-3 apart at scale 0.01 (radius 0.01, 1e-5
-// apart, turned and moved as the tables place them), and at scale 50 1e-5
-// apart with the second turned about its centre, shrunk into the first or
-// grown round it. They touch at one point and lie within the distance
+// A ball scaled about its centre onto another from inside or holding it:
+// unit balls 1e-3 apart at scale 0.01 (radius 0.01, 1e-5 apart, turned and
+// moved as the tables place them), the second shrunk into the first, and
+// at scale 50 1e-5 apart with the second turned about its centre, shrunk
+// into the first or grown round it. They touch at one point and lie within the distance
 // tolerance of each other over nearly half the radius round it, where the
 // faces' inner points fall and where the turned ball's seam runs. Nothing
 // crosses: every operation, either ball first, finds nothing to combine and
@@ -2043,10 +2042,9 @@ TEST(nk_sh_bool_balls_inside, ScaledOntoAnotherFromInside)
         booltable::Placing at;
         double d;      // the second ball's centre along x, built
         bool turned;   // the second ball turned about its centre
-        double scale;  // the second ball's scale about its centre; 0: the
-                       // retry's snap of the first onto the second
+        double scale;  // the second ball's scale about its centre
     } cases[] = {
-        {{0.01, true}, -1e-3, false, 0},
+        {{0.01, true}, -1e-3, false, 1 - 1e-3},
         {{50, false}, -2e-7, true, 1 - 2e-7},
         {{50, false}, -2e-7, true, 1 + 2e-7},
     };
@@ -2064,17 +2062,11 @@ TEST(nk_sh_bool_balls_inside, ScaledOntoAnotherFromInside)
                 booltable::TurnMatrix(axis, 2.0, D, M);
                 ASSERT_EQ(nk_xform4(B, M), 0);
             }
-            if (c.scale != 0) {
-                const double S[16] = {c.scale, 0, 0, (1 - c.scale) * c.d, 0, c.scale, 0, 0,
-                                      0,       0, c.scale, 0,           0, 0,       0, 1};
-                ASSERT_EQ(nk_xform4(B, S), 0);
-            }
+            const double S[16] = {c.scale, 0, 0, (1 - c.scale) * c.d, 0, c.scale, 0, 0,
+                                  0,       0, c.scale, 0,           0, 0,       0, 1};
+            ASSERT_EQ(nk_xform4(B, S), 0);
             ASSERT_EQ(nk_xform4(A, P), 0);
             ASSERT_EQ(nk_xform4(B, P), 0);
-            if (c.scale == 0) {
-                ASSERT_TRUE(nk_sh_snap_ball(B, A, 1e-3, M));
-                ASSERT_EQ(nk_xform4(A, M), 0);
-            }
             // The inner ball (sides 1: on or inside the other) and the
             // outer one (2: on or outside).
             const int a = nk_sh_sides(A, B, nk_tol.dist), b = nk_sh_sides(B, A, nk_tol.dist);

@@ -550,45 +550,59 @@ TEST(nk_sh_coinc, StretchOfATurnedSolidOntoTheExactContact)
     }
 }
 
-// The scale of a ball about its centre onto the radius of the faces it
-// nearly touches: inscribed in a cone, in a tube, in a cube; none where the
-// faces ask different radii, the ball lies beyond the tolerance, or B is no
-// ball.
-TEST(nk_sh_coinc, ScaleOfABallOntoTheExactContact)
+// The move of a ball onto the faces it nearly touches: along the axis of
+// a cone it sits in, down onto a torus it rests on, back onto an equal
+// ball a hair off its centre, into the middle of a cube it fills but for a
+// hair's shift. Where no move serves (a ball a hair off the radius of a
+// tube, of a torus's tube or of a cube about it) the ball is resized only
+// by less than 1e-7 of its radius; nothing for more, where the ball lies
+// beyond the tolerance, or where B is no ball.
+TEST(nk_sh_coinc, MoveOfABallOntoTheExactContact)
 {
     NkStart();
-    const double tol = 1e-3, d = 1e-7, inscribed = 2 / std::sqrt(5.0);
+    const double tol = 1e-3, d = 1e-6, inscribed = 2 / std::sqrt(5.0), s5 = std::sqrt(5.0);
     const auto ball = [](double x, double y, double z, double r) {
         const double C[3] = {x, y, z};
         return nk_sh_sphere(C, r);
     };
+    enum { kNone, kMove, kResize };
     const struct {
         const char* name;
         NK_SHELL* A;
         NK_SHELL* B;
-        double scale;  // 0: no scale
-        double C[3];
+        int kind;
+        double V[3];  // the move, or the centre of the resize
+        double k;     // the resize
     } cases[] = {
-        {"ball a hair big for a cone", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed + d),
-         inscribed / (inscribed + d), {0, 0, 2}},
-        {"ball a hair small for a cone", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed - d),
-         inscribed / (inscribed - d), {0, 0, 2}},
-        {"ball a hair small for a tube", Cylinder(0, 0, 0, 0, 0, 4, 1), ball(0, 0, 2, 1 - d), 1 / (1 - d),
-         {0, 0, 2}},
-        {"ball a hair big for a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1, 1 + d), 1 / (1 + d), {1, 1, 1}},
+        {"ball a hair big for a cone", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed + d), kMove,
+         {0, 0, s5 * d}, 1},
+        {"ball a hair small for a cone", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed - d), kMove,
+         {0, 0, -s5 * d}, 1},
+        {"ball a hair above a torus's top", Torus(0, 0, 0, 0, 0, 1, 1, 0.3), ball(1, 0, 2.3 + d, 2), kMove,
+         {0, 0, -d}, 1},
+        {"ball an equal ball a hair off its centre", ball(0, 0, 0, 1), ball(d, 0, 0, 1), kMove, {-d, 0, 0}, 1},
+        {"ball off the middle of a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1 + 1e-5, 1), kMove,
+         {0, 0, -1e-5}, 1},
+        {"ball 1e-8 small for a tube", Cylinder(0, 0, 0, 0, 0, 4, 1), ball(0, 0, 2, 1 - 1e-8), kResize,
+         {0, 0, 2}, 1 / (1 - 1e-8)},
+        {"ball 1e-8 big for a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1, 1 + 1e-8), kResize, {1, 1, 1},
+         1 / (1 + 1e-8)},
+        {"ball a hair small for a tube", Cylinder(0, 0, 0, 0, 0, 4, 1), ball(0, 0, 2, 1 - d), kNone, {}, 1},
+        {"ball a hair big for a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1, 1 + d), kNone, {}, 1},
         {"ball a hair small for a torus's tube", Torus(0, 0, 0, 0, 0, 1, 1, 0.3), ball(1, 0, 0, 0.3 - d),
-         0.3 / (0.3 - d), {1, 0, 0}},
-        {"ball off the middle of a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1 + 1e-5, 1), 0, {}},
-        {"ball beyond the tolerance", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed + 2e-3), 0, {}},
-        {"box", Box(0, 0, 0, 2, 2, 2), Box(1e-7, 1e-7, 1e-7, 2, 2, 2), 0, {}},
+         kNone, {}, 1},
+        {"ball beyond the tolerance", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed + 2e-3), kNone,
+         {}, 1},
+        {"box", Box(0, 0, 0, 2, 2, 2), Box(1e-7, 1e-7, 1e-7, 2, 2, 2), kNone, {}, 1},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.A && c.B) << c.name;
         double M[16];
-        EXPECT_EQ(nk_sh_snap_ball(c.A, c.B, tol, M), c.scale != 0 ? 1 : 0) << c.name;
-        for (int i = 0; c.scale != 0 && i < 3; ++i)
+        EXPECT_EQ(nk_sh_snap_ball(c.A, c.B, tol, M), c.kind != kNone ? 1 : 0) << c.name;
+        for (int i = 0; c.kind != kNone && i < 3; ++i)
             for (int j = 0; j < 4; ++j) {
-                const double want = j == 3 ? (1 - c.scale) * c.C[i] : i == j ? c.scale : 0;
+                const double want = c.kind == kMove ? (j == 3 ? c.V[i] : i == j ? 1 : 0)
+                                                    : (j == 3 ? (1 - c.k) * c.V[i] : i == j ? c.k : 0);
                 EXPECT_NEAR(M[4 * i + j], want, 1e-13) << c.name << " entry " << i << ", " << j;
             }
         NK_SHELL* A = c.A;
@@ -599,12 +613,13 @@ TEST(nk_sh_coinc, ScaleOfABallOntoTheExactContact)
 }
 
 // Equal balls a hair off each other's centres (unit balls 5e-4 apart
-// scaled by 0.02, and others): a sphere asks two scales of the other ball,
-// the one inside it and the one holding it, equally near 1, and which one
-// is nearer falls to rounding that differs from face to face of the same
-// sphere. The ball is scaled by one of them all the same, never refused
-// (at scale 0.02 the two faces chose apart and the retry found no snap).
-TEST(nk_sh_coinc, ScaleOfABallOntoAnEqualBall)
+// scaled by 0.02, and others): a sphere asks two contacts of the other
+// ball, the one inside it and the one holding it, equally near, and which
+// one is nearer falls to rounding that differs from face to face of the
+// same sphere. Both ask the one move that puts the centres together: the
+// ball is moved by it, never refused (at scale 0.02 the two faces once
+// chose apart and the retry found no snap).
+TEST(nk_sh_coinc, MoveOfABallOntoAnEqualBall)
 {
     NkStart();
     for (const double scale : {0.003, 0.01, 0.02, 1.0, 50.0})
@@ -619,16 +634,14 @@ TEST(nk_sh_coinc, ScaleOfABallOntoAnEqualBall)
             ASSERT_EQ(nk_xform4(A, P), 0);
             ASSERT_EQ(nk_xform4(B, P), 0);
             for (int ab = 0; ab < 2; ++ab) {
-                const std::string what = booltable::PlacingName(at) + (ab ? ", A scaled" : "");
+                const std::string what = booltable::PlacingName(at) + (ab ? ", A moved" : "");
                 ASSERT_EQ(nk_sh_snap_ball(ab ? B : A, ab ? A : B, 1e-3, M), 1) << what;
-                // x' = k x + (1 - k) C about the scaled ball's centre C,
-                // k = 1 -+ d (radius 1 built).
-                const double k = M[0];
-                EXPECT_NEAR(std::fabs(k - 1), d, 1e-12) << what;
+                // A translation by the placed centres' difference: P's
+                // columns times -+d along x.
                 for (int i = 0; i < 3; ++i) {
-                    const double C = P[4 * i + 3] - (ab ? 0 : d * P[4 * i]);
-                    EXPECT_EQ(M[5 * i], k) << what;
-                    EXPECT_NEAR(M[4 * i + 3], (1 - k) * C, 1e-14 * (1 + scale)) << what;
+                    for (int j = 0; j < 3; ++j)
+                        EXPECT_EQ(M[4 * i + j], i == j ? 1 : 0) << what;
+                    EXPECT_NEAR(M[4 * i + 3], (ab ? -d : d) * P[4 * i], 1e-12 * (1 + scale)) << what;
                 }
             }
             nk_free((void**)&A);
