@@ -158,7 +158,7 @@ struct Case {
     int refusable;  // bit op set: a refusal is taken too (never a wrong solid)
 };
 
-double Operate(int op, const Case& c, double own, const double* turn)
+double Operate(int op, const Case& c, double own, const double* turn, double scale)
 {
     NK_SHELL* A = c.a();
     NK_SHELL* B = c.b();
@@ -170,6 +170,8 @@ double Operate(int op, const Case& c, double own, const double* turn)
     EXPECT_TRUE(booltable::Place(&A, M));
     if (turn) {
         Turn(37, turn, M);
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j) M[4 * k + j] *= scale;
         EXPECT_TRUE(booltable::Place(&A, M));
         EXPECT_TRUE(booltable::Place(&B, M));
     }
@@ -183,46 +185,66 @@ double Operate(int op, const Case& c, double own, const double* turn)
     return v;
 }
 
+// Each operation as built and turned (at scales 1, 0.03 and 30), the vase
+// also turned about its own axis: the right volume, or a refusal where the
+// case allows one.
+void ExpectCase(const Case& c)
+{
+    const double slant[3] = {1, 2, 3};
+    for (const double* turn : {(const double*)nullptr, slant})
+        for (const double own : {0.0, 50.0})
+            for (const double scale : {1.0, 0.03, 30.0})
+                for (int op = 0; op < 3; ++op) {
+                    if (!turn && (own != 0 || scale != 1)) continue;
+                    const double v = Operate(op, c, own, turn, scale);
+                    const std::string what = std::string(c.name) + " op " + std::to_string(op) +
+                                             (turn ? " turned" : "") + " own " +
+                                             std::to_string(own) + " scale " + std::to_string(scale);
+                    if (std::isnan(v) && (c.refusable >> op & 1)) continue;
+                    const double want = c.v[op] * scale * scale * scale;
+                    EXPECT_NEAR(v, want, 1e-6 * want) << what;
+                }
+}
+
 }  // namespace
 
 // A cylinder of the vase's straight radius over the middle half of the
 // stretch lies in the vase: the union is the vase, the intersection the
-// cylinder (the difference is two solids). One from the stretch's middle
-// up past the vase's top: the difference is the vase below the middle, the
-// intersection the vase above it. The vase raised by 0.25 on the vase:
-// their straight stretches lie on each other over 0.55; each operation
-// answers right or refuses, and none runs on. As built and turned, the
-// vase also turned about its own axis.
-TEST(FreeFormStretch, CylinderAndVaseOnTheVasesStraightStretch)
+// cylinder (the difference is two solids, which may be refused).
+TEST(FreeFormStretch, SleeveOverPartOfTheStretch)
 {
     NkStart();
-    const double vase = VaseBelow(3), mid = VaseBelow(1.0);
-    const double sleeve = M_PI * 0.64 * 0.4, tall = M_PI * 0.64 * 1.5;
-    // The raised vase is the wider below z = 1.4 (its foot inside the
-    // vase's straight stretch) and the narrower above 0.85.
+    const double vase = VaseBelow(3), sleeve = M_PI * 0.64 * 0.4;
+    ExpectCase({"sleeve", [] { return Vase(0); },
+                [] { return booltable::CylinderZ(0, 0, 0.8, 1.2, 0.8); },
+                {vase, vase - sleeve, sleeve}, 2});
+}
+
+// A cylinder from the stretch's middle up past the vase's top: the
+// difference would be the vase below the middle, the intersection the vase
+// above it; their common region ends where the vase leaves the cylinder,
+// inside both faces, where no edge runs: refused or right, never stuck.
+TEST(FreeFormStretch, CylinderFromTheStretchUp)
+{
+    NkStart();
+    const double vase = VaseBelow(3), mid = VaseBelow(1.0), tall = M_PI * 0.64 * 1.5;
+    ExpectCase({"from the middle up", [] { return Vase(0); },
+                [] { return booltable::CylinderZ(0, 0, 1.0, 2.5, 0.8); },
+                {mid + tall, mid, vase - mid}, 7});
+}
+
+// The vase raised by 0.25 on the vase: their straight stretches lie on
+// each other over 0.55, where neither has an edge. The raised vase is the
+// wider below z = 1.4 (its foot inside the vase's straight stretch) and
+// the narrower above 0.85. Refused or right, never stuck.
+TEST(FreeFormStretch, VaseOnARaisedCopy)
+{
+    NkStart();
+    const double vase = VaseBelow(3);
     const double both = VaseBelow(0.6) + vase - VaseBelow(0.85);
     const double either = VaseBelow(1.4) + vase - VaseBelow(1.15);
-    const Case cases[] = {
-        {"sleeve", [] { return Vase(0); }, [] { return booltable::CylinderZ(0, 0, 0.8, 1.2, 0.8); },
-         {vase, vase - sleeve, sleeve}, 2},
-        {"from the middle up", [] { return Vase(0); },
-         [] { return booltable::CylinderZ(0, 0, 1.0, 2.5, 0.8); },
-         {mid + tall, mid, vase - mid}, 7},
-        {"raised vase", [] { return Vase(0); }, [] { return Vase(0.25); },
-         {either, vase - both, both}, 7},
-    };
-    const double slant[3] = {1, 2, 3};
-    for (const Case& c : cases)
-        for (const double* turn : {(const double*)nullptr, slant})
-            for (const double own : {0.0, 50.0})
-                for (int op = 0; op < 3; ++op) {
-                    if (!turn && own != 0) continue;
-                    const double v = Operate(op, c, own, turn);
-                    const std::string what = std::string(c.name) + " op " + std::to_string(op) +
-                                             (turn ? " turned" : "") + " own " + std::to_string(own);
-                    if (std::isnan(v) && (c.refusable >> op & 1)) continue;
-                    EXPECT_NEAR(v, c.v[op], 1e-6 * c.v[op]) << what;
-                }
+    ExpectCase({"raised vase", [] { return Vase(0); }, [] { return Vase(0.25); },
+                {either, vase - both, both}, 7});
 }
 
 }  // namespace gi_bool_freeform_stretch_test
