@@ -1,9 +1,9 @@
-// Faces lying on a straight stretch of a revolved spline profile: the
-// surface test that finds a free-form surface lying on another about a
-// point, and the command layer's booleans of a vase (a profile straight at
-// radius 0.8 over two spans, turned about z) with a cylinder of that
-// radius and with a copy of itself moved along its axis, as built and
-// turned. Volumes from the profile's own integral (Pappus over the
+// Faces lying on straight or flat stretches of spline faces: the surface
+// test that finds a free-form surface lying on another about a point, and
+// the command layer's booleans of a vase (a profile straight at radius 0.8
+// over two spans, turned about z) with a cylinder of that radius and with
+// a copy of itself moved along its axis, and of two flat-sided prisms
+// sharing part of their flat sides, as built and turned. Volumes from the profile's own integral (Pappus over the
 // reference evaluator), which shares nothing with the kernel.
 #include "gi/gi.h"
 #include "kernel/intersect/nk_pcrv.h"
@@ -156,6 +156,7 @@ struct Case {
     NK_SHELL* (*b)();
     double v[3];    // bu, bd, bi
     int refusable;  // bit op set: a refusal is taken too (never a wrong solid)
+    bool axial = true;  // A keeps its shape turned about z (its own turn)
 };
 
 double Operate(int op, const Case& c, double own, const double* turn, double scale)
@@ -195,7 +196,7 @@ void ExpectCase(const Case& c)
         for (const double own : {0.0, 50.0})
             for (const double scale : {1.0, 0.03, 30.0})
                 for (int op = 0; op < 3; ++op) {
-                    if (!turn && (own != 0 || scale != 1)) continue;
+                    if ((!turn && (own != 0 || scale != 1)) || (own != 0 && !c.axial)) continue;
                     const double v = Operate(op, c, own, turn, scale);
                     const std::string what = std::string(c.name) + " op " + std::to_string(op) +
                                              (turn ? " turned" : "") + " own " +
@@ -245,6 +246,58 @@ TEST(FreeFormStretch, VaseOnARaisedCopy)
     const double either = VaseBelow(1.4) + vase - VaseBelow(1.15);
     ExpectCase({"raised vase", [] { return Vase(0); }, [] { return Vase(0.25); },
                 {either, vase - both, both}, 7});
+}
+
+namespace {
+
+// A prism of height 0.8 of a clamped cubic profile closed on its first
+// point whose control points 3 .. 6 lie on x = 0.5 evenly spaced: its side
+// is flat over x = 0.5, |y| <= 0.5, and every other point lies behind.
+NK_SHELL* FlatSidedPrism()
+{
+    const double xy[] = {-2, 0, -0.8, -1.2, 0, -1.6, 0.5, -1.5, 0.5, -0.5,
+                         0.5, 0.5, 0.5, 1.5, 0, 1.6, -0.8, 1.2, -2, 0};
+    const int n = sizeof xy / sizeof xy[0] / 2;
+    std::vector<double> cv, knot = {0, 0};
+    for (int i = 0; i < n; ++i) cv.insert(cv.end(), {xy[2 * i], xy[2 * i + 1], 0});
+    for (int i = 2; i < n; ++i) knot.push_back(i - 2);
+    knot.insert(knot.end(), {double(n - 3), double(n - 3)});
+    const HR_Nurb nurb = {3, 0, 4, n, cv.data(), knot.data()};
+    NK_SPLINE* bs = nullptr;
+    if (HR_ConvertNurbToNK_SPLINE(&nurb, &bs) != 0) return nullptr;
+    NK_FACE* face = nullptr;
+    NK_SHELL* sh = nullptr;
+    const double up[3] = {0, 0, 0.8};
+    if (nk_face_from_pl_crv(bs, &face) != 0 || !face || nk_sh_extrude_face(face, up, &sh) != 0)
+        sh = nullptr;
+    nk_free((void**)&face);
+    nk_free((void**)&bs);
+    return sh;
+}
+
+}  // namespace
+
+// Two prisms of one flat-sided profile, the second turned a half turn and
+// moved so that their flat sides share a 0.7 x 0.6 patch: the union would
+// be both, the difference the first; the patch ends where a side parts
+// from the other inside both faces, where no edge runs: refused or right,
+// never stuck.
+TEST(FreeFormStretch, FlatSidesShared)
+{
+    NkStart();
+    NK_SHELL* p = FlatSidedPrism();
+    ASSERT_TRUE(p);
+    const double prism = booltable::Volume(p, 1e-8);
+    nk_free((void**)&p);
+    Case c = {"flat sides", FlatSidedPrism,
+              [] {
+                  NK_SHELL* b = FlatSidedPrism();
+                  const double M[16] = {-1, 0, 0, 1, 0, -1, 0, 0.3, 0, 0, 1, 0.2, 0, 0, 0, 1};
+                  return booltable::Place(&b, M) ? b : nullptr;
+              },
+              {2 * prism, prism, 0}, 7};
+    c.axial = false;
+    ExpectCase(c);
 }
 
 }  // namespace gi_bool_freeform_stretch_test
