@@ -177,11 +177,12 @@ int nk_tor_tor_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* mea
 // Whether srfA about uvA and srfB about uvB lie on each other within tol,
 // whatever their kinds: a free-form surface flat, cylindrical or of one
 // profile with the other over part of its extent. Each free-form surface's
-// patch (knot cell) holding its point is sampled on a small grid about the
-// point and every sample must lie on the other surface (closed-form
-// distance to an analytic one, else a projection from the other's point).
-// The surfaces' coordinates are polynomials (rational) over a patch, so a
-// patch lying on the other surface about a point lies on it all over.
+// patch (knot cell) holding its point is sampled, all over against an
+// analytic surface (closed-form distance), on a small grid about the point
+// against another free-form one (a projection from the other's point):
+// every sample must lie on the other surface. The surfaces' coordinates
+// are polynomials (rational) over a patch, so a patch lying on the other
+// surface about a point lies on it all over.
 // 1 or 0; 0 also when a point is outside its domain or a sample fails.
 int nk_srf_coinc_near(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
                       double tol);

@@ -167,21 +167,27 @@ static bool pt_on(const double* P, NK_SURFACE* srf, const double* uv, double tol
     return nk_pt_on_srf(srf, P, &w[0], &w[1], tol, &err) && !err;
 }
 
-// The samples of srf about uv within its knot cell, a tenth of the cell
-// either way, all on other (about uvo).
+// Samples of srf's knot cell holding uv, all on other (about uvo): against
+// an analytic surface, which extends without end, the whole cell on a
+// grid of five by five (a patch close to the other only about the point,
+// within the tolerance there, is not taken); against another free-form
+// surface, whose own lying on srf may end inside the cell, three by three
+// within a tenth of the cell about uv.
 static bool patch_on(const double* uv, NK_SURFACE* srf, const double* uvo, NK_SURFACE* other,
                      double tol)
 {
     double lo[2], hi[2];
     if (!cell_of(srf, uv, lo, hi))
         return false;
-    double h[2];
-    for (int k = 0; k < 2; ++k)
-        h[k] = 0.1 * (hi[k] - lo[k]);
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j) {
-            const double s[2] = {std::clamp(uv[0] + i * h[0], lo[0], hi[0]),
-                                 std::clamp(uv[1] + j * h[1], lo[1], hi[1])};
+    const bool whole = analytic(nk_srf_ana_kind(other));
+    const int n = whole ? 4 : 2;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double s[2];
+            const int ij[2] = {i, j};
+            for (int k = 0; k < 2; ++k)
+                s[k] = whole ? lo[k] + (hi[k] - lo[k]) * ij[k] / n
+                             : std::clamp(uv[k] + 0.1 * (ij[k] - 1) * (hi[k] - lo[k]), lo[k], hi[k]);
             double P[3];
             if (nk_eval_srf_pt(s[0], s[1], srf, P) < 0 || !pt_on(P, other, uvo, tol))
                 return false;
