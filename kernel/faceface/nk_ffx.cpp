@@ -604,11 +604,92 @@ void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair
     }
 }
 
+// Point i of own's outer loop, n + 1 of them along each tedge: the loop's
+// parameter uv on own's surface and its point P; false when it cannot be
+// evaluated.
+static bool loop_pt(NK_TEDGE* te, int i, int n, double* uv, double* P, NK_FACE* own)
+{
+    double d[2];
+    NK_CURVE* pc = te->pedge;
+    return pc && nk_crv_domain(pc, d) >= 0 &&
+           nk_eval_crv_pt(d[0] + (d[1] - d[0]) * i / n, pc, uv) >= 0 &&
+           nk_eval_srf_pt(uv[0], uv[1], own->srf, P) >= 0;
+}
+
+// P on other's surface within the distance tolerance (w its parameters).
+static bool on_other(const double* P, NK_FACE* other, double* w)
+{
+    int err = 0;
+    return other->box && nk_box_pt_near(other->box, P, dist_tol() * dist_tol(), 3) &&
+           nk_pt_on_srf(other->srf, P, &w[0], &w[1], dist_tol(), &err) && !err;
+}
+
+// How own's outer loop lies on other's surface: 2 when every sampled point
+// of it lies there, with the surfaces lying on each other about one of
+// them; 1 when they lie on each other about some point of it; else 0.
+static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A)
+{
+    NK_BOUNDARY* b = own->bnd0;
+    NK_TEDGE* te = b ? b->te0 : nullptr;
+    const int n = 8;
+    bool all = te != nullptr, coinc = false;
+    for (int k = 0; te && k < 64; ++k) {
+        for (int i = 0; i <= n; ++i) {
+            double uv[2], P[3], w[2];
+            if (!loop_pt(te, i, n, uv, P, own) || !on_other(P, other, w)) {
+                all = false;
+                continue;
+            }
+            coinc = coinc || (own_is_A ? nk_srf_coinc_near(uv, own->srf, w, other->srf, dist_tol())
+                                       : nk_srf_coinc_near(w, other->srf, uv, own->srf, dist_tol()));
+        }
+        te = te->next != b->te0 ? te->next : nullptr;
+    }
+    return coinc ? (all ? 2 : 1) : 0;
+}
+
+// How the faces of a pair whose surfaces are not both analytic lie on each
+// other (a free-form surface flat or straight over part of its extent): 1
+// when they do about some crossing record or some point of either outer
+// loop, and one face's outer loop lies on the other's surface all round, so
+// that the common region is bounded by existing edges as for analytic
+// faces; -1 when they lie on each other but neither loop lies on the
+// other all round (the common region ends where a surface parts from the
+// other inside both faces, which no edge follows); 0 when they do not.
+static int pair_coinc_near(NK_FFSEG_ENTRY* pair)
+{
+    const int b = loop_on(pair->fB, pair->fA, false);
+    if (b == 2)
+        return 1;
+    const int a = loop_on(pair->fA, pair->fB, true);
+    if (a == 2)
+        return 1;
+    if (a || b)
+        return -1;
+    NK_FFSEGD* r = pair->segs;
+    for (int k = 0; r && k < 64; ++k) {
+        if (nk_srf_coinc_near(r->uvA, pair->fA->srf, r->uvB, pair->fB->srf, dist_tol()))
+            return -1;
+        r = r->next != pair->segs ? r->next : nullptr;
+    }
+    return 0;
+}
+
 int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB, int* err)
 {
     *teA = *teB = nullptr;
     double measure = 0.0;
     int c = nk_srf_ana_coinc(pair->fA->srf, pair->fB->srf, dist_tol(), &measure, err);
+    if (!*err && c == -1) {
+        c = pair_coinc_near(pair);
+        // Faces lying on each other over a region no edge bounds: tracing
+        // their crossing would run along the whole region, and answering by
+        // containment could be wrong.
+        if (c < 0) {
+            *err = 1;
+            return 0;
+        }
+    }
     if (*err || c != 1)
         return 0;
     if (pair->segs) {

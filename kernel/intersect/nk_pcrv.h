@@ -174,6 +174,18 @@ int nk_xss_ana_coinc(NK_XSS_3D_HEADER* xss3d, double tol, int* err);
 int nk_srf_ana_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
 int nk_cne_cne_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
 int nk_tor_tor_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
+// Whether srfA about uvA and srfB about uvB lie on each other within tol,
+// whatever their kinds: a free-form surface flat, cylindrical or of one
+// profile with the other over part of its extent. Each free-form surface's
+// patch (knot cell) holding its point is sampled, all over against an
+// analytic surface (closed-form distance), on a small grid about the point
+// against another free-form one (a projection from the other's point):
+// every sample must lie on the other surface. The surfaces' coordinates
+// are polynomials (rational) over a patch, so a patch lying on the other
+// surface about a point lies on it all over.
+// 1 or 0; 0 also when a point is outside its domain or a sample fails.
+int nk_srf_coinc_near(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
+                      double tol);
 // nk_ana_rel.cpp: nk_srf_swept_coinc: 1 when each surface is a profile
 // swept along straight parallel lines (every line of control points
 // straight along one direction, weights a profile factor times a sweep

@@ -7,6 +7,9 @@
 #include "kernel/intersect/nk_pcrv.h"
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/topology/nk_sh_isect.h"
+#include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +130,84 @@ int nk_srf_ana_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* mea
             return 0;
         return nk_pln_pln_rel(srfA, srfB, tol, P, D, measure, err) == 2;
     }
+}
+
+// The knot cell of srf holding uv: lo and hi its corners; false outside
+// the domain.
+static bool cell_of(NK_SURFACE* srf, const double* uv, double* lo, double* hi)
+{
+    if (!srf || !srf->node0 || !nk_srf_find_span(uv[0], uv[1], srf) || !srf->node)
+        return false;
+    NK_SNODE* nd = srf->node;
+    lo[0] = *nd->u;
+    lo[1] = *nd->v;
+    NK_SNODE* nu = nk_snode_next_knot(srf, nd, 1);
+    NK_SNODE* nv = nk_snode_next_knot(srf, nd, 0);
+    hi[0] = nu ? *nu->u : *srf->noden->u;
+    hi[1] = nv ? *nv->v : *srf->noden->v;
+    return lo[0] < hi[0] && lo[1] < hi[1];
+}
+
+// Whether P lies on srf within tol: the closed-form distance of an
+// analytic surface, else a projection from uv, else the patch search.
+static bool pt_on(const double* P, NK_SURFACE* srf, const double* uv, double tol)
+{
+    if (analytic(nk_srf_ana_kind(srf))) {
+        int err = 0;
+        const double d = nk_d_pt_srf(P, srf, &err);
+        return !err && std::fabs(d) <= tol;
+    }
+    double w[2] = {uv[0], uv[1]}, Q[3];
+    if (nk_srf_pt_proj(P, w, srf) && nk_eval_srf_pt(w[0], w[1], srf, Q) >= 0 &&
+        nk_v_dist(P, Q, 3) <= tol)
+        return true;
+    // Across a seam of a closed direction the projection from uv stops at
+    // the domain's end: the patch search finds the foot from anywhere.
+    int err = 0;
+    return nk_pt_on_srf(srf, P, &w[0], &w[1], tol, &err) && !err;
+}
+
+// Samples of srf's knot cell holding uv, all on other (about uvo): against
+// an analytic surface, which extends without end, the whole cell on a
+// grid of five by five (a patch close to the other only about the point,
+// within the tolerance there, is not taken); against another free-form
+// surface, whose own lying on srf may end inside the cell, three by three
+// within a tenth of the cell about uv.
+static bool patch_on(const double* uv, NK_SURFACE* srf, const double* uvo, NK_SURFACE* other,
+                     double tol)
+{
+    double lo[2], hi[2];
+    if (!cell_of(srf, uv, lo, hi))
+        return false;
+    const bool whole = analytic(nk_srf_ana_kind(other));
+    const int n = whole ? 4 : 2;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double s[2];
+            const int ij[2] = {i, j};
+            for (int k = 0; k < 2; ++k)
+                s[k] = whole ? lo[k] + (hi[k] - lo[k]) * ij[k] / n
+                             : std::clamp(uv[k] + 0.1 * (ij[k] - 1) * (hi[k] - lo[k]), lo[k], hi[k]);
+            double P[3];
+            if (nk_eval_srf_pt(s[0], s[1], srf, P) < 0 || !pt_on(P, other, uvo, tol))
+                return false;
+        }
+    return true;
+}
+
+int nk_srf_coinc_near(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
+                      double tol)
+{
+    if (!uvA || !uvB || !srfA || !srfB)
+        return 0;
+    const bool freeA = !analytic(nk_srf_ana_kind(srfA)), freeB = !analytic(nk_srf_ana_kind(srfB));
+    if (!freeA && !freeB)
+        return 0;
+    if (freeA && !patch_on(uvA, srfA, uvB, srfB, tol))
+        return 0;
+    if (freeB && !patch_on(uvB, srfB, uvA, srfA, tol))
+        return 0;
+    return 1;
 }
 
 int nk_xss_ana_coinc(NK_XSS_3D_HEADER* xss3d, double tol, int* err)

@@ -150,6 +150,10 @@ int nk_srf_coinc_at(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_S
     double P[3], N[3];
     if (nk_q_srf_planar(srfA, tol, P, N) && nk_q_srf_in_plane(srfB, tol, P, N))
         return 1;
+    // A free-form surface flat or straight about the point, lying on the
+    // other there.
+    if (nk_srf_coinc_near(uvA, srfA, uvB, srfB, tol))
+        return 1;
     const int c = nk_srf_contact2(uvA, srfA, uvB, srfB, err);
     if (*err)
         return 0;

@@ -1,0 +1,309 @@
+// Faces lying on straight or flat stretches of spline faces: the surface
+// test that finds a free-form surface lying on another about a point, and
+// the command layer's booleans of a vase (a profile straight at radius 0.8
+// over two spans, turned about z) with a cylinder of that radius and with
+// a copy of itself moved along its axis, and of two flat-sided prisms
+// sharing part of their flat sides, as built and turned. Volumes from the profile's own integral (Pappus over the
+// reference evaluator), which shares nothing with the kernel.
+#include "gi/gi.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "src/hr/hr_nurb.h"
+#include "src/nk/nkapi.h"
+#include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_table.h"
+#include "tests/support/deboor_ref.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace gi_bool_freeform_stretch_test {
+
+namespace {
+
+using booltable::kNone;
+
+// The profile (radius, 0, height) from the axis at z = 0 to the axis at z
+// = 2, clamped cubic; control points 2 .. 6 on x = 0.8 evenly spaced, so
+// that spans 2 and 3 are the straight radius 0.8 from z = 0.6 to 1.4.
+const double kVase[] = {0, 0, 0, 0.6, 0, 0, 0.8, 0, 0.2, 0.8, 0, 0.6, 0.8, 0, 1.0,
+                        0.8, 0, 1.4, 0.8, 0, 1.8, 0.6, 0, 2.0, 0, 0, 2.0};
+const int kCount = sizeof kVase / sizeof kVase[0] / 3;
+
+std::vector<double> Knots()
+{
+    std::vector<double> k = {0, 0};
+    for (int i = 2; i < kCount; ++i) k.push_back(i - 2);
+    k.insert(k.end(), {double(kCount - 3), double(kCount - 3)});
+    return k;
+}
+
+// The vase raised by dz, about the z axis.
+NK_SHELL* Vase(double dz)
+{
+    std::vector<double> cv(kVase, kVase + 3 * kCount), knot = Knots();
+    for (int i = 0; i < kCount; ++i) cv[3 * i + 2] += dz;
+    const HR_Nurb nurb = {3, 0, 4, kCount, cv.data(), knot.data()};
+    NK_SPLINE* bs = nullptr;
+    if (HR_ConvertNurbToNK_SPLINE(&nurb, &bs) != 0) return nullptr;
+    const double A[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    if (qzr_srf_rev(bs, A, Z, 0, 360, 0, &srf) != 0) srf = nullptr;
+    nk_free((void**)&bs);
+    return srf ? nk_srf_to_sh(&srf) : nullptr;
+}
+
+// pi times the integral of x^2 dz along the profile up to the height z
+// (z rises along it): the parameter there by bisection, then 5-point Gauss
+// on each span piece below it. The vase's volume below z.
+double VaseBelow(double z)
+{
+    static const double g[5] = {-0.9061798459386640, -0.5384693101056831, 0.0,
+                                0.5384693101056831, 0.9061798459386640};
+    static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                0.4786286704993665, 0.2369268850561891};
+    static const std::vector<double> knot = Knots();
+    const auto at = [](double t) {
+        return deboorref::CurveDerivatives(3, 0, 4, kCount, kVase, knot.data(), t, 1, 1);
+    };
+    const double end = kCount - 3;
+    double lo = 0, hi = end;
+    for (int i = 0; i < 200; ++i) {
+        const double m = 0.5 * (lo + hi);
+        (at(m)[0][2] < z ? lo : hi) = m;
+    }
+    const double tz = 0.5 * (lo + hi);
+    double v = 0;
+    for (int s = 0; s < end && s < tz; ++s) {
+        const double t0 = s, t1 = std::min<double>(s + 1, tz);
+        for (int i = 0; i < 5; ++i) {
+            const auto d = at(0.5 * (t0 + t1) + 0.5 * (t1 - t0) * g[i]);
+            v += 0.5 * (t1 - t0) * w[i] * d[0][0] * d[0][0] * d[1][2];
+        }
+    }
+    return M_PI * v;
+}
+
+// The turn by angle (degrees) about the axis through the origin along D,
+// 4 x 4 row-major.
+void Turn(double angle, const double* D, double M[16])
+{
+    const double O[3] = {0, 0, 0};
+    booltable::TurnMatrix(D, angle * M_PI / 180, O, M);
+}
+
+}  // namespace
+
+// Where a free-form surface lies on another: the vase's side about points
+// of its straight stretch lies on the cylinder of radius 0.8 about z, and
+// on the vase raised by 0.25 where both are straight; not about a point of
+// its curved foot, nor on a cylinder 1e-5 narrower, nor (two analytic
+// surfaces, the cylinders' own test) on the cylinder itself.
+TEST(FreeFormStretch, SurfaceLyingOnAnotherAboutAPoint)
+{
+    NkStart();
+    NK_SHELL* vase = Vase(0);
+    NK_SHELL* raised = Vase(0.25);
+    NK_SHELL* cyl = booltable::CylinderZ(0, 0, 0, 2, 0.8);
+    NK_SHELL* thin = booltable::CylinderZ(0, 0, 0, 2, 0.8 - 1e-5);
+    ASSERT_TRUE(vase && raised && cyl && thin);
+    NK_SURFACE* V = vase->face0->srf;
+    NK_SURFACE* R = raised->face0->srf;
+    const auto side = [](NK_SHELL* sh) {
+        for (NK_FACE* f = sh->face0;; f = f->next) {
+            if (nk_srf_ana_kind(f->srf) == 2) return f->srf;
+            if (f->next == sh->face0) return (NK_SURFACE*)nullptr;
+        }
+    };
+    NK_SURFACE* C = side(cyl);
+    NK_SURFACE* T = side(thin);
+    ASSERT_TRUE(C && T);
+    // The point of each surface at angle 0.4 rad and height z.
+    const auto uv_of = [](NK_SURFACE* s, double z, double* uv) {
+        const double P[3] = {0.8 * std::cos(0.4), 0.8 * std::sin(0.4), z};
+        int err = 0;
+        return nk_pt_on_srf(s, P, &uv[0], &uv[1], 1e-4, &err) && !err;
+    };
+    const struct {
+        NK_SURFACE* a;
+        NK_SURFACE* b;
+        double z;
+        int want;
+    } cases[] = {{V, C, 0.9, 1}, {C, V, 1.3, 1}, {V, R, 1.2, 1}, {V, T, 0.9, 0},
+                 {V, C, 1.6, 0}, {C, C, 0.9, 0}};
+    for (const auto& c : cases) {
+        double ua[2], ub[2], P[3];
+        int err = 0;
+        // Above the stretch the vase's radius is below 0.8: its point
+        // nearest the cylinder's there.
+        ASSERT_TRUE(uv_of(c.b, c.z, ub)) << c.z;
+        ASSERT_GE(nk_eval_srf_pt(ub[0], ub[1], c.b, P), 0);
+        ASSERT_TRUE(nk_pt_on_srf(c.a, P, &ua[0], &ua[1], 1.0, &err) && !err) << c.z;
+        EXPECT_EQ(nk_srf_coinc_near(ua, c.a, ub, c.b, 1e-6), c.want) << c.z << " " << c.want;
+    }
+    for (NK_SHELL* s : {vase, raised, cyl, thin}) nk_free((void**)&s);
+}
+
+namespace {
+
+// The command layer's operations, each on fresh operands: the volume of
+// its result, or kNone (not a number) when it refused.
+struct Case {
+    const char* name;
+    NK_SHELL* (*a)();
+    NK_SHELL* (*b)();
+    double v[3];    // bu, bd, bi
+    int refusable;  // bit op set: a refusal is taken too (never a wrong solid)
+    bool axial = true;  // A keeps its shape turned about z (its own turn)
+};
+
+double Operate(int op, const Case& c, double own, const double* turn, double scale)
+{
+    NK_SHELL* A = c.a();
+    NK_SHELL* B = c.b();
+    EXPECT_TRUE(A && B) << c.name;
+    if (!A || !B) return kNone;
+    double M[16];
+    const double Z[3] = {0, 0, 1};
+    Turn(own, Z, M);
+    EXPECT_TRUE(booltable::Place(&A, M));
+    if (turn) {
+        Turn(37, turn, M);
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j) M[4 * k + j] *= scale;
+        EXPECT_TRUE(booltable::Place(&A, M));
+        EXPECT_TRUE(booltable::Place(&B, M));
+    }
+    GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellDifference, GI_ShellIntersection};
+    void* R = nullptr;
+    const int rc = ops[op](A, B, &R);
+    const double v = R && rc >= 0 ? booltable::Volume(R, 1e-8) : kNone;
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+    nk_free((void**)&R);
+    return v;
+}
+
+// Each operation as built and turned (at scales 1, 0.03 and 30), the vase
+// also turned about its own axis: the right volume, or a refusal where the
+// case allows one.
+void ExpectCase(const Case& c)
+{
+    const double slant[3] = {1, 2, 3};
+    for (const double* turn : {(const double*)nullptr, slant})
+        for (const double own : {0.0, 50.0})
+            for (const double scale : {1.0, 0.03, 30.0})
+                for (int op = 0; op < 3; ++op) {
+                    if ((!turn && (own != 0 || scale != 1)) || (own != 0 && !c.axial)) continue;
+                    const double v = Operate(op, c, own, turn, scale);
+                    const std::string what = std::string(c.name) + " op " + std::to_string(op) +
+                                             (turn ? " turned" : "") + " own " +
+                                             std::to_string(own) + " scale " + std::to_string(scale);
+                    if (std::isnan(v) && (c.refusable >> op & 1)) continue;
+                    const double want = c.v[op] * scale * scale * scale;
+                    EXPECT_NEAR(v, want, 1e-6 * want) << what;
+                }
+}
+
+}  // namespace
+
+// A cylinder of the vase's straight radius over the middle half of the
+// stretch lies in the vase: the union is the vase, the intersection the
+// cylinder (the difference is two solids, which may be refused). One 1e-6
+// narrower: the same union and intersection, and the difference (a wall
+// of 1e-6, at the tolerance) right or refused.
+TEST(FreeFormStretch, SleeveOverPartOfTheStretch)
+{
+    NkStart();
+    const double vase = VaseBelow(3), sleeve = M_PI * 0.64 * 0.4;
+    ExpectCase({"sleeve", [] { return Vase(0); },
+                [] { return booltable::CylinderZ(0, 0, 0.8, 1.2, 0.8); },
+                {vase, vase - sleeve, sleeve}, 2});
+    const double narrow = M_PI * (0.8 - 1e-6) * (0.8 - 1e-6) * 0.4;
+    ExpectCase({"sleeve 1e-6 narrower", [] { return Vase(0); },
+                [] { return booltable::CylinderZ(0, 0, 0.8, 1.2, 0.8 - 1e-6); },
+                {vase, vase - narrow, narrow}, 2});
+}
+
+// A cylinder from the stretch's middle up past the vase's top: the
+// difference would be the vase below the middle, the intersection the vase
+// above it; their common region ends where the vase leaves the cylinder,
+// inside both faces, where no edge runs: refused or right, never stuck.
+TEST(FreeFormStretch, CylinderFromTheStretchUp)
+{
+    NkStart();
+    const double vase = VaseBelow(3), mid = VaseBelow(1.0), tall = M_PI * 0.64 * 1.5;
+    ExpectCase({"from the middle up", [] { return Vase(0); },
+                [] { return booltable::CylinderZ(0, 0, 1.0, 2.5, 0.8); },
+                {mid + tall, mid, vase - mid}, 7});
+}
+
+// The vase raised by 0.25 on the vase: their straight stretches lie on
+// each other over 0.55, where neither has an edge. The raised vase is the
+// wider below z = 1.4 (its foot inside the vase's straight stretch) and
+// the narrower above 0.85. Refused or right, never stuck.
+TEST(FreeFormStretch, VaseOnARaisedCopy)
+{
+    NkStart();
+    const double vase = VaseBelow(3);
+    const double both = VaseBelow(0.6) + vase - VaseBelow(0.85);
+    const double either = VaseBelow(1.4) + vase - VaseBelow(1.15);
+    ExpectCase({"raised vase", [] { return Vase(0); }, [] { return Vase(0.25); },
+                {either, vase - both, both}, 7});
+}
+
+namespace {
+
+// A prism of height 0.8 of a clamped cubic profile closed on its first
+// point whose control points 3 .. 6 lie on x = 0.5 evenly spaced: its side
+// is flat over x = 0.5, |y| <= 0.5, and every other point lies behind.
+NK_SHELL* FlatSidedPrism()
+{
+    const double xy[] = {-2, 0, -0.8, -1.2, 0, -1.6, 0.5, -1.5, 0.5, -0.5,
+                         0.5, 0.5, 0.5, 1.5, 0, 1.6, -0.8, 1.2, -2, 0};
+    const int n = sizeof xy / sizeof xy[0] / 2;
+    std::vector<double> cv, knot = {0, 0};
+    for (int i = 0; i < n; ++i) cv.insert(cv.end(), {xy[2 * i], xy[2 * i + 1], 0});
+    for (int i = 2; i < n; ++i) knot.push_back(i - 2);
+    knot.insert(knot.end(), {double(n - 3), double(n - 3)});
+    const HR_Nurb nurb = {3, 0, 4, n, cv.data(), knot.data()};
+    NK_SPLINE* bs = nullptr;
+    if (HR_ConvertNurbToNK_SPLINE(&nurb, &bs) != 0) return nullptr;
+    NK_FACE* face = nullptr;
+    NK_SHELL* sh = nullptr;
+    const double up[3] = {0, 0, 0.8};
+    if (nk_face_from_pl_crv(bs, &face) != 0 || !face || nk_sh_extrude_face(face, up, &sh) != 0)
+        sh = nullptr;
+    nk_free((void**)&face);
+    nk_free((void**)&bs);
+    return sh;
+}
+
+}  // namespace
+
+// Two prisms of one flat-sided profile, the second turned a half turn and
+// moved so that their flat sides share a 0.7 x 0.6 patch: the union would
+// be both, the difference the first; the patch ends where a side parts
+// from the other inside both faces, where no edge runs: refused or right,
+// never stuck.
+TEST(FreeFormStretch, FlatSidesShared)
+{
+    NkStart();
+    NK_SHELL* p = FlatSidedPrism();
+    ASSERT_TRUE(p);
+    const double prism = booltable::Volume(p, 1e-8);
+    nk_free((void**)&p);
+    Case c = {"flat sides", FlatSidedPrism,
+              [] {
+                  NK_SHELL* b = FlatSidedPrism();
+                  const double M[16] = {-1, 0, 0, 1, 0, -1, 0, 0.3, 0, 0, 1, 0.2, 0, 0, 0, 1};
+                  return booltable::Place(&b, M) ? b : nullptr;
+              },
+              {2 * prism, prism, 0}, 7};
+    c.axial = false;
+    ExpectCase(c);
+}
+
+}  // namespace gi_bool_freeform_stretch_test
