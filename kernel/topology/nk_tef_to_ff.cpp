@@ -2056,7 +2056,8 @@ int walk_list(Ctx& c, int side)
                 // the first point gives.
                 if (p != e->pts && p->next == e->pts && nk_te_end_class(p->t, te) == 1 &&
                     nk_te_end_class(e->pts->t, te) == -1 &&
-                    nk_v_dist_sq(p->P, e->pts->P, 3) <= 1e-12 && nk_q_crv_smooth_closed(nk_te_edge(te))) {
+                    nk_v_dist_sq(p->P, e->pts->P, 3) <= 1e-12 &&
+                    nk_q_crv_smooth_closed(nk_te_edge(te))) {
                     p = p->next;
                     continue;
                 }
