@@ -130,6 +130,10 @@ int nk_crv_q_on_plane(NK_CURVE* crv, const double* P, const double* N);
 int nk_bs_q_on_plane(NK_SPLINE* bs, const double* P, const double* N);
 int nk_crv_coplanar(NK_CURVE* a, NK_CURVE* b, double* N);
 int nk_q_crv_closed(NK_CURVE* crv);
+// 1 when crv is closed and its tangents at the two ends of its domain
+// point the same way (within 1e-12 of their lengths' product): its closing
+// point is no corner. 0 otherwise, or when it cannot be evaluated there.
+int nk_q_crv_smooth_closed(NK_CURVE* crv);
 int nk_q_bs_closed(NK_SPLINE* bs);
 int nk_bs_q_clamped2(const NK_SPLINE* bs);
 int nk_crv_get_end(NK_CURVE* crv, int end, double* P);

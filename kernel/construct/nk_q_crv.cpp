@@ -420,6 +420,24 @@ int nk_q_crv_closed(NK_CURVE* crv)
     return dist2(P.data(), Q.data(), crv->dim) <= nk_tol.tiny ? 1 : 0;
 }
 
+int nk_q_crv_smooth_closed(NK_CURVE* crv)
+{
+    // The end from the left: from the right a closed curve's end is its
+    // start, which would make every closed curve smooth.
+    double d[2], P[3], Q[3], D[3], E[3];
+    if (!crv || crv->dim > 3 || nk_q_crv_closed(crv) <= 0 || nk_crv_domain(crv, d) != 0 ||
+        nk_eval1_1(d[0], crv, P, D) < 0 || nk_eval1_1_l(d[1], crv, Q, E) < 0)
+        return 0;
+    double dd = 0, ee = 0, de = 0;
+    for (int k = 0; k < crv->dim; ++k) {
+        dd += D[k] * D[k];
+        ee += E[k] * E[k];
+        de += D[k] * E[k];
+    }
+    const double l = std::sqrt(dd) * std::sqrt(ee);
+    return l > 0 && de >= (1 - 1e-12) * l ? 1 : 0;
+}
+
 int nk_bs_q_clamped2(const NK_SPLINE* bs)
 {
     if (!bs || !bs->node0 || !bs->noden)

@@ -126,7 +126,10 @@ int nk_te_dir_cmp(const double* N, int revA, double tA, NK_CURVE* crvA, int revB
         TA = ta;
     if (!TB)
         TB = tb;
-    if (!crvA || tan_k(crvA, tA, 1, TA, nullptr) != 0) {
+    // The tangents of the arriving piece of A and the leaving piece of B,
+    // as for the curvatures below: at the closing point of a closed edge
+    // with a corner there, the two sides of the point are its two ends.
+    if (!crvA || tan_k(crvA, tA, revA ? 1 : -1, TA, nullptr) != 0) {
         *code = 1;
         return 99;
     }
@@ -136,7 +139,7 @@ int nk_te_dir_cmp(const double* N, int revA, double tA, NK_CURVE* crvA, int revB
         nk_v_copy(TA, TB, 3);
         return 0;
     }
-    if (!crvB || tan_k(crvB, tB, 1, TB, nullptr) != 0) {
+    if (!crvB || tan_k(crvB, tB, revB ? -1 : 1, TB, nullptr) != 0) {
         *code = 2;
         return 99;
     }

@@ -311,13 +311,21 @@ NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, doubl
             fr.P[(size_t)i * 2] = nk_v_dot(&dr.P[(size_t)i * (dr.dim + 1)], N, 3);
         f = nk_bs_rows_make(fr, 0);
     }
-    NK_BS_ROOT* roots = f ? nk_bs_fun_roots(f) : nullptr;
-    if (roots) {
-        double scale = 0;
-        for (int i = 0; i < dr.m + dr.n; ++i)
+    double scale = 0, fmax = 0;
+    if (f)
+        for (int i = 0; i < dr.m + dr.n; ++i) {
             scale = std::fmax(scale, nk_v_len(&dr.P[(size_t)i * (dr.dim + 1)], 3));
+            fmax = std::fmax(fmax, std::fabs(nk_v_dot(&dr.P[(size_t)i * (dr.dim + 1)], N, 3)));
+        }
+    // The whole fan in B's tangent plane to within rounding (a ball resting
+    // on the pole of a solid of revolution): the function vanishes, as it
+    // does exactly where the pole's axis runs along a coordinate axis, and
+    // no branch crosses at first order. The roots of rounding noise would
+    // otherwise make branches that depend on the frame.
+    const bool vanishes = f && !(fmax > 1e-12 * scale);
+    NK_BS_ROOT* roots = f && !vanishes ? nk_bs_fun_roots(f) : nullptr;
+    if (roots)
         join_split_roots(roots, f, scale);
-    }
     double domA_u[2], domA_v[2];
     nk_srf_domain(srfA, domA_u, domA_v);
     const double fixed = side == 0 ? domA_v[0] : side == 1 ? domA_u[1] : side == 2 ? domA_v[1] : domA_u[0];

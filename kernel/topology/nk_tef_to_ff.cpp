@@ -1056,17 +1056,6 @@ const double* uv_on(NK_TEDGE* te, NK_TEFXD* p)
     return te && te->edge ? p->uv : p->uvtw;
 }
 
-// Whether the curve is closed with one tangent direction where it closes.
-bool smooth_closed(NK_CURVE* c)
-{
-    double d[2], P[3], Q[3], D[3], E[3];
-    if (!c || nk_q_crv_closed(c) <= 0 || nk_crv_domain(c, d) != 0 ||
-        nk_eval_crv_d1(d[0], c, P, D) < 0 || nk_eval_crv_d1(d[1], c, Q, E) < 0)
-        return false;
-    const double l = nk_v_len(D, 3) * nk_v_len(E, 3);
-    return l > 0 && nk_v_dot(D, E, 3) >= (1 - 1e-12) * l;
-}
-
 // The point of te's entry at its start (which 1) or end (0) in its face's
 // orientation, only when it lies at that end of te.
 NK_TEFXD* end_pt_at(int which, NK_TEDGE* te, NK_TEFXL* list)
@@ -1084,7 +1073,9 @@ NK_TEFXD* end_pt_at(int which, NK_TEDGE* te, NK_TEFXL* list)
     // A closed edge, smooth where it closes, has one point for its two
     // ends: the one at the other end of the domain stands for this end.
     NK_TEFXD* o = nk_tefx_end_pt(1 - which, te, list);
-    return o && nk_te_end_class(o->t, te) == -want && smooth_closed(nk_te_edge(te)) ? o : nullptr;
+    return o && nk_te_end_class(o->t, te) == -want && nk_q_crv_smooth_closed(nk_te_edge(te))
+               ? o
+               : nullptr;
 }
 
 // The face's corner at the end of te in its orientation: te arriving and
@@ -1680,7 +1671,7 @@ int end_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner*
     NK_TEDGE* tw = twin_of(te);
     const bool twinFace = tw && (c.both_faces || te_face(tw) == te_face(te));
     const bool ends = nk_te_t_near_end(p->t, te) == 1;
-    const bool both = smooth_closed(nk_te_edge(te));
+    const bool both = nk_q_crv_smooth_closed(nk_te_edge(te));
     NK_TEDGE* cand[2] = {ends || both ? te : nullptr, (!ends || both) && twinFace ? tw : nullptr};
     int n = 0;
     for (NK_TEDGE* t : cand) {
@@ -2065,7 +2056,8 @@ int walk_list(Ctx& c, int side)
                 // the first point gives.
                 if (p != e->pts && p->next == e->pts && nk_te_end_class(p->t, te) == 1 &&
                     nk_te_end_class(e->pts->t, te) == -1 &&
-                    nk_v_dist_sq(p->P, e->pts->P, 3) <= 1e-12 && smooth_closed(nk_te_edge(te))) {
+                    nk_v_dist_sq(p->P, e->pts->P, 3) <= 1e-12 &&
+                    nk_q_crv_smooth_closed(nk_te_edge(te))) {
                     p = p->next;
                     continue;
                 }

@@ -283,10 +283,25 @@ static int keep_by_codes(const NK_CSXD* l, const NK_CSXD* h)
 void nk_xcs_ovl_inner(NK_XCS_HEADER* x)
 {
     NK_CSXD* e = x ? x->csxd0 : nullptr;
+    // A closed curve with a corner where it closes keeps its records at
+    // both ends when an overlap runs across that point: the corner is a
+    // vertex of the curve's loop, whose two sides are the curve's two ends
+    // and need a record each. Where the curve closes smoothly, one record
+    // stands for both ends.
+    NK_CURVE* c = x ? x->crv : nullptr;
+    const bool closed = c && c->form > 0 && c->bs0 && c->bs0->node0 && c->bs0->prev &&
+                        c->bs0->prev->noden;
+    auto kept_end = [&](const NK_CSXD* r) {
+        if (!closed || (std::fabs(r->t - *c->bs0->node0->t) > KT &&
+                        std::fabs(r->t - *c->bs0->prev->noden->t) > KT))
+            return false;
+        return !nk_q_crv_smooth_closed(c);
+    };
     while (e) {
         NK_CSXD* f = e->next;
         NK_CSXD* d = f->next;
-        if (e != f && f != d && e != d && f->from == 0 && f->to == 0 && e->to == 0) {
+        if (e != f && f != d && e != d && f->from == 0 && f->to == 0 && e->to == 0 &&
+            !kept_end(f)) {
             if (f == x->csxd0)
                 break;
             drop(x, f);

@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "platform/win.h"
 #include "src/nk/nkapi.h"
+#include "support/closed_profile.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -626,6 +628,85 @@ TEST(BooleanScript, CylinderLyingOnABoxOnlyTouchesIt)
             EXPECT_EQ(after[i].box, before[i].box) << c.command;
             EXPECT_EQ(after[i].volume, before[i].volume) << c.command;
         }
+    }
+}
+
+}  // namespace boolean_script_test
+
+namespace boolean_script_test {
+
+// A five-pointed star typed into "Curve" through its ten points and closed
+// on its first (a corner there, where the side face's seam runs), "sxtrd"
+// 3, and a box 0.8 x 1.5 x 1.5 over the first point: on the top face,
+// under the bottom face, or with an edge through the point. The prism's
+// volume is 3 times the area the curve encloses, integrated from the
+// spline here; a box standing on a cap only touches the prism, so the
+// union adds the box's 1.8 and the difference leaves the prism.
+TEST(BooleanScript, BoxOverAStarsClosingCorner)
+{
+    const std::vector<double> star = zktest::Star(5, 3);
+    std::vector<std::string> typed;
+    std::vector<double> used;  // the points as typed
+    zktest::TypedPoints(star, &typed, &used);
+    const zktest::Profile profile = zktest::Closed(used, 0, false);
+    const double prism = 3 * std::fabs(zktest::GreenArea(profile));
+    // A point of the star's edges far from the first point, for its pick.
+    const auto mid = deboorref::CurveDerivatives(3, 0, profile.order, profile.count,
+                                                 profile.cv.data(), profile.knot.data(), 4.5, 1, 0);
+    const Click starEdge = {{mid[0][0], mid[0][1], 3}};
+    const double x0 = used[0], y0 = used[1];
+    struct Case {
+        const char* what;
+        double y, z;  // the box's lower y and z: x over x0 - 0.4 .. x0 + 0.4
+        const char* command;
+        double volume;
+    } cases[] = {
+        {"on the top face", y0 - 0.75, 3, "bu", prism + 1.8},
+        {"on the top face", y0 - 0.75, 3, "bd", prism},
+        {"under the bottom face", y0 - 0.75, -1.5, "bd", prism},
+        {"on the top face, an edge through the point", y0, 3, "bu", prism + 1.8},
+        {"on the top face, an edge through the point", y0, 3, "bd", prism},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.what) + " " + c.command;
+        zktest::TempDir dir;
+        ZkAutoReset();
+        ZkSetProgramFolder(dir.path.c_str());
+        ZkAutoTypeLine("Curve");
+        for (const std::string& line : typed) ZkAutoTypeLine(line.c_str());
+        ZkAutoTypeLine(typed[0].c_str());
+        ZkAutoAnswer("messagebox", "No");  // the curve is kept
+        ZkAutoTypeLine("sxtrd");
+        const Click curve = {{x0, y0, 0}};
+        ZkAutoQueueStep(ClickAt, (void*)&curve);
+        ZkAutoTypeLine("3");
+        char a[64], b[64];
+        std::snprintf(a, sizeof a, "%.6f,%.6f,%g", x0 - 0.4, c.y, c.z);
+        std::snprintf(b, sizeof b, "%.6f,%.6f,%g", x0 + 0.4, c.y + 1.5, c.z);
+        for (const char* l : {"Box", (const char*)a, (const char*)b, "1.5"}) ZkAutoTypeLine(l);
+        std::vector<Solid> before, after;
+        ZkAutoQueueStep(LookAtSolids, &before);
+        const Click boxEdge = {{x0 + 0.4, c.y + 0.7, c.z}};
+        QueueCommand(c.command, {{&starEdge, nullptr}, {&boxEdge, nullptr}});
+        ZkAutoQueueStep(LookAtSolids, &after);
+        ZkAutoQueueStep(LookAtScene, nullptr);  // the model taken as saved
+        ZkAutoTypeLine("Exit");
+        EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+        const std::string out = ZkAutoTakeConsoleOutput();
+        ZkSetProgramFolder(nullptr);
+        EXPECT_EQ(ZkAutoFailureCount(), 0) << what << out;
+        ASSERT_EQ(before.size(), 2u) << what << out;
+        // The box where it was meant to be, the prism of the star's volume.
+        const Solid& box = before[0].volume < before[1].volume ? before[0] : before[1];
+        const Solid& star_prism = before[0].volume < before[1].volume ? before[1] : before[0];
+        const std::array<double, 6> want = {x0 - 0.4, c.y, c.z, x0 + 0.4, c.y + 1.5, c.z + 1.5};
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(box.box[k], want[k], 1e-6) << what << " " << k;
+        EXPECT_NEAR(star_prism.volume, prism, 1e-6 * prism) << what;
+        EXPECT_EQ(out.find("Unable to perform"), std::string::npos) << what << out;
+        ASSERT_EQ(after.size(), 1u) << what << out;
+        EXPECT_EQ(after[0].check, 0) << what;
+        EXPECT_EQ(after[0].outer, 1) << what;
+        EXPECT_NEAR(after[0].volume, c.volume, 1e-6 * c.volume) << what;
     }
 }
 

@@ -259,14 +259,7 @@ TEST(SurfaceScript, SolidExtrusionOfTypedStarCurve)
     const std::vector<double> xy = zktest::Star(5, 3);
     std::vector<std::string> typed;
     std::vector<double> used;  // the points as typed
-    for (size_t i = 0; i < xy.size(); i += 2) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%.6f,%.6f,0", xy[i], xy[i + 1]);
-        typed.push_back(line);
-        double x = 0, y = 0;
-        std::sscanf(line, "%lf,%lf", &x, &y);
-        used.insert(used.end(), {x, y});
-    }
+    zktest::TypedPoints(xy, &typed, &used);
     std::vector<Step> steps = {T("Curve")};
     for (const std::string& line : typed) steps.push_back(T(line.c_str()));
     steps.push_back(T(typed[0].c_str()));

@@ -6,6 +6,8 @@
 #include "support/deboor_ref.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace zktest {
@@ -51,6 +53,21 @@ inline std::vector<double> Star(int k, double s)
         xy.push_back(r * std::sin(a));
     }
     return xy;
+}
+
+// Points in a plane z = 0 typed as a user types them ("x,y,0" with six
+// decimals) and their values as the program reads them back.
+inline void TypedPoints(const std::vector<double>& xy, std::vector<std::string>* typed,
+                        std::vector<double>* used)
+{
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.6f,%.6f,0", xy[i], xy[i + 1]);
+        typed->push_back(line);
+        double x = 0, y = 0;
+        std::sscanf(line, "%lf,%lf", &x, &y);
+        used->insert(used->end(), {x, y});
+    }
 }
 
 // The signed area 1/2 of the integral of x y' - y x' over the domain, by
