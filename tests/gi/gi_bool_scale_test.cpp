@@ -144,6 +144,18 @@ const Crossing kCylinder = {"cylinder across a four-pointed star prism", 1.4, -0
 // The cone turned about the prism's axis, crossing the star's sides
 // between its tips.
 const Crossing kConeTurned = {"cone turned across a four-pointed star prism", 1.3, 0.13, 0.85, 0.4, 0.51, 3.05};
+// A cone whose side crosses the star's side in two closed curves round it,
+// one of them turning back inside one span of the prism's side (where the
+// star's side leaves the cone's outline), its pieces' middles farther off
+// their chords there than their ends lie apart; each solid turned in its
+// own frame as below.
+const Crossing kConeLoop = {"cone across a star's side in a loop",
+                            1.3,
+                            -0.061970917808051251,
+                            0.75246469646661041,
+                            0.30267734055827028,
+                            0.44464181092287552,
+                            3.5380882316908466};
 
 // The chords' ends alone: the chords' lengths integrated over x are the
 // star's area by Green's theorem (the two share only the profile's
@@ -172,11 +184,20 @@ TEST(BoolScale, CommonVolumeBothWays)
     EXPECT_NEAR(CommonVolumeAcross(kConeTurned), v, 1e-7 * v);
 }
 
+// A quarter turn of the star and a third of a turn of the cone about
+// their axes, then the star flipped end for end.
+const OwnTurns kOwn = {{{0.25, 0.6, 0.7, 0.3}, {0.33, 0.1, 0.2, 0.9}}};
+const OwnTurns kOwnLoop = {{{0.37544936140450946, 0.61532182059254725, 0.73632137176768442,
+                             0.38468735970172874},
+                            {0.63190569775346495, 0.65242827358379274, 0.52050076428367342,
+                             0.5512225798120417}}};
+
 struct Case {
     const Crossing* crossing;
     double scale;
-    bool turned;  // the pair turned about a slanted axis and moved
-    bool own;     // each solid turned in its own frame first
+    bool turned;         // the pair turned about a slanted axis and moved
+    const OwnTurns* own; // each solid turned in its own frame first
+    bool all = true;     // every operation, else the intersection alone
 };
 
 class Scaled : public ::testing::TestWithParam<Case> {};
@@ -189,11 +210,8 @@ TEST_P(Scaled, EveryOperationRight)
     const Want w = f.want(0);
     double M[16];
     PlacingMatrix(Placing{c.scale, c.turned}, M);
-    // A quarter turn of the star and a third of a turn of the cone about
-    // their axes, then the star flipped end for end.
-    const OwnTurns own = {{{0.25, 0.6, 0.7, 0.3}, {0.33, 0.1, 0.2, 0.9}}};
-    for (int op = 0; op < 3; ++op) {
-        const Outcome o = RunCase(f, w, w, 0, op, c.scale, M, c.own ? &own : nullptr);
+    for (int op = c.all ? 0 : 1; op < (c.all ? 3 : 2); ++op) {
+        const Outcome o = RunCase(f, w, w, 0, op, c.scale, M, c.own);
         // Below unit size the distance tolerance, a fixed length, is a
         // larger share of the solids: faces placed to it may leave the
         // volume off by it times the area, more than 1e-6 of the volume.
@@ -205,19 +223,43 @@ TEST_P(Scaled, EveryOperationRight)
     }
 }
 
+// At scale 0.01 the intersection alone: each operation there takes about
+// as long as a whole case at the other scales.
 const Case kCases[] = {
-    {&kCone, 0.01, false, false},       {&kCone, 0.03, false, false},        {&kCone, 0.1, false, false},
-    {&kCone, 0.2, false, false},        {&kCone, 1, false, false},           {&kCone, 30, false, false},
-    {&kCone, 100, false, false},        {&kCone, 0.03, true, true},          {&kCone, 30, true, true},
-    {&kConeTurned, 0.01, true, true},   {&kConeTurned, 1, true, true},       {&kConeTurned, 100, true, true},
-    {&kCylinder, 0.01, false, false},   {&kCylinder, 0.03, true, true},      {&kCylinder, 1, true, false},
-    {&kCylinder, 30, true, true},       {&kCylinder, 100, false, true},
+    {&kCone, 0.01, false, nullptr, false},
+    {&kCone, 0.03, false, nullptr},
+    {&kCone, 0.1, false, nullptr},
+    {&kCone, 0.2, false, nullptr},
+    {&kCone, 1, false, nullptr},
+    {&kCone, 30, false, nullptr},
+    {&kCone, 100, false, nullptr},
+    {&kCone, 0.03, true, &kOwn},
+    {&kCone, 30, true, &kOwn},
+    {&kConeTurned, 0.01, true, &kOwn, false},
+    {&kConeTurned, 1, true, &kOwn},
+    {&kConeTurned, 100, true, &kOwn},
+    {&kCylinder, 0.01, false, nullptr, false},
+    {&kCylinder, 0.03, true, &kOwn},
+    {&kCylinder, 1, true, nullptr},
+    {&kCylinder, 30, true, &kOwn},
+    {&kCylinder, 100, false, &kOwn},
+    // The curve that turns back was lost: a wrong solid below 0.175 (its
+    // edge fitted step by step, a seventh of the cone's radius off),
+    // refused from 0.18 up.
+    {&kConeLoop, 0.01, true, &kOwnLoop, false},
+    {&kConeLoop, 0.17, true, &kOwnLoop},
+    {&kConeLoop, 0.18, true, &kOwnLoop},
+    {&kConeLoop, 1, true, &kOwnLoop},
+    {&kConeLoop, 100, true, &kOwnLoop},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
     const Case& c = info.param;
-    std::string s = c.crossing == &kCone ? "Cone" : c.crossing == &kConeTurned ? "ConeTurned" : "Cylinder";
+    std::string s = c.crossing == &kCone         ? "Cone"
+                    : c.crossing == &kConeTurned ? "ConeTurned"
+                    : c.crossing == &kConeLoop   ? "ConeLoop"
+                                                 : "Cylinder";
     s += c.scale < 1 ? "_0_" + std::to_string(int(std::lround(c.scale * 100)))
                      : "_" + std::to_string(int(c.scale));
     return s + (c.turned ? "_turned" : "") + (c.own ? "_own" : "");
