@@ -304,11 +304,28 @@ static int srfd_normal(NK_SRFD* rec)
     return nk_v_unit_tol(rec->N, rec->N, 3, nk_tol.eps);
 }
 
+// How far a piece's middle may lie in each surface's parameters from a
+// start between its ends (reach[0] A's, reach[1] B's): the ends' distance.
+// Where the parameter curve on one surface turns back within the piece (its
+// directions at the ends opposed, as where a loop of the crossing turns
+// inside one span of a prism's side) its middle lies off the chord by more
+// than the ends lie apart: that surface gives no bound, and the other,
+// whose parameter curve runs on, keeps the sample on the piece alone. Where
+// both turn back, both keep the ends' distance.
+template <class S>
+static void mid_reach(const S* seg, double* reach)
+{
+    const bool backA = nk_v_dot(seg->duvA0, seg->duvA1, 2) < 0.0;
+    const bool backB = nk_v_dot(seg->duvB0, seg->duvB1, 2) < 0.0;
+    reach[0] = backA && !backB ? HUGE_VAL : nk_v_dist(seg->uvA0, seg->uvA1, 2);
+    reach[1] = backB && !backA ? HUGE_VAL : nk_v_dist(seg->uvB0, seg->uvB1, 2);
+}
+
 // The middle-sample search shared by both record forms: the fractions
 // tried in turn; report: hand normal failures to the error hook (routine
 // 5289) instead of answering 0 quietly. A sample whose parameters on either
-// surface moved from their start farther than the piece's ends lie apart
-// has left the piece (the iteration ran off along a cutting plane that
+// surface moved from their start farther than mid_reach allows has left
+// the piece (the iteration ran off along a cutting plane that
 // meets the curve at a grazing angle near the start, as beside the sharp
 // turn of a hyperbola where two surfaces nearly touch) and is refused.
 // When the plane given finds no sample, the plane through the chord's
@@ -319,8 +336,8 @@ static int mid_search(const double* fr, int nfr, bool report, const double* mid,
                       const double* dir, NK_SRFD* recA, NK_SRFD* recB, S* seg, int* err)
 {
     const double tol = 0.01 * nk_tol.dist;
-    const double spanA = nk_v_dist(seg->uvA0, seg->uvA1, 2);
-    const double spanB = nk_v_dist(seg->uvB0, seg->uvB1, 2);
+    double reach[2];
+    mid_reach(seg, reach);
     double chord[3];
     nk_v_sub(seg->P1, seg->P0, chord, 3);
     const bool other = nk_v_unit_tol(chord, chord, 3, nk_tol.eps) &&
@@ -337,7 +354,8 @@ static int mid_search(const double* fr, int nfr, bool report, const double* mid,
             double X[3];
             if (nk_srfsrf_iter(recA, recB, mid, plane, X, tol) <= 0)
                 continue;
-            if (nk_v_dist(recA->uv, startA, 2) > spanA || nk_v_dist(recB->uv, startB, 2) > spanB)
+            if (nk_v_dist(recA->uv, startA, 2) > reach[0] ||
+                nk_v_dist(recB->uv, startB, 2) > reach[1])
                 continue;
             int e = 0;
             double TM[3];

@@ -160,17 +160,23 @@ double branch_fit_tol(NK_FACE* fA, NK_FACE* fB)
 // faces were right to 5e-7 of the volume, and edges 7e-3 and 9e-3 off
 // (chords carried a whole step across the band where the surfaces all but
 // touch) whose faces were 2e-5 to 8e-5 of it off. On smaller faces the
-// bound is the face-face tolerance: their steps are refined to the distance
+// bound is a hundredth of the smaller face's size whatever the share, at
+// most the face-face tolerance: their steps are refined to the distance
 // tolerance, itself a large part of such faces, and where the surfaces all
-// but touch the steps cannot be split nearer; the tighter bound refused 8
-// to 10 in 60 placements of that cylinder at scale 0.03 (edges about 1e-3
-// off, volumes right) and mended none.
+// but touch the steps cannot be split nearer; the thousandth refused 8 to
+// 10 in 60 placements of that cylinder at scale 0.03 (edges about 1e-3
+// off, volumes right) and mended none. The face-face tolerance alone, a
+// fixed length, let an edge of a cone across a star prism stuck a seventh
+// of the cone's radius off pass below scale 0.175 (the intersection 0.9 %
+// short) and be dropped from 0.18 up.
 double fit_reach(NK_FACE* fA, NK_FACE* fB, double ftol, double share = 1e-3)
 {
     const double btol = branch_fit_tol(fA, fB);
     const double size = smaller_face_size(fA, fB);
-    if (btol < kBranchFitTol || size < 0)
+    if (size < 0)
         return ftol;
+    if (btol < kBranchFitTol)
+        return std::min(ftol, 1e-2 * size);
     return std::min(ftol, std::max(share * size, 10 * btol));
 }
 

@@ -48,6 +48,16 @@ const Family& DoublePointFamily(int i);
 const int kFreeFormCount = 7;
 const Family& FreeFormFamily(int i);
 
+// The prism from z0 to z1 of the four-pointed star (a closed uniform
+// cubic spline round eight points at radius 1 and 0.4 by turns, the first
+// on the x axis), the star's area, and the ys where the line x crosses
+// the star turned by the angle turn about z, ascending (the inside lies
+// between the first and second, the third and fourth, ...): their count.
+NK_SHELL* FourStarPrism(double z0, double z1);
+double FourStarArea();
+const int kMaxCrossings = 16;
+int FourStarCrossings(double x, double turn, double y[kMaxCrossings]);
+
 // The volumes of the capsule: the cylinder of radius 1 and length L, and
 // the ball of radius 1 + d about its end.
 Want CapsuleWant(double L, double d);

@@ -40,6 +40,16 @@ void WavyPoint(int k, double* P)
     P[1] = r * std::sin(a);
 }
 
+// The four-pointed star: eight points at radius 1 and 0.4 by turns.
+const int kStar4Points = 8;
+
+void Star4Point(int k, double* P)
+{
+    const double r = k % 2 ? 0.4 : 1, a = 2 * kPi * k / kStar4Points;
+    P[0] = r * std::cos(a);
+    P[1] = r * std::sin(a);
+}
+
 // The revolved profile in the (x, z) half-plane about (1, 0): radii 0.4
 // and 0.25 by turns, wider than high.
 void BlobPoint(int k, double* P)
@@ -90,9 +100,9 @@ double Round(void (*point)(int, double*), int n, int m, F f)
 
 // A profile's area: (x y' - y x') / 2 round it, a polynomial of degree 5
 // on each span that five points integrate exactly.
-double Area(void (*point)(int, double*))
+double Area(void (*point)(int, double*), int n = kStarPoints)
 {
-    return Round(point, kStarPoints, 1, [](const double* X, const double* D) {
+    return Round(point, n, 1, [](const double* X, const double* D) {
         return (X[0] * D[1] - X[1] * D[0]) / 2;
     });
 }
@@ -150,14 +160,14 @@ NK_SPLINE* Profile(void (*point)(int, double*), int n, const double* O, const do
 
 const double kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0}, kZ[3] = {0, 0, 1};
 
-// The prism of a profile of ten points from z0 to z1: its planar face
-// swept up. Its shape keeps the turns by fifths of a full turn about its
-// axis and the half turns about the lines across it through its middle
+// The prism of a profile of n points from z0 to z1: its planar face swept
+// up. Its shape keeps the turns by whole (n / 2)-ths of a full turn about
+// its axis and the half turns about the lines across it through its middle
 // along a point.
-NK_SHELL* Prism(void (*point)(int, double*), double z0, double z1)
+NK_SHELL* Prism(void (*point)(int, double*), double z0, double z1, int n = kStarPoints)
 {
     const double O[3] = {0, 0, z0}, up[3] = {0, 0, z1 - z0};
-    NK_SPLINE* bs = Profile(point, kStarPoints, O, kX, kY);
+    NK_SPLINE* bs = Profile(point, n, O, kX, kY);
     NK_FACE* face = nullptr;
     NK_SHELL* sh = nullptr;
     if (bs && nk_face_from_pl_crv(bs, &face) == 0 && face && nk_sh_extrude_face(face, up, &sh) != 0)
@@ -170,7 +180,7 @@ NK_SHELL* Prism(void (*point)(int, double*), double z0, double z1)
         f.C[2] = (z0 + z1) / 2;
         std::memcpy(f.E[0], kZ, sizeof kZ);
         std::memcpy(f.E[1], kX, sizeof kX);
-        f.fold = kStarPoints / 2;
+        f.fold = n / 2;
         f.flips = true;
         Declare(sh, f);
     }
@@ -276,6 +286,75 @@ const Family kFreeForm[] = {
 #undef PRISM_FAMILIES
 
 }  // namespace
+
+NK_SHELL* FourStarPrism(double z0, double z1)
+{
+    return Prism(Star4Point, z0, z1, kStar4Points);
+}
+
+double FourStarArea()
+{
+    static const double a = Area(Star4Point, kStar4Points);
+    return a;
+}
+
+int FourStarCrossings(double x, double turn, double y[kMaxCrossings])
+{
+    // Each span's x is a cubic in u: cut at the roots of its derivative (a
+    // quadratic, from its values at 0, 1/2 and 1) it is monotone in each
+    // piece, which holds a root where its ends' signs differ, halved to
+    // rounding.
+    const double c = std::cos(turn), s = std::sin(turn);
+    int count = 0;
+    for (int j = 0; j < kStar4Points; ++j) {
+        const auto g = [j, x, c, s](double u, double* Y, double* dg) {
+            double X[2], D[2];
+            SplineAt(Star4Point, kStar4Points, j, u, X, D);
+            if (Y)
+                *Y = s * X[0] + c * X[1];
+            if (dg)
+                *dg = c * D[0] - s * D[1];
+            return c * X[0] - s * X[1] - x;
+        };
+        double d0, dh, d1;
+        g(0, nullptr, &d0);
+        g(0.5, nullptr, &dh);
+        g(1, nullptr, &d1);
+        const double A = 2 * d0 - 4 * dh + 2 * d1, B = d1 - d0 - A;
+        double cut[4] = {0, 1, 1, 1};
+        int n = 1;
+        if (std::fabs(A) > 1e-14) {
+            const double disc = B * B - 4 * A * d0;
+            if (disc > 0)
+                for (const double r : {(-B - std::sqrt(disc)) / (2 * A), (-B + std::sqrt(disc)) / (2 * A)})
+                    if (r > 0 && r < 1)
+                        cut[n++] = r;
+        } else if (std::fabs(B) > 1e-14 && -d0 / B > 0 && -d0 / B < 1) {
+            cut[n++] = -d0 / B;
+        }
+        cut[n++] = 1;
+        std::sort(cut, cut + n);
+        for (int p = 0; p + 1 < n; ++p) {
+            double lo = cut[p], hi = cut[p + 1], glo = g(lo, nullptr, nullptr);
+            const double ghi = g(hi, nullptr, nullptr);
+            if (!(glo == 0 || (glo < 0 && ghi > 0) || (glo > 0 && ghi < 0)))
+                continue;
+            for (int it = 0; it < 60 && glo != 0; ++it) {
+                const double mid = 0.5 * (lo + hi), gm = g(mid, nullptr, nullptr);
+                if ((gm < 0) == (glo < 0)) {
+                    lo = mid;
+                    glo = gm;
+                } else {
+                    hi = mid;
+                }
+            }
+            if (count < kMaxCrossings)
+                g(lo, &y[count++], nullptr);
+        }
+    }
+    std::sort(y, y + count);
+    return count;
+}
 
 static_assert(sizeof kFreeForm / sizeof kFreeForm[0] == kFreeFormCount);
 
