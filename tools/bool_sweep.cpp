@@ -584,11 +584,12 @@ int RunOneCase(const Options& opt)
 // ---- the fillets ----------------------------------------------------------------------
 //
 // The fillet of every creased edge of a prism of a spline profile, as the
-// edge fillet of a shell fillets them one by one: the prisms of the star,
-// the wavy and the flat-sided profile, 2 high, each drawn for the placement
+// edge fillet of a shell fillets them one by one: the prisms of a star (of
+// five or four points), the wavy and the flat-sided profile, 2 high, each drawn for the placement
 // clamped (its seam a creased edge at the corner) or periodic and started
 // at any of its points, scaled, turned and moved as the booleans' solids,
-// the radius a tenth of the size. Each edge is a case in a process of its
+// the radius a tenth of the size, the fitting tolerance the model's (at
+// most a hundredth of the size). Each edge is a case in a process of its
 // own: filleted (a fillet the kernel's check passes), refused, a fillet
 // that fails the check, slow, out of time or crashed.
 
@@ -596,7 +597,8 @@ const int kFilletFamilies = 3;
 const char* const kFilletNames[kFilletFamilies] = {"fillets of a star prism's edges",
                                                    "fillets of a wavy prism's edges",
                                                    "fillets of a flat-sided prism's edges"};
-const int kFilletShapes[kFilletFamilies] = {kStarShape, kWavyShape, kFlatSided};
+const unsigned kFilletShapes[kFilletFamilies] = {1u << kStarShape | 1u << kStar4Shape, 1u << kWavyShape,
+                                                 1u << kFlatSided};
 
 struct FilletCase {
     int family;
@@ -627,7 +629,7 @@ NK_SHELL* FilletPrism(uint64_t seed, const FilletCase& c)
     Family f{};
     f.name = kFilletNames[c.family];
     SetSweepVariant(seed, f, c.placement);
-    NK_SHELL* sh = ProfilePrism(DrawnProfile(1u << kFilletShapes[c.family]), 0, 2);
+    NK_SHELL* sh = ProfilePrism(DrawnProfile(kFilletShapes[c.family]), 0, 2);
     double M[16];
     SweepMatrix(seed, f, c.placement, c.scale, M);
     if (sh && nk_xform4(sh, M) != 0)
@@ -665,6 +667,7 @@ struct FilletResult {
     int verdict = kFilletCrashed;
     int code = 0;
     double seconds = 0;  // the fillet's processor time
+    int check = -1;      // the kernel's check of the fillet, -1 without one
 };
 
 // Fillets the case's edge: its verdict, code and time.
@@ -681,14 +684,19 @@ FilletResult RunFillet(const Options& opt, const FilletCase& c)
         nk_free((void**)&sh);
         return r;
     }
+    // The fitting tolerance the command offers (the model's), a hundredth
+    // of the size below scale 1: the radius must exceed twice it, as a
+    // user of a small part would set it.
     double tol = 0, ang = 0;
     nk_get_dist_tol(&tol);
     nk_get_ang_tol(&ang);
+    tol = std::min(tol, 0.01 * c.scale);
     void* fillet = nullptr;
     const std::clock_t start = std::clock();
     r.code = nk_fillet_edge(edges[c.edge], 0.1 * c.scale, 0, tol, ang, &fillet);
     r.seconds = (double)(std::clock() - start) / CLOCKS_PER_SEC;
-    r.verdict = r.code != 0 || !fillet ? kFilletRefused : nk_check(fillet) == 0 ? kFilleted : kFilletBad;
+    r.check = fillet ? nk_check(fillet) : -1;
+    r.verdict = r.code != 0 || !fillet ? kFilletRefused : r.check == 0 ? kFilleted : kFilletBad;
     if (r.seconds > opt.slow_at && r.verdict != kFilletBad)
         r.verdict = kFilletSlow;
     if (fillet)
@@ -744,7 +752,7 @@ int RunFillets(const Options& opt, const std::vector<int>& families)
                     _exit(2);
                 CaseTimer(seconds);
                 const FilletResult r = RunFillet(opt, cases[next]);
-                std::fprintf(file, "%d %d %.6f\n", r.verdict, r.code, r.seconds);
+                std::fprintf(file, "%d %d %.6f %d\n", r.verdict, r.code, r.seconds, r.check);
                 std::fclose(file);
                 _exit(0);
             }
@@ -765,7 +773,7 @@ int RunFillets(const Options& opt, const std::vector<int>& families)
                 r.c = cases[running[j].i];
                 std::rewind(running[j].file);
                 if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
-                    std::fscanf(running[j].file, "%d %d %lf", &r.verdict, &r.code, &r.seconds) != 3) {
+                    std::fscanf(running[j].file, "%d %d %lf %d", &r.verdict, &r.code, &r.seconds, &r.check) != 4) {
                     r.verdict = WIFSIGNALED(status) && WTERMSIG(status) == SIGVTALRM ? kFilletHung : kFilletCrashed;
                     r.code = EndCode(status);
                     r.seconds = (double)use.ru_utime.tv_sec + 1e-6 * (double)use.ru_utime.tv_usec;
@@ -797,8 +805,8 @@ int RunFillets(const Options& opt, const std::vector<int>& families)
     bool bad = false;
     for (const FilletResult& r : results)
         if (r.verdict != kFilleted) {
-            std::printf("%-11s %-18s code %5d, %.2f s\n", FilletVerdictName(r.verdict), FilletName(r.c).c_str(), r.code,
-                        r.seconds);
+            std::printf("%-11s %-18s code %5d, check %d, %.2f s\n", FilletVerdictName(r.verdict), FilletName(r.c).c_str(),
+                        r.code, r.check, r.seconds);
             bad = bad || r.verdict == kFilletBad || r.verdict == kFilletCrashed;
         }
     return bad ? 1 : 0;
@@ -808,8 +816,9 @@ int RunOneFillet(const Options& opt, const FilletCase& c)
 {
     StartKernel();
     const FilletResult r = RunFillet(opt, c);
-    std::printf("%s: %s, seed %llu: %s, code %d, %.3f s of processor time\n", FilletName(c).c_str(),
-                kFilletNames[c.family], (unsigned long long)opt.seed, FilletVerdictName(r.verdict), r.code, r.seconds);
+    std::printf("%s: %s, seed %llu: %s, code %d, check %d, %.3f s of processor time\n", FilletName(c).c_str(),
+                kFilletNames[c.family], (unsigned long long)opt.seed, FilletVerdictName(r.verdict), r.code, r.check,
+                r.seconds);
     return r.verdict == kFilleted ? 0 : 1;
 }
 

@@ -28,8 +28,8 @@ NK_SHELL* DrawnPrism(const Profile& p, int shape, bool clamped, double z0, doubl
 // 1 to 3) about the curve's point a third further on, the pocket (a cone of
 // radius 0.3 at z = 2.5 to its apex at z = 1.2) about the point two thirds
 // on; then the whole cut at z = 1.8 by a box: 4 steps. Their circles lie
-// apart (the points a third of the curve apart), so each step's volume is
-// the last one's plus or minus the tool's slices within the profile.
+// apart (the part u moved on until they do), so each step's volume is the
+// last one's plus or minus the tool's slices within the profile.
 struct Drilled {
     Profile p;
     int shape;
@@ -41,11 +41,18 @@ Drilled DrawDrilled()
 {
     Drilled s;
     s.p = DrawnProfile(kAllShapes, &s.shape, &s.clamped);
-    const double u = VariantDraw(3);
-    const Pt h = PointAt(s.p, u);
-    s.hole = {0.5 * h[0], 0.5 * h[1]};
-    s.boss = PointAt(s.p, std::fmod(u + 1.0 / 3, 1.0));
-    s.pocket = PointAt(s.p, std::fmod(u + 2.0 / 3, 1.0));
+    const auto apart = [](const Pt& a, const Pt& b, double r) { return std::hypot(a[0] - b[0], a[1] - b[1]) > r + 0.05; };
+    // From the drawn part on, the first in steps of a twentieth whose
+    // circles lie apart (the pocket's up to its radius 0.3 above the top).
+    for (int k = 0; k < 20; ++k) {
+        const double u = std::fmod(VariantDraw(3) + 0.05 * k, 1.0);
+        const Pt h = PointAt(s.p, u);
+        s.hole = {0.5 * h[0], 0.5 * h[1]};
+        s.boss = PointAt(s.p, std::fmod(u + 1.0 / 3, 1.0));
+        s.pocket = PointAt(s.p, std::fmod(u + 2.0 / 3, 1.0));
+        if (apart(s.hole, s.boss, 0.45) && apart(s.hole, s.pocket, 0.5) && apart(s.boss, s.pocket, 0.55))
+            break;
+    }
     return s;
 }
 

@@ -665,20 +665,22 @@ const std::vector<Pt>& ShapePoints(int shape)
     // by turns. The flat-sided profile: five points along x = 0.5 (two
     // straight spans, |y| <= 0.5), rounded behind. The slot: straight
     // along x = 0.5 likewise, and along x = -0.5 over one span (|y| <=
-    // 0.25), round at the ends.
+    // 0.25), round at the ends. The four-pointed star: eight points at
+    // radius 1 and 0.4 by turns.
     static const std::vector<Pt> shapes[kShapeCount] = {
         Round(10, 1, 0.45),
         Round(10, 1, 0.8),
         {{0.5, -1}, {0.5, -0.5}, {0.5, 0}, {0.5, 0.5}, {0.5, 1}, {-0.2, 1.1}, {-0.9, 0.6}, {-0.9, -0.6}, {-0.2, -1.1}},
         {{0.5, -1.1}, {0.5, -0.5}, {0.5, 0}, {0.5, 0.5}, {0.5, 1.1}, {0, 1.5}, {-0.4, 1.2},
          {-0.5, 0.75}, {-0.5, 0.25}, {-0.5, -0.25}, {-0.5, -0.75}, {-0.4, -1.2}, {0, -1.5}},
+        Round(8, 1, 0.4),
     };
     return shapes[std::clamp(shape, 0, kShapeCount - 1)];
 }
 
 int ShapeFold(int shape)
 {
-    return shape == kStarShape || shape == kWavyShape ? 5 : 1;
+    return shape == kStarShape || shape == kWavyShape ? 5 : shape == kStar4Shape ? 4 : 1;
 }
 
 bool FlatSide(const Profile& p, double a, double* y0, double* y1)

@@ -97,7 +97,7 @@ NK_SHELL* ProfileTurned(const Profile& p);
 
 // The profiles of the sweep's set, centred near the origin, about 1
 // across, each counter-clockwise.
-enum ProfileShape { kStarShape, kWavyShape, kFlatSided, kSlotShape, kShapeCount };
+enum ProfileShape { kStarShape, kWavyShape, kFlatSided, kSlotShape, kStar4Shape, kShapeCount };
 const std::vector<Pt>& ShapePoints(int shape);
 // The flat-sided shapes are straight along x = 0.5 from y = -0.5 to 0.5,
 // the region on x < 0.5, the slot along x = -0.5 too (for the periodic

@@ -1,5 +1,5 @@
 // bool_families_scaled.cpp: small primitives against spline prisms (a cone
-// against a star prism, a ball against a wavy one, a cylinder against a
+// against a star prism of four or five points, a ball against a wavy one, a cylinder against a
 // flat-sided one), each about a point of the profile drawn for the
 // placement and moved by the offset along x, and two vases of one profile
 // shifted along their axis so that their straight stretches coincide over
@@ -72,13 +72,13 @@ double Shift()
 const Family kScaled[] = {
     {"cone against a star prism",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
-         const OnProfile o = DrawOn(1u << kStarShape, d);
+         const OnProfile o = DrawOn(1u << kStarShape | 1u << kStar4Shape, d);
          *a = Prism(o);
          const double P[3] = {o.C[0], o.C[1], -0.25}, Q[3] = {o.C[0], o.C[1], 1.25};
          *b = Cone(P, Q, 0.2, 0.6);
      },
      [](double d) {
-         const OnProfile o = DrawOn(1u << kStarShape, d);
+         const OnProfile o = DrawOn(1u << kStarShape | 1u << kStar4Shape, d);
          const double cone = kPi * 1.5 / 3 * (0.04 + 0.12 + 0.36);
          return Crossing(SignedArea(o.p), cone, SlicesInDiscs(o.p, o.C, ConeRadius, 0, 1));
      },
