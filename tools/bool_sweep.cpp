@@ -588,12 +588,15 @@ int RunOneCase(const Options& opt)
 // five or four points), the wavy and the flat-sided profile, 2 high, each drawn for the placement
 // clamped (its seam a creased edge at the corner) or periodic and started
 // at any of its points, scaled, turned and moved as the booleans' solids,
-// the radius a tenth of the size, the fitting tolerance the model's (at
+// the radius 0.04 of the size (under the sharpest tip's radius of
+// curvature, 0.055: a rolling ball of that radius fits along every edge),
+// the fitting tolerance the model's (at
 // most a hundredth of the size). Each edge is a case in a process of its
 // own: filleted (a fillet the kernel's check passes), refused, a fillet
 // that fails the check, slow, out of time or crashed.
 
 const int kFilletFamilies = 3;
+const double kFilletRadius = 0.04;
 const char* const kFilletNames[kFilletFamilies] = {"fillets of a star prism's edges",
                                                    "fillets of a wavy prism's edges",
                                                    "fillets of a flat-sided prism's edges"};
@@ -693,7 +696,7 @@ FilletResult RunFillet(const Options& opt, const FilletCase& c)
     tol = std::min(tol, 0.01 * c.scale);
     void* fillet = nullptr;
     const std::clock_t start = std::clock();
-    r.code = nk_fillet_edge(edges[c.edge], 0.1 * c.scale, 0, tol, ang, &fillet);
+    r.code = nk_fillet_edge(edges[c.edge], kFilletRadius * c.scale, 0, tol, ang, &fillet);
     r.seconds = (double)(std::clock() - start) / CLOCKS_PER_SEC;
     r.check = fillet ? nk_check(fillet) : -1;
     r.verdict = r.code != 0 || !fillet ? kFilletRefused : r.check == 0 ? kFilleted : kFilletBad;
@@ -783,8 +786,8 @@ int RunFillets(const Options& opt, const std::vector<int>& families)
                 break;
             }
     }
-    std::printf("fillets, seed %llu, %d placements, radius 0.1 of the size, slow over %g s\n%-5s %-40s %6s %8s %7s %6s %7s %6s %6s %6s\n",
-                (unsigned long long)opt.seed, opt.placements, opt.slow_at, "", "", "edges", "filleted", "refused",
+    std::printf("fillets, seed %llu, %d placements, radius %g of the size, slow over %g s\n%-5s %-40s %6s %8s %7s %6s %7s %6s %6s %6s\n",
+                (unsigned long long)opt.seed, opt.placements, kFilletRadius, opt.slow_at, "", "", "edges", "filleted", "refused",
                 "BAD", "unbuilt", "slow", "hung", "crash");
     for (const int f : families)
         for (size_t si = 0; si <= scales.size(); ++si) {
