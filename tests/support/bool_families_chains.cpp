@@ -1,7 +1,7 @@
 // bool_families_chains.cpp: chains of booleans of spline and primitive
 // solids, each operation taking the last result, every solid turned in its
 // own frame; the last operation, judged at the offsets, sets a box on a
-// face the chain made. The tools are placed so that the volume after each
+// face the chain made (the box moved by the offset, its size kept). The tools are placed so that the volume after each
 // step is a sum of the profiles' own integrals (bool_families_profiles.h):
 // their circles apart from one another, each cutting the prism where its
 // slices are known, the boxes cutting along planes.
@@ -149,7 +149,7 @@ const Family kChains[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const Drilled s = DrawDrilled();
          *a = DrawnPrism(s.p, s.shape, s.clamped, 0, 2);
-         *b = Box(-2, -2, 1.8 + d, 4, 4, 1 - d);
+         *b = Box(-2, -2, 1.8 + d, 4, 4, 1);
      },
      [](double d) {
          const Drilled s = DrawDrilled();
@@ -157,9 +157,9 @@ const Family kChains[] = {
                           0.8 * (kPi * 0.0625 - AreaInDisc(s.p, s.boss, 0.25)) -
                           SlicesInDiscs(s.p, s.pocket, PocketRadius, 1.2, 1.8);
          const double i = d < 0 ? -d * DrilledSection(s) - SlicesInDiscs(s.p, s.pocket, PocketRadius, 1.8 + d, 1.8) : 0;
-         return Pressed(d, v, 16 * (1 - d), i, false);
+         return Pressed(d, v, 16, i, false);
      },
-     1, nullptr, false,
+     2, nullptr, false,
      [](double, std::vector<ChainStep>* steps) {
          const Drilled s = DrawDrilled();
          const double A = SignedArea(s.p), hole = AreaInDisc(s.p, s.hole, 0.2), boss = AreaInDisc(s.p, s.boss, 0.25);
@@ -176,16 +176,16 @@ const Family kChains[] = {
     {"box grooved by a torus and a cone, a prism on it, then a box on that",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          *a = Box(-1.5, -1.5, 0, 3, 3, 1);
-         *b = Box(-2, -2, 1.6 + d, 4, 4, 1 - d);
+         *b = Box(-2, -2, 1.6 + d, 4, 4, 1);
      },
      [](double d) {
          int shape = 0;
          bool clamped = false;
          const Profile p = PrismOnGroove(&shape, &clamped);
          const double A = SignedArea(p);
-         return Pressed(d, GrooveChain(p), 16 * (1 - d), -std::min(d, 0.0) * A, false);
+         return Pressed(d, GrooveChain(p), 16, -std::min(d, 0.0) * A, false);
      },
-     1, nullptr, false,
+     2, nullptr, false,
      [](double, std::vector<ChainStep>* steps) {
          int shape = 0;
          bool clamped = false;
@@ -200,7 +200,7 @@ const Family kChains[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const Stack s = DrawStack();
          *a = DrawnPrism(s.p[0], s.shape, s.clamped, 0, 1);
-         *b = Box(s.c + d, -3, 0.5, 1.5 - d, 6, 2);
+         *b = Box(s.c + d, -3, 0.5, 1.5, 6, 2);
      },
      [](double d) {
          const Stack s = DrawStack();
@@ -212,9 +212,9 @@ const Family kChains[] = {
              if (d < 0)
                  i += (k == 1 ? 1 : 0.5) * StackSlab(s, k, s.c + d, s.c);
          }
-         return Pressed(d, v, 2 * 6 * (1.5 - d), i, false);
+         return Pressed(d, v, 18, i, false);
      },
-     1, nullptr, false,
+     2, nullptr, false,
      [](double, std::vector<ChainStep>* steps) {
          const Stack s = DrawStack();
          const double A = SignedArea(s.p[0]);

@@ -65,7 +65,7 @@ NK_SHELL* DrawnPrism(const Profile& p, int shape, bool clamped, double z0, doubl
     return ProfilePrism(p, z0, z1, clamped ? 0 : ShapeFold(shape), true, centre);
 }
 
-// The boss: a cylinder along x from x = 0.5 + d to 1.5 on the flat side of
+// The boss: a cylinder along x from x = 0.5 + d to 1.5 + d on the flat side of
 // the prism from z = 0 to 1, about the middle of its straight stretch, of
 // radius a quarter of the stretch's length (at most 0.3).
 struct Boss {
@@ -132,7 +132,7 @@ double SharedDepth(const Shared& s, double depth)
 // The closing corner: a clamped profile's prism from z = 0 to 3 and a box
 // 0.8 by 1.5 by 1.5 over the profile's first point, drawn: on the top face
 // about it, under the bottom face about it, or on the top with its edge
-// through it.
+// through it. The tools here are moved by the offset, their size kept.
 struct Corner {
     Profile p;
     std::vector<Pt> rect;  // the box's foot, counter-clockwise
@@ -191,15 +191,15 @@ const Family kLying[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const Boss s = DrawBoss();
          *a = DrawnPrism(s.p, s.shape, s.clamped, 0, 1);
-         const double P[3] = {0.5 + d, s.yc, 0.5}, Q[3] = {1.5, s.yc, 0.5};
+         const double P[3] = {0.5 + d, s.yc, 0.5}, Q[3] = {1.5 + d, s.yc, 0.5};
          *b = Cylinder(P, Q, s.r);
      },
      [](double d) {
          const Boss s = DrawBoss();
          const double disc = kPi * s.r * s.r;
-         return Pressed(d, SignedArea(s.p), disc * (1 - d), disc * std::max(-d, 0.0), false);
+         return Pressed(d, SignedArea(s.p), disc, disc * std::max(-d, 0.0), false);
      },
-     0.2, nullptr},
+     0.3, nullptr},
     {"sleeve on a straight stretch of a turned profile",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          double z0, z1;
@@ -235,12 +235,11 @@ const Family kLying[] = {
          const Corner c = DrawCorner();
          *a = ProfilePrism(c.p, 0, 3);
          const double x0 = c.rect[0][0], y0 = c.rect[0][1];
-         *b = c.where == 1 ? Box(x0, y0, -1.5, 0.8, 1.5, 1.5 - d) : Box(x0, y0, 3 + d, 0.8, 1.5, 1.5 - d);
+         *b = c.where == 1 ? Box(x0, y0, -1.5 - d, 0.8, 1.5, 1.5) : Box(x0, y0, 3 + d, 0.8, 1.5, 1.5);
      },
      [](double d) {
          const Corner c = DrawCorner();
-         return Pressed(d, 3 * SignedArea(c.p), 0.8 * 1.5 * (1.5 - d), d < 0 ? -d * AreaInPolygon(c.p, c.rect) : 0,
-                        false);
+         return Pressed(d, 3 * SignedArea(c.p), 0.8 * 1.5 * 1.5, d < 0 ? -d * AreaInPolygon(c.p, c.rect) : 0, false);
      },
      0.3, nullptr},
     {"ball on a turned profile's pole",
@@ -259,11 +258,11 @@ const Family kLying[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const RingTop r = DrawRingTop();
          *a = ProfileTurned(r.p);
-         *b = Box(-2.5, -2.5, r.top + d, 5, 5, 1 - d);
+         *b = Box(-2.5, -2.5, r.top + d, 5, 5, 1);
      },
      [](double d) {
          const RingTop r = DrawRingTop();
-         return Pressed(d, RingVolume(r.p), 25 * (1 - d), d < 0 ? RingAbove(r.p, r.top + d) : 0, false);
+         return Pressed(d, RingVolume(r.p), 25, d < 0 ? RingAbove(r.p, r.top + d) : 0, false);
      },
      0.01, nullptr},
     {"cylinder across a spline prism",
