@@ -1,7 +1,8 @@
 // A fixed sample of the seeded sweep of the boolean commands' operations
 // (tools/bool_sweep.cpp, `make sweep`): every family of the tables (of the
 // groups of tangent circles, rims, double points and spline solids those
-// the sweep answers right throughout today), turned and moved at random
+// the sweep answers right throughout today, and a few of the groups swept
+// wide, at the seed they were built with), turned and moved at random
 // from the sweep's seed and each solid turned in its own frame, at one
 // scale and one offset from its exact contact each (the two varied over
 // the families so that the sample meets every scale and offset), through
@@ -12,6 +13,7 @@
 // contacts being mended), which are reported only.
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/support/bool_families.h"
+#include "tests/support/bool_families_profiles.h"
 #include "tests/support/bool_sweep.h"
 
 #include <algorithm>
@@ -28,6 +30,8 @@ using namespace booltable;
 namespace {
 
 const uint64_t kSeed = 125;
+// The groups swept wide are sampled at the seed they were built with.
+const uint64_t kWideSeed = 132;
 
 // Refused where one shell is the answer, on the code of today: a refusal
 // of these is reported, not failed; an answer must be right. A case
@@ -52,7 +56,8 @@ SweepCase SampleCase(int g, int i, int op)
     double e = kSweepOffsets[(2 * i + g) % 7];
     if (f.nonnegative)
         e = std::fabs(e);
-    return SweepCase{g, i, kSweepScales[(i + g) % 3], 0, e, op, true};
+    const double scale = kFamilyGroups[g].wide ? kWideScales[(i + g) % 5] : kSweepScales[(i + g) % 3];
+    return SweepCase{g, i, scale, 0, e, op, true};
 }
 
 // A test's families: a group's letter (all of them) or a letter and an
@@ -74,12 +79,11 @@ TEST_P(SweepSample, NoWrongSolid)
         if (one >= 0 && i != one)
             continue;
         const Family& f = kFamilyGroups[g].family(i);
-        const SweepCase c0 = SampleCase(g, i, 0);
-        const Want w = f.want(c0.offset), exact = f.want(0);
         for (int op = 0; op < 3; ++op) {
             const SweepCase c = SampleCase(g, i, op);
             const std::string name = SweepCaseName(c);
-            const Outcome o = RunSweepCase(kSeed, c, w, exact);
+            const uint64_t seed = kFamilyGroups[g].wide ? kWideSeed : kSeed;
+            const Outcome o = RunSweepCase(seed, c);
             const bool known = std::find(std::begin(kKnownRefusals), std::end(kKnownRefusals), name) !=
                                std::end(kKnownRefusals);
             const bool refused = o.verdict == kRefused || o.verdict == kFailedCheck;
@@ -90,7 +94,7 @@ TEST_P(SweepSample, NoWrongSolid)
             EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal || (known && refused))
                 << name << " (" << f.name << "): code " << o.code << (o.part ? ", a part" : "")
                 << ", volume " << o.volume << " for " << o.want << ", check " << o.check
-                << (o.check >= 0 && !o.closed ? ", not closed" : "") << " (bool_sweep --seed " << kSeed
+                << (o.check >= 0 && !o.closed ? ", not closed" : "") << " (bool_sweep --seed " << seed
                 << " --case " << name << ")";
         }
     }
@@ -239,6 +243,108 @@ TEST(SweepOwnTurns, KeepTheShape)
     nk_free((void**)&box);
 }
 
+// The polygon of the profile on n points a span, clipped by the convex
+// polygon K (counter-clockwise) in turn along each edge: its area, a
+// second way to the spline families' areas, to the square of the step
+// (some 1e-5 at 150 points).
+double ClippedPolyline(const Profile& p, const std::vector<Pt>& K, int n = 150)
+{
+    std::vector<Pt> poly;
+    const int spans = (int)p.breaks.size() - 1;
+    for (int k = 0; k < spans * n; ++k)
+        poly.push_back(PointAt(p, (double)k / (spans * n)));
+    for (size_t e = 0; e < K.size(); ++e) {
+        const Pt A = K[e], B = K[(e + 1) % K.size()];
+        const auto side = [&](const Pt& q) { return (B[0] - A[0]) * (q[1] - A[1]) - (B[1] - A[1]) * (q[0] - A[0]); };
+        std::vector<Pt> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Pt a = poly[(i + poly.size() - 1) % poly.size()], b = poly[i];
+            const double sa = side(a), sb = side(b);
+            if ((sa >= 0) != (sb >= 0))
+                out.push_back({a[0] + (b[0] - a[0]) * sa / (sa - sb), a[1] + (b[1] - a[1]) * sa / (sa - sb)});
+            if (sb >= 0)
+                out.push_back(b);
+        }
+        poly = out;
+    }
+    double area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Pt a = poly[(i + poly.size() - 1) % poly.size()], b = poly[i];
+        area += (a[0] * b[1] - a[1] * b[0]) / 2;
+    }
+    return area;
+}
+
+std::vector<Pt> Rect(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+std::vector<Pt> CircleGon(const Pt& C, double r, int n = 300)
+{
+    std::vector<Pt> K;
+    // The polygon of the same area as the circle.
+    const double R = r * std::sqrt(2 * kPi / (n * std::sin(2 * kPi / n)));
+    for (int k = 0; k < n; ++k)
+        K.push_back({C[0] + R * std::cos(2 * kPi * k / n), C[1] + R * std::sin(2 * kPi * k / n)});
+    return K;
+}
+
+// The spline families' volumes: the profiles' areas within rectangles and
+// discs against the clipped polygons of the curves, periodic and clamped
+// (whose corner is the point it starts at); the clamped profile through
+// its first point; slices within circles of a varying radius against
+// Simpson's rule over the areas; the volume two balls share against its
+// closed form; a turned profile whole and above a height below it.
+TEST(SweepProfiles, VolumesAgreeWithSecondWays)
+{
+    for (int shape = 0; shape < kShapeCount; ++shape)
+        for (const bool clamped : {false, true}) {
+            const Profile p = clamped ? ClampedProfile(ShapePoints(shape), 3) : PeriodicProfile(ShapePoints(shape), 3);
+            const std::string name = std::to_string(shape) + (clamped ? " clamped" : " periodic");
+            const double whole = SignedArea(p);
+            EXPECT_GT(whole, 0.5) << name;
+            // The polygons fall short of the curves by some 1e-5.
+            EXPECT_NEAR(ClippedPolyline(p, Rect(-9, -9, 9, 9)), whole, 5e-5) << name;
+            EXPECT_NEAR(AreaInPolygon(p, Rect(-0.3, -0.4, 0.7, 0.9)), ClippedPolyline(p, Rect(-0.3, -0.4, 0.7, 0.9)),
+                        5e-5)
+                << name;
+            // A half-plane and its complement make the whole.
+            EXPECT_NEAR(AreaInPolygon(p, Rect(-9, -9, 0.21, 9)) + AreaInPolygon(p, Rect(0.21, -9, 9, 9)), whole, 1e-12)
+                << name;
+            const Pt C = PointAt(p, 0.37);
+            EXPECT_NEAR(AreaInDisc(p, C, 0.35), ClippedPolyline(p, CircleGon(C, 0.35)), 5e-5) << name;
+            EXPECT_NEAR(AreaInDisc(p, {0, 0}, 9), whole, 1e-12) << name;
+            if (clamped) {
+                const Pt Q = PointAt(p, 0);
+                EXPECT_NEAR(Q[0], ShapePoints(shape)[3][0], 1e-15) << name;
+                EXPECT_NEAR(Q[1], ShapePoints(shape)[3][1], 1e-15) << name;
+            }
+            if (shape == (clamped ? kFlatSided : kStarShape)) {
+                const auto rho = [](double z) { return 0.2 + 0.3 * z; };
+                const double slices = SlicesInDiscs(p, C, rho, 0, 1);
+                EXPECT_NEAR(slices, Simpson([&](double z) { return AreaInDisc(p, C, rho(z)); }, 0, 1, 60), 1e-5)
+                    << name;
+            }
+        }
+    double y0 = 0, y1 = 0;
+    ASSERT_TRUE(FlatSide(PeriodicProfile(ShapePoints(kFlatSided), 4), 0.5, &y0, &y1));
+    EXPECT_NEAR(y0, -0.5, 1e-15);
+    EXPECT_NEAR(y1, 0.5, 1e-15);
+    EXPECT_FALSE(FlatSide(PeriodicProfile(ShapePoints(kStarShape), 0), 1, &y0, &y1));
+
+    // Balls of radius 1 with centres 0.6 apart share pi (4 + 0.6) 1.4^2 / 12.
+    EXPECT_NEAR(CommonVolume(TurnedBall(1, 0), TurnedBall(1, 0.6)), kPi * 4.6 * 1.96 / 12, 1e-13);
+    const Turned vase = TurnedProfile(VaseProfile(), 1, 0);
+    EXPECT_NEAR(vase.volume(vase.z0, vase.z1), PolesVolume(VaseProfile()), 1e-13);
+    EXPECT_NEAR(CommonVolume(vase, TurnedProfile(VaseProfile(), 1, 0)), PolesVolume(VaseProfile()), 1e-13);
+    const Profile ring = PeriodicProfile(ShapePoints(kWavyShape), 0);
+    const Profile moved = Mapped(ring, [](const Pt& q) { return Pt{q[0] + 2, q[1]}; });
+    // Pappus: the area times the path of its centroid (x = 2 by symmetry).
+    EXPECT_NEAR(RingVolume(moved), 2 * kPi * 2 * SignedArea(ring), 1e-12);
+    EXPECT_NEAR(RingAbove(moved, -5), RingVolume(moved), 1e-12);
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;
@@ -261,7 +367,7 @@ std::string GroupName(const testing::TestParamInfo<const char*>& info)
 // slanted capsule, a rim on a torus, the star-like profile, whose planar
 // face is not built, and stacked prisms sharing their sides; the sweep
 // counts them all), the tangent circles in two suites.
-static_assert(kGroupCount == 10);
+static_assert(kGroupCount == 13);
 INSTANTIATE_TEST_SUITE_P(Touching, SweepSample, testing::Values("t"), GroupName);
 INSTANTIATE_TEST_SUITE_P(Near, SweepSample, testing::Values("n"), GroupName);
 INSTANTIATE_TEST_SUITE_P(Holes, SweepSample, testing::Values("h"), GroupName);
@@ -273,6 +379,13 @@ INSTANTIATE_TEST_SUITE_P(TangentCirclesMore, SweepSample, testing::Values("c3", 
 INSTANTIATE_TEST_SUITE_P(RimsAndDoublePoints, SweepSample, testing::Values("k0", "k1", "x0", "x1", "x2"),
                          GroupName);
 INSTANTIATE_TEST_SUITE_P(FreeForm, SweepSample, testing::Values("f3", "f4", "f6"), GroupName);
+// Of the groups swept wide, three families answered right here today
+// whose volumes are quick to work out: a box on a cap at a profile's
+// closing corner, a cylinder across a spline prism, a cylinder against a
+// flat-sided prism (of the others, some are refused in these cases, and
+// the slices of cones, balls and chains take seconds under the
+// sanitizers).
+INSTANTIATE_TEST_SUITE_P(WideSplines, SweepSample, testing::Values("s3", "s6", "p2"), GroupName);
 
 }  // namespace
 

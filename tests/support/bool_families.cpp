@@ -14,6 +14,9 @@ const FamilyGroup kFamilyGroups[kGroupCount] = {
     {'k', "rims on surfaces", kRimCount, RimFamily},
     {'x', "double points", kDoublePointCount, DoublePointFamily},
     {'f', "free-form", kFreeFormCount, FreeFormFamily},
+    {'s', "spline faces lying on faces", kLyingCount, LyingFamily, true},
+    {'p', "primitives on splines, every scale", kScaledCount, ScaledFamily, true},
+    {'q', "chains", kChainCount, ChainFamily, true},
 };
 
 }  // namespace booltable

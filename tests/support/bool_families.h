@@ -58,6 +58,22 @@ double FourStarArea();
 const int kMaxCrossings = 16;
 int FourStarCrossings(double x, double turn, double y[kMaxCrossings]);
 
+// Spline faces lying on other faces: a boss on a flat stretch of a spline
+// side, a sleeve on a straight stretch of a turned profile, flat spline
+// sides shared, a box on a cap at a profile's closing corner, a ball on a
+// turned profile's pole, a box on a ring's top circle, a cylinder across a
+// spline prism; the profiles drawn for each placement.
+const int kLyingCount = 7;
+const Family& LyingFamily(int i);
+// Small primitives against spline prisms and turned profiles shifted
+// along their axis, swept at every scale.
+const int kScaledCount = 4;
+const Family& ScaledFamily(int i);
+// Chains of booleans of spline and primitive solids, each taking the last
+// result, the last one judged at the offsets.
+const int kChainCount = 3;
+const Family& ChainFamily(int i);
+
 // The volumes of the capsule: the cylinder of radius 1 and length L, and
 // the ball of radius 1 + d about its end.
 Want CapsuleWant(double L, double d);
@@ -69,13 +85,16 @@ NK_SHELL* Diamond(double r, double z0, double z1);
 Want DiamondWant(double z0, double d);
 
 // The groups, each named by a letter in the sweep's case names.
+// A group swept wide runs at the wide scales (bool_sweep.h) and stops a
+// case after 30 s of processor time, unless the sweep is told otherwise.
 struct FamilyGroup {
     char letter;
     const char* name;
     int count;
     const Family& (*family)(int i);
+    bool wide = false;
 };
-const int kGroupCount = 10;
+const int kGroupCount = 13;
 extern const FamilyGroup kFamilyGroups[kGroupCount];
 
 }  // namespace booltable

@@ -14,6 +14,7 @@
 namespace booltable {
 
 const double kSweepScales[3] = {0.03, 1, 30};
+const double kWideScales[5] = {0.01, 0.03, 1, 30, 100};
 const double kSweepOffsets[7] = {0, 1e-3, -1e-3, 1e-6, -1e-6, 1e-9, -1e-9};
 const char* const kSweepOps[3] = {"bu", "bi", "bd"};
 
@@ -110,7 +111,7 @@ void SweepMatrix(uint64_t seed, const Family& f, int k, double s, double M[16])
 
 void SweepOwnTurns(uint64_t seed, const Family& f, int k, OwnTurns* own)
 {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kOwnTurnSolids; ++i) {
         // A stream apart from SweepMatrix's for each solid.
         uint64_t x = Mix(seed ^ Mix(Hash(f.name) + (uint64_t)k) ^ Mix(0x6f776e7475726eull + (uint64_t)i));
         for (double& v : own->u[i]) {
@@ -120,9 +121,28 @@ void SweepOwnTurns(uint64_t seed, const Family& f, int k, OwnTurns* own)
     }
 }
 
+void SetSweepVariant(uint64_t seed, const Family& f, int k)
+{
+    uint64_t x = Mix(seed ^ Mix(Hash(f.name) + (uint64_t)k) ^ Mix(0x76617269616e74ull));
+    double u[kVariantDraws];
+    for (double& v : u) {
+        x = Mix(x);
+        v = Unit(x);
+    }
+    SetVariantDraws(u);
+}
+
+Outcome RunSweepCase(uint64_t seed, const SweepCase& c)
+{
+    const Family& f = SweepFamily(c);
+    SetSweepVariant(seed, f, c.placement);
+    return RunSweepCase(seed, c, f.want(c.offset), f.want(0));
+}
+
 Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Want& exact)
 {
     const Family& f = SweepFamily(c);
+    SetSweepVariant(seed, f, c.placement);
     double M[16];
     SweepMatrix(seed, f, c.placement, c.scale, M);
     OwnTurns own;
@@ -139,7 +159,7 @@ void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names, boo
         ASSERT_TRUE(ParseSweepCase(name, &c)) << name;
         c.own = own;
         const Family& f = SweepFamily(c);
-        const Outcome o = RunSweepCase(seed, c, f.want(c.offset), f.want(0));
+        const Outcome o = RunSweepCase(seed, c);
         EXPECT_TRUE(o.verdict == kRightSolid) << name << (own ? "" : " (no own turns)") << " (" << f.name << "): code " << o.code
                                                << ", volume " << o.volume << " for " << o.want
                                                << ", check " << o.check;

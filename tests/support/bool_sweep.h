@@ -15,6 +15,8 @@
 namespace booltable {
 
 extern const double kSweepScales[3];   // 0.03, 1, 30
+// The scales of the groups that are swept wider (FamilyGroup::wide).
+extern const double kWideScales[5];    // 0.01, 0.03, 1, 30, 100
 extern const double kSweepOffsets[7];  // 0, +-1e-3, +-1e-6, +-1e-9
 extern const char* const kSweepOps[3]; // "bu", "bi", "bd"
 
@@ -43,13 +45,20 @@ bool ParseSweepCase(const std::string& name, SweepCase* c);
 // operation, whatever else the sweep runs.
 void SweepMatrix(uint64_t seed, const Family& f, int k, double s, double M[16]);
 
-// The draws of the own turns of f's two solids at placement k for the seed
+// The draws of the own turns of f's solids at placement k for the seed
 // (bool_table.h's OwnTurnMatrix): like SweepMatrix's, they depend on the
 // seed, the family's name, k and the solid alone.
 void SweepOwnTurns(uint64_t seed, const Family& f, int k, OwnTurns* own);
 
-// Runs case c: f built at the offset, placed, the operation judged. w and
-// exact are the family's volumes at the offset and at 0 (unscaled).
+// Sets the draws of f's variant at placement k for the seed
+// (SetVariantDraws), likewise.
+void SetSweepVariant(uint64_t seed, const Family& f, int k);
+
+// Runs case c: f's variant drawn, f built at the offset, placed, the
+// operation judged against the family's volumes.
+Outcome RunSweepCase(uint64_t seed, const SweepCase& c);
+// The same with the family's volumes w at the offset and exact at 0 given
+// (unscaled), worked out beforehand for a family that draws no variant.
 Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Want& exact);
 
 // Runs each case named as the sweep prints it, with the kernel checking

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <ctime>
 
 namespace booltable {
 
@@ -34,6 +35,8 @@ struct Declared {
     Frame frame;
 };
 std::vector<Declared> g_frames;
+
+double g_draws[kVariantDraws] = {};
 
 void Unit3(const double* v, double* u)
 {
@@ -75,6 +78,16 @@ NK_SHELL* Declared_(NK_SHELL* sh, const Frame& f)
 }
 
 }  // namespace
+
+void SetVariantDraws(const double u[kVariantDraws])
+{
+    std::memcpy(g_draws, u, sizeof g_draws);
+}
+
+double VariantDraw(int i)
+{
+    return i >= 0 && i < kVariantDraws ? g_draws[i] : 0;
+}
 
 void Declare(NK_SHELL* sh, const Frame& f)
 {
@@ -540,42 +553,28 @@ bool PlaceOperand(NK_SHELL* sh, const double* M, const double* u)
 
 }  // namespace
 
-Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int op, double s,
-                const double* M, const OwnTurns* own)
+namespace {
+
+// Judges the answer r (null: none) with code of operation op whose result
+// is ws's (scaled; es's at the exact position), f at offset d (a length
+// where the solids are placed) and scale s, into o (its want set).
+void Judge(const Family& f, const Want& ws, const Want& es, int op, double s, double d, int code, void* r,
+           Outcome* o)
 {
-    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
     const double s2 = s * s, s3 = s2 * s;
-    // The offset as a length where the solids are placed.
-    const double d = e * s;
-    Outcome o = {kNotBuilt, 0, false, kNone, w.v[op] * s3, -1, false};
-    NK_SHELL* A = nullptr;
-    NK_SHELL* B = nullptr;
-    f.make(e, &A, &B);
-    if (!A || !B || !PlaceOperand(A, M, own ? own->u[0] : nullptr) ||
-        !PlaceOperand(B, M, own ? own->u[1] : nullptr)) {
-        nk_free((void**)&A);
-        nk_free((void**)&B);
-        return o;
-    }
-    void* r = nullptr;
-    o.code = ops[op](A, B, &r);
-    Want ws = w, es = exact;
-    for (int i = 0; i < 3; ++i) {
-        ws.v[i] *= s3;
-        es.v[i] *= s3;
-    }
+    o->code = code;
     if (r) {
-        o.part = nk_ob_rec(r) == NK_PART_ID;
-        o.check = nk_check(r);
-        o.closed = Closed(r);
+        o->part = nk_ob_rec(r) == NK_PART_ID;
+        o->check = nk_check(r);
+        o->closed = Closed(r);
     }
     // A result that fails the check or is not closed matches nothing.
-    const int sound = o.check == 0 && o.closed ? 0 : 1;
+    const int sound = o->check == 0 && o->closed ? 0 : 1;
     // Whether volume v is the answer: w's within 1e-6; closer than the
     // model tolerance, w's or the exact position's within the tolerance
     // times the contact area.
     const auto right = [&](double v, double more = 0) {
-        if (Matches(ws, op, r, v, sound, 1e-6 * std::fabs(o.want) + 1e-9 * s3 + more))
+        if (Matches(ws, op, r, v, sound, 1e-6 * std::fabs(o->want) + 1e-9 * s3 + more))
             return true;
         const double slack = 1e-3 * f.contact * s2 + 1e-9 * s3 + more;
         return std::fabs(d) < 1e-3 &&
@@ -589,27 +588,109 @@ Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int
     // still: the crescent between balls 1e-3 apart, right to 1e-7 of it,
     // measured 4e-6 of it off at the second step with an error estimate of
     // a fortieth of that.
-    const double ref = std::isfinite(o.want) ? std::fabs(o.want)
+    const double ref = std::isfinite(o->want) ? std::fabs(o->want)
                        : std::isfinite(es.v[op]) ? std::fabs(es.v[op])
                                                  : s3;
     const double allowed = 1e-6 * ref + 1e-9 * s3;
     bool ok = right(kNone);
     for (double part = 0.02; r && sound == 0 && part >= (ok ? 2e-4 : 2e-6); part *= 0.01) {
         double err = 0;
-        if (!SignedVolume(r, part * allowed, part * 1e-6, &o.volume, &err)) {
-            o.volume = kNone;
+        if (!SignedVolume(r, part * allowed, part * 1e-6, &o->volume, &err)) {
+            o->volume = kNone;
             break;
         }
-        ok = right(o.volume);
+        ok = right(o->volume);
         if (ok && err <= 0.1 * allowed)
             break;
     }
-    o.verdict = ok  ? (r ? kRightSolid : kRightRefusal)
-                : r ? kWrongSolid
-                : o.code == -99 ? kFailedCheck
-                                : kRefused;
-    if (o.verdict == kWrongSolid && std::isfinite(o.volume) && right(o.volume, 1e-6 * Area(r)))
-        o.verdict = kInaccurate;
+    o->verdict = ok  ? (r ? kRightSolid : kRightRefusal)
+                 : r ? kWrongSolid
+                 : code == -99 ? kFailedCheck
+                               : kRefused;
+    if (o->verdict == kWrongSolid && std::isfinite(o->volume) && right(o->volume, 1e-6 * Area(r)))
+        o->verdict = kInaccurate;
+}
+
+// The process's processor time in seconds.
+double Cpu()
+{
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// Makes the steps of f's chain on *A (placed by M and the own turns from
+// the third on), each result judged; *A is the last result. False, with o
+// the failing step's outcome, when a step's answer is not its result.
+bool RunChain(const Family& f, double e, double s, const double* M, const OwnTurns* own, NK_SHELL** A,
+              Outcome* o)
+{
+    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
+    std::vector<ChainStep> steps;
+    f.chain(e, &steps);
+    bool ok = true;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        NK_SHELL* tool = steps[k].tool;
+        const int t = (int)std::min<size_t>(k + 2, kOwnTurnSolids - 1);
+        if (!ok || !tool || !PlaceOperand(tool, M, own ? own->u[t] : nullptr)) {
+            if (ok)
+                *o = Outcome{kNotBuilt, 0, false, kNone, kNone, -1, false, (int)k + 1, o->seconds};
+            ok = false;
+            nk_free((void**)&tool);
+            continue;
+        }
+        const int op = steps[k].op;
+        Want w{{kNone, kNone, kNone}, false};
+        w.v[op] = steps[k].volume * s * s * s;
+        void* r = nullptr;
+        const double t0 = Cpu();
+        const int code = ops[op](*A, tool, &r);
+        o->seconds = std::max(o->seconds, Cpu() - t0);
+        Outcome step = {kNotBuilt, 0, false, kNone, w.v[op], -1, false, (int)k + 1, o->seconds};
+        Judge(f, w, w, op, s, 0, code, r, &step);
+        nk_free((void**)&tool);
+        if (step.verdict != kRightSolid || nk_ob_rec(r) != NK_SHELL_ID) {
+            *o = step;
+            if (r)
+                nk_free(&r);
+            ok = false;
+            continue;
+        }
+        nk_free((void**)A);
+        *A = (NK_SHELL*)r;
+    }
+    return ok;
+}
+
+}  // namespace
+
+Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int op, double s,
+                const double* M, const OwnTurns* own)
+{
+    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
+    const double s3 = s * s * s;
+    // The offset as a length where the solids are placed.
+    const double d = e * s;
+    Outcome o = {kNotBuilt, 0, false, kNone, w.v[op] * s3, -1, false};
+    NK_SHELL* A = nullptr;
+    NK_SHELL* B = nullptr;
+    f.make(e, &A, &B);
+    if (!A || !B || !PlaceOperand(A, M, own ? own->u[0] : nullptr) ||
+        !PlaceOperand(B, M, own ? own->u[1] : nullptr) || (f.chain && !RunChain(f, e, s, M, own, &A, &o))) {
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+        return o;
+    }
+    void* r = nullptr;
+    const double t0 = Cpu();
+    const int code = ops[op](A, B, &r);
+    o.seconds = std::max(o.seconds, Cpu() - t0);
+    Want ws = w, es = exact;
+    for (int i = 0; i < 3; ++i) {
+        ws.v[i] *= s3;
+        es.v[i] *= s3;
+    }
+    Judge(f, ws, es, op, s, d, code, r, &o);
     if (r)
         nk_free(&r);
     nk_free((void**)&A);

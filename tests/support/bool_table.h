@@ -69,10 +69,20 @@ void UniformRotation(const double u[3], double R[9]);
 // The 4 x 4 row-major turn of f's shape onto itself drawn from four numbers
 // in [0, 1): the identity for kFixed.
 void OwnTurnMatrix(const Frame& f, const double u[4], double M[16]);
-// The draws of the two solids' own turns (OwnTurnMatrix).
+// The draws of the solids' own turns (OwnTurnMatrix): the first solid's,
+// the second's, then those of a chain's tools in order (Family::chain).
+const int kOwnTurnSolids = 8;
 struct OwnTurns {
-    double u[2][4];
+    double u[kOwnTurnSolids][4];
 };
+
+// The numbers in [0, 1) a family draws its variant from: which profile of
+// a set, clamped or periodic, the point its curve starts at, its turn in
+// its plane. The sweep draws them for each placement (SetVariantDraws
+// before the family's make and want); elsewhere they are 0.
+const int kVariantDraws = 6;
+void SetVariantDraws(const double u[kVariantDraws]);
+double VariantDraw(int i);
 
 // The volume of one closed shell by the commands' mass integration to the
 // given accuracy (kNone when it fails), and of a shell or a part (its outer
@@ -109,6 +119,16 @@ struct Want {
     bool pinched = false;
 };
 
+// One operation of a chain made before the operation judged: the next
+// tool (built where the family's solids are built, placed as they are) and
+// the operation taking the last result with it, and the volume of its
+// result (unscaled).
+struct ChainStep {
+    NK_SHELL* tool;
+    int op;
+    double volume;
+};
+
 struct Family {
     const char* name;
     std::function<void(double, NK_SHELL**, NK_SHELL**)> make;
@@ -121,6 +141,10 @@ struct Family {
     const char* known;
     // The volumes hold for offsets d >= 0 only.
     bool nonnegative = false;
+    // A chain: the operations made on the first solid, each taking the
+    // last result, before the operation judged takes the last result with
+    // the second solid; each judged as that one is. Empty: none.
+    std::function<void(double, std::vector<ChainStep>*)> chain = {};
 };
 
 // Where a family's solids are placed: scaled by scale about the origin,
@@ -175,6 +199,8 @@ struct Outcome {
     double want;    // the volume wanted, kNone where no solid is the answer
     int check;      // nk_check of the result, -1 without one
     bool closed;    // every edge of every piece of the result used by two faces
+    int step = 0;   // a chain's step (1, 2, ...) whose result is judged here; 0: the last operation
+    double seconds = 0;  // the processor time of the longest operation (a chain's included)
 };
 
 // Operation op (0 union, 1 intersection, 2 difference) of the boolean
