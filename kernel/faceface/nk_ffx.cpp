@@ -18,6 +18,7 @@
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -604,6 +605,10 @@ void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair
     }
 }
 
+// The share of the distance tolerance two faces' loops may lie apart and
+// still be cut as faces on one surface.
+static const double kCoincGap = 1e-3;
+
 // Point i of own's outer loop, n + 1 of them along each tedge: the loop's
 // parameter uv on own's surface and its point P; false when it cannot be
 // evaluated.
@@ -627,7 +632,8 @@ static bool on_other(const double* P, NK_FACE* other, double* w)
 // How own's outer loop lies on other's surface: 2 when every sampled point
 // of it lies there, with the surfaces lying on each other about one of
 // them; 1 when they lie on each other about some point of it; else 0.
-static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A)
+// *gap: the farthest a sampled point that lies there is from other.
+static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A, double* gap)
 {
     NK_BOUNDARY* b = own->bnd0;
     NK_TEDGE* te = b ? b->te0 : nullptr;
@@ -635,11 +641,14 @@ static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A)
     bool all = te != nullptr, coinc = false;
     for (int k = 0; te && k < 64; ++k) {
         for (int i = 0; i <= n; ++i) {
-            double uv[2], P[3], w[2];
+            double uv[2], P[3], w[2], Q[3];
             if (!loop_pt(te, i, n, uv, P, own) || !on_other(P, other, w)) {
                 all = false;
                 continue;
             }
+            if (nk_eval_srf_pt(w[0], w[1], other->srf, Q) >= 0)
+                *gap = std::max(*gap, std::sqrt((P[0] - Q[0]) * (P[0] - Q[0]) + (P[1] - Q[1]) * (P[1] - Q[1]) +
+                                                (P[2] - Q[2]) * (P[2] - Q[2])));
             coinc = coinc || (own_is_A ? nk_srf_coinc_near(uv, own->srf, w, other->srf, dist_tol())
                                        : nk_srf_coinc_near(w, other->srf, uv, own->srf, dist_tol()));
         }
@@ -658,12 +667,16 @@ static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A)
 // other inside both faces, which no edge follows); 0 when they do not.
 static int pair_coinc_near(NK_FFSEG_ENTRY* pair)
 {
-    const int b = loop_on(pair->fB, pair->fA, false);
+    // The region is cut as that of faces on one surface: faces that only
+    // lie within the tolerance of each other, a gap between them, are
+    // refused rather than joined across it.
+    double gap = 0;
+    const int b = loop_on(pair->fB, pair->fA, false, &gap);
     if (b == 2)
-        return 1;
-    const int a = loop_on(pair->fA, pair->fB, true);
+        return gap <= kCoincGap * dist_tol() ? 1 : -1;
+    const int a = loop_on(pair->fA, pair->fB, true, &gap);
     if (a == 2)
-        return 1;
+        return gap <= kCoincGap * dist_tol() ? 1 : -1;
     if (a || b)
         return -1;
     NK_FFSEGD* r = pair->segs;

@@ -212,8 +212,8 @@ void ExpectCase(const Case& c)
 // A cylinder of the vase's straight radius over the middle half of the
 // stretch lies in the vase: the union is the vase, the intersection the
 // cylinder (the difference is two solids, which may be refused). One 1e-6
-// narrower: the same union and intersection, and the difference (a wall
-// of 1e-6, at the tolerance) right or refused.
+// narrower: the same union, intersection and difference (a wall of 1e-6,
+// at the tolerance), or refusals.
 TEST(FreeFormStretch, SleeveOverPartOfTheStretch)
 {
     NkStart();
@@ -221,10 +221,13 @@ TEST(FreeFormStretch, SleeveOverPartOfTheStretch)
     ExpectCase({"sleeve", [] { return Vase(0); },
                 [] { return booltable::CylinderZ(0, 0, 0.8, 1.2, 0.8); },
                 {vase, vase - sleeve, sleeve}, 2});
+    // At scale 0.03 the gap is 3e-8, inside the distance tolerance but not
+    // on the surface: the faces are not cut as one, so each operation may
+    // be refused there.
     const double narrow = M_PI * (0.8 - 1e-6) * (0.8 - 1e-6) * 0.4;
     ExpectCase({"sleeve 1e-6 narrower", [] { return Vase(0); },
                 [] { return booltable::CylinderZ(0, 0, 0.8, 1.2, 0.8 - 1e-6); },
-                {vase, vase - narrow, narrow}, 2});
+                {vase, vase - narrow, narrow}, 7});
 }
 
 // A cylinder from the stretch's middle up past the vase's top: the
