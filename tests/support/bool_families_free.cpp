@@ -5,6 +5,7 @@
 // areas and the ring's volumes are integrals of the splines evaluated here
 // (Green's theorem and Pappus), which share nothing with the kernel.
 #include "tests/support/bool_families.h"
+#include "tests/support/bool_families_profiles.h"
 
 #include "src/hr/hr_nurb.h"
 #include "src/nk/nkapi.h"
@@ -166,46 +167,16 @@ const double kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0}, kZ[3] = {0, 0, 1};
 // along a point.
 NK_SHELL* Prism(void (*point)(int, double*), double z0, double z1, int n = kStarPoints)
 {
-    const double O[3] = {0, 0, z0}, up[3] = {0, 0, z1 - z0};
-    NK_SPLINE* bs = Profile(point, n, O, kX, kY);
-    NK_FACE* face = nullptr;
-    NK_SHELL* sh = nullptr;
-    if (bs && nk_face_from_pl_crv(bs, &face) == 0 && face && nk_sh_extrude_face(face, up, &sh) != 0)
-        sh = nullptr;
-    nk_free((void**)&face);
-    nk_free((void**)&bs);
-    if (sh) {
-        Frame f;
-        f.kind = Frame::kAxial;
-        f.C[2] = (z0 + z1) / 2;
-        std::memcpy(f.E[0], kZ, sizeof kZ);
-        std::memcpy(f.E[1], kX, sizeof kX);
-        f.fold = n / 2;
-        f.flips = true;
-        Declare(sh, f);
-    }
-    return sh;
+    const double O[3] = {0, 0, z0};
+    return SplinePrism(Profile(point, n, O, kX, kY), z0, z1, n / 2, true, {0, 0});
 }
 
 // The profile's ring about the z axis: the profile in the plane y = 0
 // turned a full turn. Its shape keeps any turn about the axis.
 NK_SHELL* BlobRing()
 {
-    const double O[3] = {0, 0, 0}, A[3] = {0, 0, 0};
-    NK_SPLINE* bs = Profile(BlobPoint, kBlobPoints, O, kX, kZ);
-    NK_SURFACE* srf = nullptr;
-    if (bs && qzr_srf_rev(bs, A, kZ, 0, 360, 0, &srf) != 0)
-        srf = nullptr;
-    nk_free((void**)&bs);
-    NK_SHELL* sh = srf ? nk_srf_to_sh(&srf) : nullptr;
-    if (sh) {
-        Frame f;
-        f.kind = Frame::kAxial;
-        std::memcpy(f.E[0], kZ, sizeof kZ);
-        std::memcpy(f.E[1], kX, sizeof kX);
-        Declare(sh, f);
-    }
-    return sh;
+    const double O[3] = {0, 0, 0};
+    return SplineTurned(Profile(BlobPoint, kBlobPoints, O, kX, kZ));
 }
 
 // The profiles' areas, worked out once.

@@ -601,10 +601,9 @@ const double kX[3] = {1, 0, 0}, kY[3] = {0, 1, 0}, kZ[3] = {0, 0, 1};
 
 }  // namespace
 
-NK_SHELL* ProfilePrism(const Profile& p, double z0, double z1, int fold, bool flips, const Pt& centre)
+NK_SHELL* SplinePrism(NK_SPLINE* bs, double z0, double z1, int fold, bool flips, const Pt& centre)
 {
-    const double O[3] = {0, 0, z0}, up[3] = {0, 0, z1 - z0};
-    NK_SPLINE* bs = KernelSpline(p, O, kX, kY);
+    const double up[3] = {0, 0, z1 - z0};
     NK_FACE* face = nullptr;
     NK_SHELL* sh = nullptr;
     if (bs && nk_face_from_pl_crv(bs, &face) == 0 && face && nk_sh_extrude_face(face, up, &sh) != 0)
@@ -626,10 +625,9 @@ NK_SHELL* ProfilePrism(const Profile& p, double z0, double z1, int fold, bool fl
     return sh;
 }
 
-NK_SHELL* ProfileTurned(const Profile& p)
+NK_SHELL* SplineTurned(NK_SPLINE* bs)
 {
     const double O[3] = {0, 0, 0};
-    NK_SPLINE* bs = KernelSpline(p, O, kX, kZ);
     NK_SURFACE* srf = nullptr;
     if (bs && qzr_srf_rev(bs, O, kZ, 0, 360, 0, &srf) != 0)
         srf = nullptr;
@@ -643,6 +641,18 @@ NK_SHELL* ProfileTurned(const Profile& p)
         Declare(sh, f);
     }
     return sh;
+}
+
+NK_SHELL* ProfilePrism(const Profile& p, double z0, double z1, int fold, bool flips, const Pt& centre)
+{
+    const double O[3] = {0, 0, z0};
+    return SplinePrism(KernelSpline(p, O, kX, kY), z0, z1, fold, flips, centre);
+}
+
+NK_SHELL* ProfileTurned(const Profile& p)
+{
+    const double O[3] = {0, 0, 0};
+    return SplineTurned(KernelSpline(p, O, kX, kZ));
 }
 
 namespace {

@@ -94,6 +94,10 @@ NK_SHELL* ProfilePrism(const Profile& p, double z0, double z1, int fold = 0, boo
 // p in the (x, z) half-plane turned a full turn about the z axis (null on
 // failure); its frame turns about the axis.
 NK_SHELL* ProfileTurned(const Profile& p);
+// The same two solids of a closed planar spline bs already made (in the
+// plane z = z0, or in the (x, z) half-plane), which they free.
+NK_SHELL* SplinePrism(NK_SPLINE* bs, double z0, double z1, int fold, bool flips, const Pt& centre);
+NK_SHELL* SplineTurned(NK_SPLINE* bs);
 
 // The profiles of the sweep's set, centred near the origin, about 1
 // across, each counter-clockwise.
