@@ -125,40 +125,46 @@ void srf_partials(const Fit& f, size_t i, double t, double v, double* Su, double
     }
 }
 
-// Inner control points of a 3-D span piece by the chord/3 rule along the
-// directions towards the tangent-line points Q0, Q1 (the chord where a
-// tangent-line point coincides with its end).
-void handles(const double* P0, const double* Q0, const double* Q1, const double* P1, double* I0,
-             double* I1)
+// The unit normal from two partials: 1, 0 where they are parallel (their
+// cross product short against their lengths).
+int unit_normal(const double* Su, const double* Sv, double* N)
 {
-    const double L = nk_v_dist(P0, P1, 3);
-    const double* end[2] = {P0, P1};
-    const double* q[2] = {Q0, Q1};
-    double* out[2] = {I0, I1};
-    for (int k = 0; k < 2; ++k) {
-        double d[3];
-        nk_v_sub(q[k], end[k], d, 3);
-        double l = nk_v_len(d, 3);
-        if (!(l > 0)) {
-            nk_v_sub(end[1 - k], end[k], d, 3);
-            l = L;
-        }
-        if (l > 0)
-            nk_v_add_sc(end[k], L / (3 * l), d, out[k], 3);
-        else
-            nk_v_copy(end[k], out[k], 3);
+    nk_v_cross(Su, Sv, N);
+    const double len = nk_v_len(N, 3), scale = nk_v_len(Su, 3) * nk_v_len(Sv, 3);
+    if (!(len > kFlat * scale)) {
+        nk_v_zero(N, 3);
+        return 0;
     }
+    nk_v_scale(1.0 / len, N, N, 3);
+    return 1;
 }
 
-// The four control points of a 3-D span piece from P0, T0 to P1, T1.
+// The four control points of a 3-D span piece from P0, T0 to P1, T1 (unit
+// tangents): the inner ones a third of the chord along the tangents, each
+// turned forward along the chord. The neighbouring pieces share the end
+// tangent, so the curve turns smoothly at every section, whatever the span
+// does between them (an inflection, or ends turning unevenly, where no
+// conic arc joins the two tangent lines).
 void span_crv(const double* P0, const double* T0, const double* P1, const double* T1,
               double* pts)
 {
-    double Q0[3], Q1[3];
-    nk_conic_tan_3d(P0, T0, P1, T1, Q0, Q1);
+    double D[3];
+    nk_v_sub(P1, P0, D, 3);
+    const double L = nk_v_len(D, 3);
     nk_v_copy(P0, pts, 3);
-    handles(P0, Q0, Q1, P1, pts + 3, pts + 6);
     nk_v_copy(P1, pts + 9, 3);
+    const double* T[2] = {T0, T1};
+    for (int k = 0; k < 2; ++k) {
+        double U[3];
+        nk_v_copy(T[k], U, 3);
+        if (!nk_v_unit(U, 3)) {
+            nk_v_copy(D, U, 3);
+            nk_v_unit(U, 3);
+        }
+        if (nk_v_dot(U, D, 3) < 0)
+            nk_v_scale(-1.0, U, U, 3);
+        nk_v_add_sc(k ? P1 : P0, (k ? -L : L) / 3, U, pts + 3 + 3 * k, 3);
+    }
 }
 
 // The section plane of a span (through its centre chord's midpoint): 1, or
@@ -570,9 +576,11 @@ int nk_fil_section_iter(const NK_FIL_SFSF* fil, NK_FIL_SPAN* sp, const double* m
         if (nk_eval_srf_d1(sp->uvAm[0], sp->uvAm[1], fil->offA, PA, SuA, SvA) < 0 ||
             nk_eval_srf_d1(sp->uvBm[0], sp->uvBm[1], fil->offB, PB, SuB, SvB) < 0)
             return 0;
+        // Unit normals: the partials grow with the model's size, and the
+        // tests below on products of four of them must not.
         double NA[3], NB[3], L[3], M[3], d[3], X[3];
-        nk_v_cross(SuA, SvA, NA);
-        nk_v_cross(SuB, SvB, NB);
+        if (!unit_normal(SuA, SvA, NA) || !unit_normal(SuB, SvB, NB))
+            return 0;
         nk_v_cross(NB, NA, L);
         nk_v_cross(L, NA, M);
         const double m = nk_v_dot(M, NB, 3);
@@ -596,14 +604,13 @@ int nk_fil_section_iter(const NK_FIL_SFSF* fil, NK_FIL_SPAN* sp, const double* m
     return -1;
 }
 
-// Normal of an offset at uv (its partials' cross product).
+// Unit normal of an offset at uv: 1, 0 where it has none.
 static int off_normal(NK_SURFACE* off, const double* uv, double* P, double* N)
 {
     double Su[3], Sv[3];
     if (nk_eval_srf_d1(uv[0], uv[1], off, P, Su, Sv) < 0)
         return 0;
-    nk_v_cross(Su, Sv, N);
-    return 1;
+    return unit_normal(Su, Sv, N);
 }
 
 // Contact point and unit tangent on srf at uv along duv: 1, 0 when the
@@ -652,10 +659,9 @@ int nk_fil_section(const NK_FIL_SFSF* fil, NK_FIL_SPAN* sp, const double* mid,
         if (nk_eval_srf_d1(sp->uvAm[0], sp->uvAm[1], fil->offA, PA, SuA, SvA) < 0 ||
             nk_eval_srf_d1(sp->uvBm[0], sp->uvBm[1], fil->offB, PB, SuB, SvB) < 0)
             break;
-        nk_v_cross(SuA, SvA, NA);
-        nk_v_cross(SuB, SvB, NB);
         int e = 0;
-        if (nk_v_unit_cross(NB, NA, sp->Tm) != 0 || nk_srf_dir_uv(sp->Tm, SuA, SvA, sp->duvAm, &e) ||
+        if (!unit_normal(SuA, SvA, NA) || !unit_normal(SuB, SvB, NB) ||
+            nk_v_unit_cross(NB, NA, sp->Tm) != 0 || nk_srf_dir_uv(sp->Tm, SuA, SvA, sp->duvAm, &e) ||
             nk_srf_dir_uv(sp->Tm, SuB, SvB, sp->duvBm, &e) ||
             !contact_at(fil->srfA, sp->uvAm, sp->duvAm, sp->PAm, sp->TAm) ||
             !contact_at(fil->srfB, sp->uvBm, sp->duvBm, sp->PBm, sp->TBm))
@@ -794,7 +800,9 @@ void nk_fil_arc_mid(const double* PA, const double* PAd, const double* C, const 
     const double K = 2 * (2 * oo - aa - bb);
     const double G = 4 * (bo - bb - aa + ao);
     const double disc = G * G - 4 * K * (2 * ab - bb - aa);
-    if (std::fabs(2 * K) > 1e-6 && disc >= 0) {
+    // K is 4 r^2 tan^2 of half the arc's angle: an arc too flat for the
+    // weight to be found keeps the chord's, at every size of the section.
+    if (std::fabs(2 * K) > 1e-5 * (aa + bb) && disc >= 0) {
         const double v = (std::sqrt(disc) + 4 * (aa + bb - bo - ao)) / std::fabs(2 * K);
         // A weight that is not positive would give no arc: keep the chord's.
         if (v > 0 && std::isfinite(v))

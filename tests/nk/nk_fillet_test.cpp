@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/nk/nk_face_fixture.h"
+#include "tests/support/bool_families_profiles.h"
 #include "src/hr/hr_nurb.h"
 
 #include <algorithm>
@@ -337,6 +338,148 @@ TEST(nk_fillet, ConcaveSeamOfAStarPrism)
     EXPECT_NEAR(zhi, 2, 0.01);
     nk_free(&out);
     nk_free((void**)&sh);
+}
+
+// 8-point Gauss-Legendre nodes and weights on [-1, 1].
+const double kGx[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+                       0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
+const double kGw[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+                       0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+
+// The length of a profile, by Gauss over each span of its own polynomials.
+double ProfileLength(const booltable::Profile& p)
+{
+    double L = 0;
+    for (size_t i = 0; i + 1 < p.breaks.size(); ++i) {
+        const double a = p.breaks[i], b = p.breaks[i + 1];
+        for (int k = 0; k < 8; ++k) {
+            double X[2], D[2];
+            booltable::ProfileAt(p, 0.5 * (a + b) + 0.5 * (b - a) * kGx[k], X, D);
+            L += 0.5 * (b - a) * kGw[k] * std::hypot(D[0], D[1]);
+        }
+    }
+    return L;
+}
+
+// The volume of a vertical prism of height top whose edge round its top
+// is filleted by the fillet faces: the flux of (0, 0, z) through its
+// boundary. The sides and the bottom carry none; the cap within the
+// fillet's rail on it carries top times its area (Green over that rail),
+// the fillet the integral of z n_z. Both by Gauss over every span of the
+// fillet surfaces. Also whether the fillet closes round the edge: every
+// face's end section is another's start section within tol.
+double FilletedPrismVolume(const std::vector<NK_FACE*>& faces, double top, double tol, bool* closed)
+{
+    double area = 0, flux = 0;
+    std::vector<std::array<double, 6>> starts, ends;
+    for (NK_FACE* f : faces) {
+        NK_SURFACE* srf = f->srf;
+        int nu = 0, nv = 0;
+        double dom[4];
+        if (nk_domain(srf, dom) != 0 || nk_nspans2(srf, &nu, &nv) < 0)
+            return 0;
+        std::vector<double> ub(nu + 1), vb(nv + 1);
+        nk_spans2(srf, ub.data(), vb.data());
+        double P0[3], P1[3];
+        nk_eval2_0(dom[0], dom[1], srf, P0);
+        // The cap's rail: the side v = v0 or v = v1 that lies at the top.
+        const double vcap = std::fabs(P0[2] - top) < tol ? dom[1] : dom[3];
+        std::array<double, 6> e{};
+        for (int end = 0; end < 2; ++end) {
+            nk_eval2_0(end ? dom[2] : dom[0], dom[1], srf, P0);
+            nk_eval2_0(end ? dom[2] : dom[0], dom[3], srf, P1);
+            std::copy(P0, P0 + 3, e.begin());
+            std::copy(P1, P1 + 3, e.begin() + 3);
+            (end ? ends : starts).push_back(e);
+        }
+        for (int i = 0; i < nu; ++i) {
+            const double a = ub[i], b = ub[i + 1];
+            for (int k = 0; k < 8; ++k) {
+                const double u = 0.5 * (a + b) + 0.5 * (b - a) * kGx[k], wu = 0.5 * (b - a) * kGw[k];
+                double S[3][3];
+                double* D[3] = {S[0], S[1], S[2]};
+                nk_eval2(u, vcap, srf, 1, 1, D);
+                area += wu * 0.5 * (S[0][0] * S[1][1] - S[0][1] * S[1][0]);
+                for (int j = 0; j < nv; ++j) {
+                    const double c = vb[j], d = vb[j + 1];
+                    for (int l = 0; l < 8; ++l) {
+                        const double v = 0.5 * (c + d) + 0.5 * (d - c) * kGx[l];
+                        nk_eval2(u, v, srf, 1, 1, D);
+                        const double nz = S[1][0] * S[2][1] - S[1][1] * S[2][0];
+                        flux += wu * 0.5 * (d - c) * kGw[l] * S[0][2] * nz * (vcap == dom[1] ? 1 : -1);
+                    }
+                }
+            }
+        }
+    }
+    *closed = true;
+    for (const auto& e : ends) {
+        bool met = false;
+        for (const auto& s : starts)
+            met = met || (nk_v_dist(&e[0], &s[0], 3) < tol && nk_v_dist(&e[3], &s[3], 3) < tol);
+        *closed = *closed && met;
+    }
+    // Green's area and the fillet's flux run the same way round.
+    return std::fabs(top * area + (area < 0 ? -flux : flux));
+}
+
+// The top edge of the star prisms (periodic profiles, five points at radii
+// 1 and 0.45 by turns, or four at 1 and 0.4; height 2) filleted at radius
+// 0.04, the whole model scaled by 0.01, 1 and 30 with the fitting tolerance
+// scaled alike: every fillet valid and closed round the edge, the filleted
+// prism's volume the same at every scale (a cube of the scale) and equal to
+// the prism's less what the ball cuts away. That is the corner's spandrel,
+// r^2 (1 - pi/4), swept along the edge: by Pappus, over the profile's
+// length less 2 pi times the spandrel's centroid's distance from the side,
+// r (10 - 3 pi) / (3 (4 - pi)), the profile turning once round (the ball's
+// radius is below the sharpest tip's radius of curvature).
+TEST(nk_fillet, StarPrismEdgeTheSameAtEveryScale)
+{
+    NkStart();
+    for (int shape : {booltable::kStar4Shape, booltable::kStarShape}) {
+        const booltable::Profile p = booltable::PeriodicProfile(booltable::ShapePoints(shape), 0);
+        const double r = 0.04, area = std::fabs(booltable::SignedArea(p)), L = ProfileLength(p);
+        const double spandrel = r * r * (1 - M_PI / 4), xbar = r * (10 - 3 * M_PI) / (3 * (4 - M_PI));
+        const double cut = spandrel * (L - 2 * M_PI * xbar), want = 2 * area - cut;
+        double at1 = 0;
+        for (double scale : {1.0, 0.01, 30.0}) {
+            SCOPED_TRACE(::testing::Message() << "shape " << shape << ", scale " << scale);
+            NK_SHELL* sh = booltable::ProfilePrism(p, 0, 2);
+            ASSERT_NE(sh, nullptr);
+            const double M[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1};
+            ASSERT_EQ(nk_xform4(sh, M), 0);
+            // The creased edge round the top: the edge at z = 2.
+            NK_TEDGE* top = nullptr;
+            NK_FACE* f = sh->face0;
+            do {
+                NK_TEDGE* te = f->bnd0->te0;
+                do {
+                    double dom[2], P[3];
+                    if (te->edge && nk_domain(te->edge, dom) == 0 && nk_eval1_0(dom[0], te->edge, P) >= 0 &&
+                        std::fabs(P[2] - 2 * scale) < 1e-9 * scale)
+                        top = te;
+                    te = te->next;
+                } while (te != f->bnd0->te0);
+                f = f->next;
+            } while (f != sh->face0);
+            ASSERT_NE(top, nullptr);
+            const double tol = 1e-5 * scale;
+            void* out = nullptr;
+            ASSERT_EQ(nk_fillet_edge(top, r * scale, 0, tol, 1, &out), 0);
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(nk_check(out), 0);
+            bool closed = false;
+            const double v =
+                FilletedPrismVolume(FilletFaces(out), 2 * scale, 10 * tol, &closed) / (scale * scale * scale);
+            EXPECT_TRUE(closed);
+            if (scale == 1.0)
+                at1 = v;
+            EXPECT_NEAR(v, at1, 1e-8 * want);
+            EXPECT_NEAR(v, want, 1e-3 * cut);
+            nk_free(&out);
+            nk_free((void**)&sh);
+        }
+    }
 }
 
 }  // namespace nk_fillet_test
