@@ -624,14 +624,42 @@ static int contact_at(NK_SURFACE* srf, const double* uv, const double* duv, doub
     return nk_v_unit_tol(T, T, 3, kFlat);
 }
 
+// The Hermite start point of a middle section at frac on a surface: where
+// the surface closes on itself and the span crosses its seam, its far end
+// taken a period back or on, so that the start lies between the ends (not
+// across the domain on the other side of the surface), and moved back into
+// the domain.
+static void seam_herm(double frac, const double* uv0, const double* duv0, const double* uv1,
+                      const double* duv1, NK_SURFACE* srf, double* out)
+{
+    double end[2] = {uv1[0], uv1[1]}, dom[4] = {0, 0, 0, 0};
+    const bool has_dom = srf && nk_domain(srf, dom) == 0;
+    const int form[2] = {srf ? srf->formu : 0, srf ? srf->formv : 0};
+    for (int k = 0; k < 2 && has_dom; ++k) {
+        const double period = dom[k + 2] - dom[k];
+        if (form[k] > 0 && period > 0 && std::fabs(end[k] - uv0[k]) > 0.5 * period)
+            end[k] += end[k] < uv0[k] ? period : -period;
+    }
+    nk_herm2_eval(frac, uv0, duv0, end, duv1, out);
+    for (int k = 0; k < 2 && has_dom; ++k) {
+        const double period = dom[k + 2] - dom[k];
+        if (form[k] > 0 && period > 0) {
+            if (out[k] < dom[k])
+                out[k] += period;
+            else if (out[k] > dom[k + 2])
+                out[k] -= period;
+        }
+    }
+}
+
 int nk_fil_section(const NK_FIL_SFSF* fil, NK_FIL_SPAN* sp, const double* mid,
                    const double* dir, int* err)
 {
     double frac = 0.5;
     for (int k = 0; k < 4; ++k, frac /= 2) {
         *sp->tm = *sp->t0 + (*sp->t1 - *sp->t0) * frac;
-        nk_herm2_eval(frac, sp->uvA0, sp->duvA0, sp->uvA1, sp->duvA1, sp->uvAm);
-        nk_herm2_eval(frac, sp->uvB0, sp->duvB0, sp->uvB1, sp->duvB1, sp->uvBm);
+        seam_herm(frac, sp->uvA0, sp->duvA0, sp->uvA1, sp->duvA1, fil->offA, sp->uvAm);
+        seam_herm(frac, sp->uvB0, sp->duvB0, sp->uvB1, sp->duvB1, fil->offB, sp->uvBm);
         const int q = nk_fil_section_iter(fil, sp, mid, dir, nk_tol.dist);
         if (q == 0)
             continue;
@@ -642,8 +670,8 @@ int nk_fil_section(const NK_FIL_SFSF* fil, NK_FIL_SPAN* sp, const double* mid,
             raise_err(1, 1, err);
             *err = 0;
             *sp->tm = (*sp->t0 + *sp->t1) / 2;
-            nk_herm2_eval(0.5, sp->uvA0, sp->duvA0, sp->uvA1, sp->duvA1, sp->uvAm);
-            nk_herm2_eval(0.5, sp->uvB0, sp->duvB0, sp->uvB1, sp->duvB1, sp->uvBm);
+            seam_herm(0.5, sp->uvA0, sp->duvA0, sp->uvA1, sp->duvA1, fil->offA, sp->uvAm);
+            seam_herm(0.5, sp->uvB0, sp->duvB0, sp->uvB1, sp->duvB1, fil->offB, sp->uvBm);
             if (!off_normal(fil->offA, sp->uvAm, PA, NA) ||
                 !off_normal(fil->offB, sp->uvBm, PB, NB) || nk_v_unit_cross(NB, NA, sp->Tm) != 0)
                 break;

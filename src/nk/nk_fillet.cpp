@@ -118,6 +118,16 @@ int nk_fillet_faces(NK_FACE** faceA, double dA, NK_FACE** faceB, double dB, int 
     if (*faceA && *faceB)
         orient_fillet(sh, *faceA);
     *out = fillet_result(sh);
+    // A fillet the kernel's own check refuses (a surface or rail that kinks
+    // where its pieces meet) is no fillet: the caller would keep a bad face.
+    if (nk_check(*out) != 0) {
+        nk_free(out);
+        if (mode2) {
+            free_faces(faceA);
+            free_faces(faceB);
+        }
+        return -2;
+    }
     return status;
 }
 

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -286,6 +288,9 @@ bool FootAndNormal(NK_SURFACE* srf, const double* P, double* S, double* N)
            nk_eval2_nrm(uv[0], uv[1], srf, 1, N) >= 0;
 }
 
+// The radius the prism's edges are filleted with.
+double PrismRadius = 0.2;
+
 void MeasurePrismFillets(void*)
 {
     Prism = PrismFillets{};
@@ -327,7 +332,7 @@ void MeasurePrismFillets(void*)
                 // Off the caps, so on the side surface: the centre candidate
                 // on the side of the normal that points into the prism (the
                 // profiles are star-shaped about the origin).
-                const double in = N[0] * P[0] + N[1] * P[1] > 0 ? -0.2 : 0.2;
+                const double in = N[0] * P[0] + N[1] * P[1] > 0 ? -PrismRadius : PrismRadius;
                 for (int c = 0; c < 3; c++) centres[k][i][c] = P[c] + in * N[c];
                 if (miss > 0.05) seam = false;
             }
@@ -353,13 +358,14 @@ const char* PointLine(const std::vector<double>& p)
     return PointLines.back().c_str();
 }
 
-std::vector<Step> PrismSteps(const std::vector<std::vector<double>>& pts, bool close)
+std::vector<Step> PrismSteps(const std::vector<std::vector<double>>& pts, bool close, const char* radius)
 {
+    PrismRadius = std::atof(radius);
     std::vector<Step> steps = {T("Curve")};
     for (const auto& p : pts) steps.push_back(T(PointLine(p)));
     steps.push_back(T(close ? "Close" : PointLine(pts[0])));
     const std::vector<Step> rest = {T("kmsxtrd"), Top(pts[0][0], pts[0][1]), T("2"), Answer("N"),
-                                    T("kmflte"), T("shell"), Top(0, 0, 2), T("0.2"),
+                                    T("kmflte"), T("shell"), Top(0, 0, 2), T(radius),
                                     In(MeasurePrismFillets)};
     steps.insert(steps.end(), rest.begin(), rest.end());
     return steps;
@@ -372,6 +378,10 @@ std::vector<Step> PrismSteps(const std::vector<std::vector<double>>& pts, bool c
 // seam where the side face meets itself. That seam once sent the spine's
 // search into endless subdivision (the side face's offset against itself);
 // it is filleted from two pieces of the face on either side of the seam.
+// The star's tips turn on a radius of about 0.08: a ball of radius 0.2
+// cannot roll round them along the caps (its centre's path turns back on
+// itself there), so those two edges are refused and only its seam is
+// filleted; at radius 0.05 every edge is.
 TEST(FilletScript, EveryEdgeOfASplinePrism)
 {
     std::vector<std::vector<double>> star, wavy, flat;
@@ -394,24 +404,28 @@ TEST(FilletScript, EveryEdgeOfASplinePrism)
         const char* name;
         std::vector<std::vector<double>> pts;
         bool close;  // "Close" makes the curve smooth all round: no seam edge
-        int edges;
+        const char* radius;
+        const char* done;  // each edge in turn: d filleted, u unable
     } cases[] = {
-        {"four points", {{2, 0}, {0, 1}, {-2, 0}, {0, -1}}, false, 3},
-        {"star", star, false, 3},
-        {"wavy", wavy, true, 2},
-        {"flat sides", flat, true, 2},
+        {"four points", {{2, 0}, {0, 1}, {-2, 0}, {0, -1}}, false, "0.2", "ddd"},
+        {"star", star, false, "0.05", "ddd"},
+        {"star, a radius over its tips'", star, false, "0.2", "uud"},
+        {"wavy", wavy, true, "0.2", "dd"},
+        {"flat sides", flat, true, "0.2", "dd"},
     };
     for (const auto& c : cases) {
-        const std::string out = Play(PrismSteps(c.pts, c.close));
+        const std::string out = Play(PrismSteps(c.pts, c.close, c.radius));
+        const int edges = (int)std::strlen(c.done);
         std::string expected;
-        for (int i = 1; i <= c.edges; i++)
-            expected += "Filleting edge " + std::to_string(i) + " ...\n  done.\n";
+        for (int i = 1; i <= edges; i++)
+            expected += "Filleting edge " + std::to_string(i) + " ...\n" +
+                        (c.done[i - 1] == 'd' ? "  done.\n" : "  unable to create fillet.\n");
         EXPECT_NE(out.find(expected), std::string::npos) << c.name << "\n" << out;
-        EXPECT_EQ(out.find("unable"), std::string::npos) << c.name << "\n" << out;
-        EXPECT_EQ(Prism.fillets, c.edges) << c.name << "\n" << out;
+        EXPECT_EQ(out.find("Filleting edge " + std::to_string(edges + 1)), std::string::npos) << c.name;
+        EXPECT_EQ(Prism.fillets, (int)std::count(c.done, c.done + edges, 'd')) << c.name << "\n" << out;
         // The rails lie on the prism within the fitting tolerance.
         EXPECT_LT(Prism.rail_miss, 0.01) << c.name;
-        if (c.edges == 3) {
+        if (edges == 3) {
             // The seam's fillet runs the prism's height, and its sections
             // are those of one ball touching both sides of the seam.
             EXPECT_NEAR(Prism.seam_height, 2.0, 0.01) << c.name;
