@@ -330,6 +330,17 @@ TEST(FilArcMid, WeightDerivativeAndDegenerateSection)
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(Xd[k], (Xp[k] - Xm[k]) / (2 * h), 1e-6);
 
+    // The same section a ten-thousandth and a hundred times the size: the
+    // same weight (the arc's flatness is judged against its size).
+    for (double k : {1e-4, 100.0}) {
+        double kA[3], kC[3], kB[3], Y[3], Yd[3], wk = 0;
+        nk_v_scale(k, PA, kA, 3);
+        nk_v_scale(k, C, kC, 3);
+        nk_v_scale(k, PB, kB, 3);
+        nk_fil_arc_mid(kA, dA, kC, dC, kB, dB, Y, Yd, &wk);
+        EXPECT_NEAR(wk, w, 1e-9) << k;
+    }
+
     nk_fil_arc_mid(C, dC, C, dC, PB, dB, X, Xd, &w);
     double M[3];
     nk_v_mid(C, PB, M, 3);
