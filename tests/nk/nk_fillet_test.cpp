@@ -169,74 +169,83 @@ std::vector<NK_FACE*> FilletFaces(void* out)
 // round, symmetric about z = 0 like the profile: the ball centres found from
 // the two rails of each section (each rail point moved the radius into the
 // ring along the surface normal) agree, lie at z = 0 and at one distance
-// from the axis. The smooth seam has no fillet.
+// from the axis, where the fillet crosses the smooth seam too. The smooth
+// seam has no fillet. The same at a hundredth and thirty times the size
+// (the radius and the fitting tolerance scaled alike).
 TEST(nk_fillet, RingFilletedAcrossItsCreasedSeam)
 {
     NkStart();
-    double cv[] = {1.5, 0, 0, 1, 0, 0.5, 0.5, 0, 0, 1, 0, -0.5, 1.5, 0, 0};
-    double knot[] = {0, 0, 0, 1, 2, 2, 2};
-    const HR_Nurb nurb = {3, 0, 4, 5, cv, knot};
-    NK_SPLINE* bs = nullptr;
-    ASSERT_EQ(HR_ConvertNurbToNK_SPLINE(&nurb, &bs), 0);
-    const double A[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
-    NK_SURFACE* srf = nullptr;
-    ASSERT_EQ(qzr_srf_rev(bs, A, Z, 0, 360, 0, &srf), 0);
-    nk_free((void**)&bs);
-    NK_SHELL* ring = nk_srf_to_sh(&srf);
-    ASSERT_NE(ring, nullptr);
-    NK_FACE* face = ring->face0;
-    NK_TEDGE *crease = nullptr, *smooth = nullptr;
-    NK_TEDGE* te = face->bnd0->te0;
-    do {
-        // The tedge that carries the 3-D curve, as the fillet command picks.
-        NK_CURVE* edge = te->twin && te->twin != te ? te->edge : nullptr;
-        double dom[2], P[3];
-        if (edge && te->twin->owner->owner == face && nk_domain(edge, dom) == 0 &&
-            nk_eval1_0(0.5 * (dom[0] + dom[1]), edge, P) >= 0) {
-            const bool equator = std::fabs(std::hypot(P[0], P[1]) - 1.5) < 1e-9 && std::fabs(P[2]) < 1e-9;
-            (equator ? crease : smooth) = te;
-        }
-        te = te->next;
-    } while (te != face->bnd0->te0);
-    ASSERT_NE(crease, nullptr);
-    ASSERT_NE(smooth, nullptr);
+    for (double k : {1.0, 0.01, 30.0}) {
+        SCOPED_TRACE(k);
+        double cv[] = {1.5, 0, 0, 1, 0, 0.5, 0.5, 0, 0, 1, 0, -0.5, 1.5, 0, 0};
+        for (double& c : cv) c *= k;
+        double knot[] = {0, 0, 0, 1, 2, 2, 2};
+        const HR_Nurb nurb = {3, 0, 4, 5, cv, knot};
+        NK_SPLINE* bs = nullptr;
+        ASSERT_EQ(HR_ConvertNurbToNK_SPLINE(&nurb, &bs), 0);
+        const double A[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+        NK_SURFACE* srf = nullptr;
+        ASSERT_EQ(qzr_srf_rev(bs, A, Z, 0, 360, 0, &srf), 0);
+        nk_free((void**)&bs);
+        NK_SHELL* ring = nk_srf_to_sh(&srf);
+        ASSERT_NE(ring, nullptr);
+        NK_FACE* face = ring->face0;
+        NK_TEDGE *crease = nullptr, *smooth = nullptr;
+        NK_TEDGE* te = face->bnd0->te0;
+        do {
+            // The tedge that carries the 3-D curve, as the fillet command picks.
+            NK_CURVE* edge = te->twin && te->twin != te ? te->edge : nullptr;
+            double dom[2], P[3];
+            if (edge && te->twin->owner->owner == face && nk_domain(edge, dom) == 0 &&
+                nk_eval1_0(0.5 * (dom[0] + dom[1]), edge, P) >= 0) {
+                const bool equator =
+                    std::fabs(std::hypot(P[0], P[1]) - 1.5 * k) < 1e-9 * k && std::fabs(P[2]) < 1e-9 * k;
+                (equator ? crease : smooth) = te;
+            }
+            te = te->next;
+        } while (te != face->bnd0->te0);
+        ASSERT_NE(crease, nullptr);
+        ASSERT_NE(smooth, nullptr);
 
-    void* out = nullptr;
-    EXPECT_EQ(nk_fillet_edge(smooth, 0.05, 0, 0.01, 1.5, &out), -3);
-    EXPECT_EQ(out, nullptr);
-    // The twin, against which the edge curve runs, finds the same side (on
-    // the other the offsets part and there is no fillet).
-    EXPECT_EQ(nk_fillet_edge(crease->twin, 0.05, 0, 0.01, 1.5, &out), 0);
-    EXPECT_NE(out, nullptr);
-    nk_free(&out);
-    ASSERT_EQ(nk_fillet_edge(crease, 0.05, 0, 0.01, 1.5, &out), 0);
-    ASSERT_NE(out, nullptr);
-    double gap = 0, z = 0, rmin = 1e9, rmax = 0;
-    std::vector<double> turns;
-    for (NK_FACE* f : FilletFaces(out))
-        // Into the ring: towards its tube's middle circle, radius 1.
-        for (const auto& C : RailCentres(f, face->srf, 0.05, 0.01, [](const double* P, const double* N) {
-                 return P[0] * N[0] + P[1] * N[1] > 0 ? -1.0 : 1.0;
-             })) {
-            gap = std::max(gap, nk_v_dist(&C[0], &C[3], 3));
-            z = std::max(z, std::fabs(C[2]));
-            const double r = std::hypot(C[0], C[1]);
-            rmin = std::min(rmin, r);
-            rmax = std::max(rmax, r);
-            turns.push_back(std::atan2(C[1], C[0]));
-        }
-    EXPECT_LT(gap, 0.01);
-    EXPECT_LT(z, 0.005);
-    EXPECT_LT(rmax - rmin, 0.005);
-    // All round: no turn of more than a tenth of a full one without a
-    // section.
-    std::sort(turns.begin(), turns.end());
-    double widest = turns.front() + 2 * M_PI - turns.back();
-    for (size_t i = 1; i < turns.size(); ++i) widest = std::max(widest, turns[i] - turns[i - 1]);
-    EXPECT_LT(widest, 0.2 * M_PI);
-    nk_free(&out);
-    EXPECT_EQ(nk_check(ring), 0);
-    nk_free((void**)&ring);
+        const double r = 0.05 * k, tol = 0.01 * k;
+        void* out = nullptr;
+        EXPECT_EQ(nk_fillet_edge(smooth, r, 0, tol, 1.5, &out), -3);
+        EXPECT_EQ(out, nullptr);
+        // The twin, against which the edge curve runs, finds the same side (on
+        // the other the offsets part and there is no fillet).
+        EXPECT_EQ(nk_fillet_edge(crease->twin, r, 0, tol, 1.5, &out), 0);
+        EXPECT_NE(out, nullptr);
+        nk_free(&out);
+        ASSERT_EQ(nk_fillet_edge(crease, r, 0, tol, 1.5, &out), 0);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(nk_check(out), 0);
+        double gap = 0, z = 0, rmin = 1e9, rmax = 0;
+        std::vector<double> turns;
+        for (NK_FACE* f : FilletFaces(out))
+            // Into the ring: towards its tube's middle circle, radius 1.
+            for (const auto& C : RailCentres(f, face->srf, r, tol, [](const double* P, const double* N) {
+                     return P[0] * N[0] + P[1] * N[1] > 0 ? -1.0 : 1.0;
+                 })) {
+                gap = std::max(gap, nk_v_dist(&C[0], &C[3], 3));
+                z = std::max(z, std::fabs(C[2]));
+                const double rc = std::hypot(C[0], C[1]);
+                rmin = std::min(rmin, rc);
+                rmax = std::max(rmax, rc);
+                turns.push_back(std::atan2(C[1], C[0]));
+            }
+        EXPECT_LT(gap, 0.01 * k);
+        EXPECT_LT(z, 0.005 * k);
+        EXPECT_LT(rmax - rmin, 0.005 * k);
+        // All round: no turn of more than a tenth of a full one without a
+        // section.
+        std::sort(turns.begin(), turns.end());
+        double widest = turns.front() + 2 * M_PI - turns.back();
+        for (size_t i = 1; i < turns.size(); ++i) widest = std::max(widest, turns[i] - turns[i - 1]);
+        EXPECT_LT(widest, 0.2 * M_PI);
+        nk_free(&out);
+        EXPECT_EQ(nk_check(ring), 0);
+        nk_free((void**)&ring);
+    }
 }
 
 // The side face of the prism of height 2 on the cubic profile of the
