@@ -676,8 +676,10 @@ int nk_fil_section(const NK_FIL_SFSF* fil, NK_FIL_SPAN* sp, const double* mid,
                 !off_normal(fil->offB, sp->uvBm, PB, NB) || nk_v_unit_cross(NB, NA, sp->Tm) != 0)
                 break;
             nk_v_mid(PA, PB, sp->Cm, 3);
-            nk_v_mid(sp->uvA0, sp->uvA1, sp->uvAm, 2);
-            nk_v_mid(sp->uvB0, sp->uvB1, sp->uvBm, 2);
+            // The parameters' midpoints, on the same side of a seam.
+            const double still[2] = {0, 0};
+            seam_herm(0.5, sp->uvA0, still, sp->uvA1, still, fil->offA, sp->uvAm);
+            seam_herm(0.5, sp->uvB0, still, sp->uvB1, still, fil->offB, sp->uvBm);
             if (nk_eval_srf_pt(sp->uvAm[0], sp->uvAm[1], fil->srfA, sp->PAm) < 0 ||
                 nk_eval_srf_pt(sp->uvBm[0], sp->uvBm[1], fil->srfB, sp->PBm) < 0)
                 break;
