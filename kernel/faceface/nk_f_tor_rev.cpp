@@ -1,7 +1,7 @@
 // nk_f_tor_rev: a torus face against a face whose surface turns about the
-// same axis (a cylinder, a cone, another torus; the profile code also
-// reads a sphere centred on it, but balls are left to the general path, and
-// the face-pair dispatch sends two tori there too). In
+// same axis (a cylinder, a cone, a sphere centred on it; the profile code
+// also reads another torus, but the face-pair dispatch sends two tori to
+// the general path). In
 // the meridian half-plane both surfaces are circles or lines; each point
 // where the profiles cross turns into a latitude circle common to both
 // surfaces. Each circle is walked from its entry crossings to their exits,
@@ -271,13 +271,11 @@ int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     NK_SURFACE* sB = pair->fB->srf;
     // A plane's two circles lie side by side in it, where a box face on a
     // pressed torus lost a sliver of its difference: the general
-    // intersection keeps planes. Balls stay with it too: it answers a ball
-    // on a torus right, and this routine has not been measured on them
-    // since a split of its fitted parameter curves at a knot of extra
-    // multiplicity (a knot cell shared by the two pieces, since mended in
-    // the split) crashed a ball pressed into the tube.
+    // intersection keeps planes. A ball pressed into the tube along a circle
+    // is taken here: traced, its two circles a few hundredths apart left
+    // crossing ends on the ball's face edges that could not be paired.
     const int kB = nk_srf_ana_kind(sB);
-    if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5 || kB == 4)
+    if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5)
         return 0;
     NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
     NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
