@@ -1,13 +1,16 @@
 // nk_f_tor_rev: a torus face against a face whose surface turns about the
-// same axis (a cylinder, a cone, another torus; the profile code also
-// reads a sphere centred on it, but balls are left to the general path, and
-// the face-pair dispatch sends two tori there too). In
+// same axis (a cylinder, a cone, a sphere centred on it; the profile code
+// also reads another torus, but the face-pair dispatch sends two tori to
+// the general path). In
 // the meridian half-plane both surfaces are circles or lines; each point
 // where the profiles cross turns into a latitude circle common to both
 // surfaces. Each circle is walked from its entry crossings to their exits,
 // or taken whole when it meets no boundary and lies inside both faces.
 // Profiles that touch, coincide or cross on the axis, and any pair not
-// sharing the axis, go to the general intersection.
+// sharing the axis, go to the general intersection. Also a plane across
+// the axis of a spline surface turned about it (its type says nothing of
+// that: the control net tells), whose circles lie where the profile's
+// height crosses the plane's.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
@@ -17,7 +20,9 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -261,6 +266,83 @@ bool rec_on(const NK_FFSEGD* rec, const double* C, const double* N, double rho)
     return std::hypot(h, nk_v_len(q, 3) - rho) <= nk_ffx_rec_tol(rec);
 }
 
+// The Cartesian point and weight of a control point.
+void net_point(const NK_SURFACE* s, const double* Pw, double* P, double* w)
+{
+    const bool rat = s->ratu || s->ratv, hom = s->ratu == -1 || s->ratv == -1;
+    *w = rat ? Pw[s->dim] : 1;
+    for (int k = 0; k < 3; ++k)
+        P[k] = hom ? Pw[k] / *w : Pw[k];
+}
+
+// Whether every line of the surface's control net along the direction d
+// (1 rows along u, 2 columns along v) lies in a plane across N within tol
+// and the weights are products of a row's and a column's.
+bool lines_across(NK_SURFACE* s, int d, const double* N, double tol)
+{
+    double P00[3], w00 = 1;
+    net_point(s, s->node0->Pw, P00, &w00);
+    // Lines along d start on the first line across it.
+    for (NK_SNODE* first = s->node0; first && first->Pw; first = d == 1 ? first->vnext : first->unext) {
+        double P0[3], w0 = 1;
+        net_point(s, first->Pw, P0, &w0);
+        const double h0 = nk_v_dot(P0, N, 3);
+        NK_SNODE* along0 = s->node0;
+        for (NK_SNODE* n = first; n && n->Pw; n = d == 1 ? n->unext : n->vnext) {
+            if (!along0 || !along0->Pw)
+                return false;
+            double P[3], w = 1, Pa[3], wa = 1;
+            net_point(s, n->Pw, P, &w);
+            net_point(s, along0->Pw, Pa, &wa);
+            if (!(std::fabs(nk_v_dot(P, N, 3) - h0) <= tol) ||
+                !(std::fabs(w * w00 - wa * w0) <= 1e-12 * std::fabs(w * w00)))
+                return false;
+            along0 = d == 1 ? along0->unext : along0->vnext;
+        }
+    }
+    return true;
+}
+
+// The latitude circles (centres Cs on the axis N, radii rho, the sines of
+// the angles the surfaces cross at) of the pair: each walked from its entry
+// crossings to their exits, or taken whole when no record lies on it and it
+// lies inside both faces. 0 (nothing built) when a crossing record lies on
+// none of them: the faces are not where the closed form puts them.
+int walk_circles(int* vid, NK_FFSEG_ENTRY* pair, double ftol, int n, const double (*Cs)[3],
+                 const double* N, const double* rho, const double* sin_x, NK_TEDL** ringA,
+                 NK_TEDL** ringB, int* err)
+{
+    std::vector<int> on((size_t)n, 0);
+    if (NK_FFSEGD* s = pair->segs) {
+        do {
+            int hit = 0;
+            for (int i = 0; i < n; ++i)
+                if (rec_on(s, Cs[i], N, rho[i])) {
+                    on[(size_t)i] = hit = 1;
+                    break;
+                }
+            if (!hit)
+                return 0;
+            s = s->next;
+        } while (s != pair->segs);
+    }
+    for (int i = 0; i < n && !*err; ++i) {
+        TorRev c{pair, vid, ftol, circ_fit_tol(ftol, rho[i], sin_x[i]), {0, 0, 0}, {0, 0, 0},
+                 rho[i], nullptr, ringA, ringB};
+        nk_v_copy(Cs[i], c.C, 3);
+        nk_v_copy(N, c.N, 3);
+        c.list = nk_ffx_circ_knots(pair->fA->srf, pair->fB->srf, c.C, c.N, c.rho, err);
+        if (!c.list)
+            break;
+        if (on[(size_t)i])
+            nk_ffx_circ_walk_r(pair, c.C, c.N, c.rho, walk_edge, &c, err);
+        else
+            whole_circle(&c, err);
+        nk_free_cp_list(&c.list);
+    }
+    return 1;
+}
+
 }  // namespace
 
 int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
@@ -271,13 +353,11 @@ int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     NK_SURFACE* sB = pair->fB->srf;
     // A plane's two circles lie side by side in it, where a box face on a
     // pressed torus lost a sliver of its difference: the general
-    // intersection keeps planes. Balls stay with it too: it answers a ball
-    // on a torus right, and this routine has not been measured on them
-    // since a split of its fitted parameter curves at a knot of extra
-    // multiplicity (a knot cell shared by the two pieces, since mended in
-    // the split) crashed a ball pressed into the tube.
+    // intersection keeps planes. A ball pressed into the tube along a circle
+    // is taken here: traced, its two circles a few hundredths apart left
+    // crossing ends on the ball's face edges that could not be paired.
     const int kB = nk_srf_ana_kind(sB);
-    if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5 || kB == 4)
+    if (nk_srf_ana_kind(sA) != 5 || kB < 2 || kB > 5)
         return 0;
     NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
     NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
@@ -294,38 +374,198 @@ int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     const int n = crossings(R, r, p, x);
     if (n < 0)
         return 0;
-    // Every crossing record lies on one of the circles, else the faces are
-    // not where the closed form puts them.
-    double Cs[2][3];
-    for (int i = 0; i < n; ++i)
+    double Cs[2][3], rho[2], sin_x[2];
+    for (int i = 0; i < n; ++i) {
         nk_v_add_sc(t.C, x[i].h, t.A, Cs[i], 3);
-    int on[2] = {0, 0};
-    if (NK_FFSEGD* s = pair->segs) {
-        do {
-            int hit = 0;
-            for (int i = 0; i < n; ++i)
-                if (rec_on(s, Cs[i], t.A, x[i].rho)) {
-                    on[i] = hit = 1;
-                    break;
-                }
-            if (!hit)
-                return 0;
-            s = s->next;
-        } while (s != pair->segs);
+        rho[i] = x[i].rho;
+        sin_x[i] = x[i].sin_x;
     }
-    for (int i = 0; i < n && !*err; ++i) {
-        TorRev c{pair, vid, ftol, circ_fit_tol(ftol, x[i].rho, x[i].sin_x), {0, 0, 0}, {0, 0, 0},
-                 x[i].rho, nullptr, ringA, ringB};
-        nk_v_copy(Cs[i], c.C, 3);
-        nk_v_copy(t.A, c.N, 3);
-        c.list = nk_ffx_circ_knots(sA, sB, c.C, c.N, c.rho, err);
-        if (!c.list)
-            break;
-        if (on[i])
-            nk_ffx_circ_walk_r(pair, c.C, c.N, c.rho, walk_edge, &c, err);
-        else
-            whole_circle(&c, err);
-        nk_free_cp_list(&c.list);
+    return walk_circles(vid, pair, ftol, n, Cs, t.A, rho, sin_x, ringA, ringB, err);
+}
+
+int nk_turned_of(NK_SURFACE* srf, const double* N, double tol, NK_TURNED* t)
+{
+    // A procedural surface's net only approximates it.
+    if (!srf || !t || srf->dim != 3 || !srf->node0 || !srf->node0->Pw || nk_sub_find(&srf->sub, 38))
+        return 0;
+    for (int d = 1; d <= 2; ++d) {
+        if (!lines_across(srf, d, N, tol))
+            continue;
+        double ud[2], vd[2];
+        nk_srf_domain(srf, ud, vd);
+        t->srf = srf;
+        t->dir = d;
+        nk_v_copy(N, t->N, 3);
+        t->fixed = d == 1 ? ud[0] : vd[0];
+        t->dom[0] = d == 1 ? vd[0] : ud[0];
+        t->dom[1] = d == 1 ? vd[1] : ud[1];
+        t->other[0] = d == 1 ? ud[0] : vd[0];
+        t->other[1] = d == 1 ? ud[1] : vd[1];
+        t->spans = d == 1 ? srf->nv : srf->nu;
+        t->closed = (d == 1 ? srf->formv : srf->formu) != 0;
+        return 1;
     }
+    return 0;
+}
+
+int nk_turned_height(const NK_TURNED* t, double p, double* h, double* dh, double* P, double* Sp)
+{
+    if (t->closed) {
+        const double period = t->dom[1] - t->dom[0];
+        if (p < t->dom[0])
+            p += period;
+        else if (p > t->dom[1])
+            p -= period;
+    }
+    double Su[3], Sv[3];
+    const double u = t->dir == 1 ? t->fixed : p, v = t->dir == 1 ? p : t->fixed;
+    if (nk_eval_srf_d1(u, v, t->srf, P, Su, Sv) < 0)
+        return 0;
+    const double* S = t->dir == 1 ? Sv : Su;
+    *h = nk_v_dot(P, t->N, 3);
+    *dh = nk_v_dot(S, t->N, 3);
+    if (Sp)
+        nk_v_copy(S, Sp, 3);
     return 1;
+}
+
+int nk_turned_circle(const NK_TURNED* t, double p, double tol, double* C, double* X, double* r)
+{
+    auto at = [&](double o, double* Q) {
+        return nk_eval_srf_pt(t->dir == 1 ? o : p, t->dir == 1 ? p : o, t->srf, Q) >= 0;
+    };
+    // The centre: equidistant from three points of the line, in their plane.
+    double Q[3][3];
+    for (int j = 0; j < 3; ++j)
+        if (!at(t->other[0] + (t->other[1] - t->other[0]) * (j + 0.25) / 3, Q[j]))
+            return 0;
+    double e1[3], e2[3], nrm[3], c1[3], c2[3];
+    nk_v_sub(Q[1], Q[0], e1, 3);
+    nk_v_sub(Q[2], Q[0], e2, 3);
+    nk_v_cross(e1, e2, nrm);
+    const double nn = nk_v_len_sq(nrm, 3);
+    if (!(nn > 0))
+        return 0;
+    nk_v_cross(nrm, e1, c1);
+    nk_v_cross(e2, nrm, c2);
+    const double l1 = nk_v_len_sq(e1, 3), l2 = nk_v_len_sq(e2, 3);
+    for (int k = 0; k < 3; ++k)
+        C[k] = Q[0][k] + (l2 * c1[k] + l1 * c2[k]) / (2 * nn);
+    *r = nk_v_dist(C, Q[0], 3);
+    // Every point of the line on that circle, in a plane across N.
+    for (int j = 0; j < 16; ++j) {
+        double P[3], w[3];
+        if (!at(t->other[0] + (t->other[1] - t->other[0]) * (j + 0.5) / 16, P))
+            return 0;
+        nk_v_sub(P, C, w, 3);
+        if (!(std::fabs(nk_v_len(w, 3) - *r) <= tol) || !(std::fabs(nk_v_dot(w, t->N, 3)) <= tol))
+            return 0;
+    }
+    nk_v_sub(Q[0], C, X, 3);
+    return nk_v_unit(X, 3) ? 1 : 0;
+}
+
+int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
+                    int* err)
+{
+    *ringA = *ringB = nullptr;
+    NK_SURFACE* sA = pair->fA->srf;
+    NK_SURFACE* sB = pair->fB->srf;
+    const int kA = nk_srf_ana_kind(sA);
+    const int kB = nk_srf_ana_kind(sB);
+    if ((kA != 1 && kA != 21) || (kB != 0 && kB != 6))
+        return 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
+    if (!a || *err)
+        return 0;
+    const double tol = nk_tol.dist;
+    NK_TURNED t;
+    if (!nk_turned_of(sB, a->pln.N, tol, &t))
+        return 0;
+    const double H = nk_v_dot(a->pln.O, a->pln.N, 3);
+    const int m = 32 * std::max(t.spans, 1);
+    std::vector<double> p((size_t)m + 1), h((size_t)m + 1), dh((size_t)m + 1);
+    double P[3], S[3];
+    for (int i = 0; i <= m; ++i) {
+        p[(size_t)i] = t.dom[0] + (t.dom[1] - t.dom[0]) * i / m;
+        if (!nk_turned_height(&t, p[(size_t)i], &h[(size_t)i], &dh[(size_t)i], P, nullptr))
+            return 0;
+        // Near the plane at a sample the crossing may be a touch: the
+        // general intersection and the contact test decide it.
+        if (std::fabs(h[(size_t)i] - H) <= 10 * tol)
+            return 0;
+    }
+    // The roots of h - H: between samples where it changes sign, and on
+    // either side of a turn of h between samples that passes the plane.
+    auto root = [&](double lo, double hi, double* r) {
+        double ha = 0, d = 0;
+        if (!nk_turned_height(&t, lo, &ha, &d, P, nullptr))
+            return false;
+        const double sa = ha - H;
+        for (int it = 0; it < 60; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            double hm = 0;
+            if (!nk_turned_height(&t, mid, &hm, &d, P, nullptr))
+                return false;
+            if ((hm - H) * sa > 0)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        *r = 0.5 * (lo + hi);
+        return true;
+    };
+    std::vector<double> roots;
+    for (int i = 0; i < m; ++i) {
+        const size_t k = (size_t)i;
+        double turn = 0;
+        bool turns = dh[k] * dh[k + 1] < 0;
+        if (turns) {
+            double lo = p[k], hi = p[k + 1], hh = 0, d = 0;
+            for (int it = 0; it < 60; ++it) {
+                const double mid = 0.5 * (lo + hi);
+                if (!nk_turned_height(&t, mid, &hh, &d, P, nullptr))
+                    return 0;
+                if (d * dh[k] > 0)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            turn = 0.5 * (lo + hi);
+            if (!nk_turned_height(&t, turn, &hh, &d, P, nullptr))
+                return 0;
+            if (std::fabs(hh - H) <= 10 * tol)
+                return 0;
+            turns = (hh - H) * (h[k] - H) < 0;
+        }
+        double r = 0;
+        if (turns) {
+            if (!root(p[k], turn, &r))
+                return 0;
+            roots.push_back(r);
+            if (!root(turn, p[k + 1], &r))
+                return 0;
+            roots.push_back(r);
+        } else if ((h[k] - H) * (h[k + 1] - H) < 0) {
+            if (!root(p[k], p[k + 1], &r))
+                return 0;
+            roots.push_back(r);
+        }
+    }
+    const int n = (int)roots.size();
+    if (n == 0)
+        return 0;
+    std::vector<double> Cs((size_t)n * 3), rho((size_t)n), sin_x((size_t)n);
+    for (int i = 0; i < n; ++i) {
+        double X[3], hh = 0, d = 0;
+        if (!nk_turned_circle(&t, roots[(size_t)i], tol, &Cs[(size_t)i * 3], X, &rho[(size_t)i]) ||
+            !nk_turned_height(&t, roots[(size_t)i], &hh, &d, P, S))
+            return 0;
+        const double len = nk_v_len(S, 3);
+        if (!(len > 0) || !(rho[(size_t)i] > 10 * tol))
+            return 0;
+        sin_x[(size_t)i] = std::fabs(d) / len;
+    }
+    return walk_circles(vid, pair, ftol, n, (const double (*)[3])Cs.data(), t.N, rho.data(),
+                        sin_x.data(), ringA, ringB, err);
 }

@@ -305,6 +305,36 @@ int nk_f_sph_sph(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_T
 // A torus face (A) against a face turning about the same axis: 0 for any
 // other position.
 int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+// A spline surface whose height along the unit N follows one parameter
+// alone (a profile turned about an axis along N): every line of its
+// control net along the other parameter lies in a plane across N and the
+// weights are products of a row's and a column's.
+struct NK_TURNED {
+    NK_SURFACE* srf;  // borrowed
+    int dir;          // 1: the height follows v (the rows lie across N), 2: u
+    double N[3];      // unit
+    double fixed;     // the other parameter of the profile sampled
+    double dom[2];    // the height's parameter's domain
+    double other[2];  // the other parameter's domain
+    int spans;        // spans along the height's parameter
+    int closed;       // 1 when the profile closes
+};
+// 1 when srf is such a surface about N (lines across N within tol), *t set.
+int nk_turned_of(NK_SURFACE* srf, const double* N, double tol, NK_TURNED* t);
+// The height along N at the profile's parameter p (taken round a closed
+// profile), its derivative, the point and the profile's tangent Sp (may be
+// NULL): 1, 0 when the evaluation failed.
+int nk_turned_height(const NK_TURNED* t, double p, double* h, double* dh, double* P, double* Sp);
+// 1 when the line of the other parameter at p is a circle within tol in a
+// plane across N: its centre C, unit X towards its first point, radius r.
+int nk_turned_circle(const NK_TURNED* t, double p, double tol, double* C, double* X, double* r);
+// A plane face (A) across the axis of such a spline surface (B): the
+// circles where the profile's height crosses the plane's, walked as the
+// torus's are; 0 when the surface is no such one, or the profile comes
+// within ten times the tolerance of the plane (a touch: the general
+// intersection and the contact test of the shell stage decide it).
+int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2,
+                    int* err);
 // The traced branches of R cut to the pieces inside both faces: 0, or 1..3
 // when it gave up.
 int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double ftol, int* err);

@@ -12,6 +12,7 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -206,6 +207,41 @@ bool cylinder_on_torus(const NK_SRF_CYL& c, const NK_SRF_TOR& t, double tol, Cir
     return true;
 }
 
+// Whether two ring tori about one axis touch along a whole circle within
+// tol and not within the rounding (torus_on_torus's case): in a plane
+// through the axis their tube circles lie the sum of the tube radii apart
+// (side by side) or their difference (one tube in the other) within tol.
+// Pressed together that little, the circles cross twice a sliver apart at
+// a tiny angle, and the tubes between lie on each other within the
+// tolerance, as a cylinder's wall on a tube does. *on: the contact circle,
+// through the point of a tube's circle nearest the other's.
+bool torus_near_torus(const NK_SRF_TOR& a, const NK_SRF_TOR& b, double tol, Circle* on)
+{
+    if (!(a.R > a.r && b.R > b.r))
+        return false;
+    double w[3];
+    if (!about_torus_axis(a.C, a.A, b, tol, w))
+        return false;
+    const double ulps = rounding(1 + nk_v_len(a.C, 3) + nk_v_len(b.C, 3) + a.R + a.r + b.R + b.r);
+    // b's tube centre from a's in the plane: across the axis and along it.
+    const double h = nk_v_dot(w, a.A, 3), dq = b.R - a.R, D = std::hypot(dq, h);
+    if (!(D > tol))
+        return false;
+    const bool outside = std::fabs(D - (a.r + b.r)) <= tol + ulps;
+    if (!outside && !(std::fabs(D - std::fabs(a.r - b.r)) <= tol + ulps))
+        return false;
+    // The contact point, a's tube radius from its centre towards b's (b
+    // inside a, or side by side), or b's from b's centre away from a's.
+    const double s = outside || a.r > b.r ? a.r / D : 1 - b.r / D;
+    const double rho = a.R + s * dq, z = s * h;
+    for (int i = 0; i < 3; ++i)
+        on->C[i] = a.C[i] + z * a.A[i];
+    nk_v_copy(a.A, on->A, 3);
+    nk_v_copy(a.ref, on->X, 3);
+    on->r = rho;
+    return rho > tol;
+}
+
 // Whether a cone about the ring torus's axis lies on its tube along a
 // whole circle within tol, whatever the cone's seam: in a plane through
 // the axis the cone's line lies the tube's radius from the tube's circle,
@@ -240,6 +276,84 @@ bool cone_on_torus(const NK_SRF_CNE& c, const NK_SRF_TOR& t, double tol, Circle*
         return false;
     on->r = at;
     return true;
+}
+
+// Whether a plane across the axis of a spline surface turned about it (or
+// any surface whose height along the plane's normal follows one parameter)
+// touches it along one whole circle within tol and crosses it nowhere: the
+// plane lies at the surface's highest or lowest height, reached on one
+// line of the other parameter alone, where the profile bends (a straight
+// stretch of the profile on the plane lies on it over a band: faces on
+// each other, not a circle). Traced, such a contact a hair into the
+// surface falls into two circles a sliver apart at a tiny angle. *on: the
+// line of contact, which must be a circle.
+bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
+{
+    NK_TURNED t;
+    const NK_MMBOX* box = nk_ob_box(s);
+    if (!box || !nk_turned_of(s, p.N, tol, &t))
+        return false;
+    const int n = 32 * std::max(t.spans, 1);
+    std::vector<double> h((size_t)n + 1);
+    double P[3], S[3], d = 0;
+    for (int i = 0; i <= n; ++i)
+        if (!nk_turned_height(&t, t.dom[0] + (t.dom[1] - t.dom[0]) * i / n, &h[(size_t)i], &d, P, nullptr))
+            return false;
+    const double extent = nk_v_dist(box->min, box->max, 3);
+    const double H = nk_v_dot(p.O, p.N, 3);
+    const double ulps = rounding(1 + nk_v_len(p.O, 3) + nk_v_len(box->min, 3) + nk_v_len(box->max, 3));
+    const double step = (t.dom[1] - t.dom[0]) / n;
+    for (const double sg : {1.0, -1.0}) {
+        // sg 1: the highest height, -1: the lowest.
+        int k = 0;
+        for (int i = 1; i <= n; ++i)
+            if (sg * h[(size_t)i] > sg * h[(size_t)k])
+                k = i;
+        if (std::fabs(H - h[(size_t)k]) > 2 * tol + ulps)
+            continue;
+        // The extreme inside the domain (a closed profile has no end), and
+        // reached there alone.
+        if (!t.closed && (k == 0 || k == n))
+            return false;
+        const bool end = k == 0 || k == n;
+        for (int i = 0; i <= n; ++i) {
+            const int gap = end ? std::min(i, n - i) : std::abs(i - k);
+            if (gap > 1 && sg * h[(size_t)i] >= sg * h[(size_t)k] - tol)
+                return false;
+        }
+        // The parameter where the height turns, between the neighbours.
+        double a = t.dom[0] + step * (k - 1), b = t.dom[0] + step * (k + 1), da = 0, db = 0, hh = 0;
+        if (!nk_turned_height(&t, a, &hh, &da, P, nullptr) || !nk_turned_height(&t, b, &hh, &db, P, nullptr) ||
+            !(sg * da >= 0 && sg * db <= 0))
+            return false;
+        for (int it = 0; it < 60; ++it) {
+            const double m = 0.5 * (a + b);
+            if (!nk_turned_height(&t, m, &hh, &d, P, nullptr))
+                return false;
+            if (sg * d >= 0)
+                a = m;
+            else
+                b = m;
+        }
+        const double at = 0.5 * (a + b), dt = 1e-4 * step;
+        double top = 0, d0 = 0, d1 = 0;
+        if (!nk_turned_height(&t, at, &top, &d, P, S) || !nk_turned_height(&t, at - dt, &hh, &d0, P, nullptr) ||
+            !nk_turned_height(&t, at + dt, &hh, &d1, P, nullptr))
+            return false;
+        if (std::fabs(H - top) > tol + ulps)
+            return false;
+        // The profile's bend there: the band within tol of the plane must
+        // be narrow (a hundredth of the extent), else it lies on the plane.
+        const double speed2 = nk_v_len_sq(S, 3);
+        const double kappa = -sg * (d1 - d0) / (2 * dt) / speed2;
+        if (!(speed2 > 0) || !(kappa > 0) || !(2 * tol / kappa < 1e-4 * extent * extent))
+            return false;
+        if (!nk_turned_circle(&t, at, tol, on->C, on->X, &on->r))
+            return false;
+        nk_v_copy(p.N, on->A, 3);
+        return true;
+    }
+    return false;
 }
 
 // Whether some of the circle lies inside both faces: points spread round
@@ -281,6 +395,13 @@ CircleContact touch_along_circles(NK_FACE* fa, NK_FACE* fb, Circle* on)
     NK_SRF_ANA* b = nullptr;
     int ka = fa->srf ? nk_srf_ana_kind_get(fa->srf, &a) : 0;
     int kb = fb->srf ? nk_srf_ana_kind_get(fb->srf, &b) : 0;
+    // A plane against a spline surface that turns about an axis along its
+    // normal (the surface's kind tells nothing: a turned profile is a
+    // general spline).
+    if ((ka == 1 || ka == 21) && a && !b && fb->srf)
+        return plane_on_turned(a->pln, fb->srf, nk_tol.dist, on) ? kNearCircle : kNoCircle;
+    if ((kb == 1 || kb == 21) && b && !a && fa->srf)
+        return plane_on_turned(b->pln, fa->srf, nk_tol.dist, on) ? kNearCircle : kNoCircle;
     if (!a || !b)
         return kNoCircle;
     if (ka == 4 || kb == 4)
@@ -299,7 +420,13 @@ CircleContact touch_along_circles(NK_FACE* fa, NK_FACE* fb, Circle* on)
         return cone_on_torus(a->cne, b->tor, nk_tol.dist, on) ? kNearCircle : kNoCircle;
     const bool exact = ka == 5 ? torus_on_torus(a->tor, b->tor)
                                : (ka == 1 || ka == 21) && plane_on_torus(a->pln, b->tor);
-    return exact ? kExactCircle : kNoCircle;
+    if (exact)
+        return kExactCircle;
+    // Tori pressed together by the tolerance itself still make a lens that
+    // the tracing builds and a caller may ask for (a slice 1e-6 thick):
+    // only a quarter of it counts as touching.
+    return ka == 5 && torus_near_torus(a->tor, b->tor, 0.25 * nk_tol.dist, on) ? kNearCircle
+                                                                               : kNoCircle;
 }
 
 // Walks the parallel rings and takes out every pair for which out(a, b)

@@ -1,8 +1,9 @@
 // The boolean commands typed as a user would on a prism of a control-point
 // profile with a flat side, and a cylinder whose end cap lies on that side
-// (a boss outside, a blind hole inside). The expected volumes come from the
-// profile's own area (Green's theorem over the reference evaluator), which
-// shares nothing with the kernel.
+// (a boss outside, a blind hole inside); and on a ball pressed into a torus
+// along a circle. The expected volumes come from the profile's own area
+// (Green's theorem over the reference evaluator) and from the lens's own
+// integral, which share nothing with the kernel.
 #include "app/app.h"
 #include "gi/gi.h"
 #include "kernel/nk.h"
@@ -209,6 +210,80 @@ TEST(BooleanFreeFormScript, CylinderOnAFlatSideOfASplinePrism)
             else
                 Expect(what, pc.steps, p1, p2, {{"bu", P}, {"bd", P - C}, {"bi", C}}, P, C);
         }
+    }
+}
+
+namespace {
+
+// The volume common to the ball of radius Rb about (0, 0, h) and the torus
+// of spine radius R and tube radius r about z, where the ball's circle
+// crosses the tube's circle twice in a plane through the axis: between the
+// heights of the crossings the lens runs from the tube's inner circle out
+// to the ball's, and each slice is an annulus, integrated by 20-point
+// Gauss-Legendre (the integrand is smooth there: no circle turns within
+// the lens).
+double BallTorusLens(double Rb, double h, double R, double r)
+{
+    const double D = std::hypot(R, h), a = (r * r - Rb * Rb + D * D) / (2 * D);
+    const double k = std::sqrt(r * r - a * a), u[2] = {-R / D, h / D};
+    const double z0 = a * u[1] - k * u[0], z1 = a * u[1] + k * u[0];
+    static const double x[10] = {0.0765265211334973, 0.2277858511416451, 0.3737060887154195,
+                                 0.5108670019508271, 0.6360536807265150, 0.7463319064601508,
+                                 0.8391169718222188, 0.9122344282513259, 0.9639719272779138,
+                                 0.9931285991850949};
+    static const double w[10] = {0.1527533871307258, 0.1491729864726037, 0.1420961093183820,
+                                 0.1316886384491766, 0.1181945319615184, 0.1019301198172404,
+                                 0.0832767415767048, 0.0626720483341091, 0.0406014298003869,
+                                 0.0176140071391521};
+    const double mid = 0.5 * (z0 + z1), half = 0.5 * std::fabs(z1 - z0);
+    double sum = 0;
+    for (int i = 0; i < 10; ++i)
+        for (const double sg : {-1.0, 1.0}) {
+            const double z = mid + sg * half * x[i];
+            const double inner = R - std::sqrt(r * r - z * z);
+            const double outer = std::sqrt(Rb * Rb - (z - h) * (z - h));
+            sum += w[i] * M_PI * (outer * outer - inner * inner);
+        }
+    return sum * half;
+}
+
+}  // namespace
+
+// "Sphere" of radius 2 about (0, 0, 1.499) and "Torus" of radii 2 and 0.5
+// about the origin: the ball touches the tube along a circle with its
+// centre at height 1.5 and is pressed 1e-3 into it, so that the two meet
+// in two circles about 0.04 apart (each operation was refused: the ends
+// of the traced crossings on the ball's faces were left unpaired). The
+// lens between them is a sliver of area 0.9 whose volume moves with the
+// fitted circles: within 1e-8.
+TEST(BooleanFreeFormScript, BallPressedIntoATorusAlongACircle)
+{
+    const double ball = 4 * M_PI * 8 / 3, torus = 2 * M_PI * M_PI * 2 * 0.25;
+    const double lens = BallTorusLens(2, 1.499, 2, 0.5);
+    ASSERT_GT(lens, 1.7e-4);
+    ASSERT_LT(lens, 1.8e-4);
+    const std::vector<Step> make = {T("Sphere"), T("0,0,1.499"), T("2"),
+                                    T("Torus"),  T("0,0,0"),     T("2"), T("0.5")};
+    // The ball alone shows at the origin in the Top view, the torus alone
+    // beyond the ball's outline. The primitives are no shells until an
+    // operation makes one, so only the result is measured.
+    const Step onBall = ClickAt("Top", 0, 0, 0), onTorus = ClickAt("Top", 2.45, 0, 0);
+    const struct {
+        const char* command;
+        bool ballFirst;
+        double volume, tol;
+    } ops[] = {{"bu", true, ball + torus - lens, 1e-6 * ball},
+               {"bi", true, lens, 1e-8},
+               {"bd", true, ball - lens, 1e-6 * ball},
+               {"bd", false, torus - lens, 1e-6 * torus}};
+    for (const auto& op : ops) {
+        const std::string name = std::string(op.command) + (op.ballFirst ? " ball, torus" : " torus, ball");
+        const std::string out =
+            Play(make, op.command, op.ballFirst ? onBall : onTorus, op.ballFirst ? onTorus : onBall);
+        EXPECT_EQ(out.find("Unable to perform"), std::string::npos) << name << out;
+        ASSERT_EQ(Solids.size(), 1u) << name << out;
+        EXPECT_EQ(Solids[0].check, 0) << name;
+        EXPECT_NEAR(Solids[0].volume, op.volume, op.tol) << name << out;
     }
 }
 

@@ -1,5 +1,5 @@
 // A torus face (spine 1, tube 0.4 about z) against faces turning about the
-// same axis: a plane square to it, a cylinder, a cone and another
+// same axis: a plane square to it, a cylinder, a cone, a sphere and another
 // torus cross it in latitude circles. Each pair, both faces turned about
 // the axis so that their seams fall anywhere, runs through the face-face
 // intersection; every edge must lie on one of the circles solved here from
@@ -148,6 +148,13 @@ TEST_F(TorFaces, CoaxialSurfacesCrossInLatitudeCircles)
              return nk_srf_cone(A, B, H, 0, &code);
          },
          TubeAndLine(1, 1, zA)},
+        {"sphere about (0, 0, 0.5)",
+         [] {
+             const double C[3] = {0, 0, 0.5};
+             int code = 0;
+             return nk_srf_sphere(C, 0.9, &code);
+         },
+         TubeAndCircle(0, 0.5, 0.9)},
         {"torus raised by 0.5",
          [] {
              const double C[3] = {0, 0, 0.5};
@@ -175,17 +182,14 @@ TEST_F(TorFaces, CoaxialSurfacesCrossInLatitudeCircles)
 
 // The pair routine settles only coaxial pairs: a sphere off the axis, a
 // cylinder tilted by a thousandth, and a cone that only touches the tube
-// are left to the general intersection. So is a ball, even on the axis:
-// pressed into the tube it left two edges sharing one parameter curve.
+// are left to the general intersection.
 TEST_F(TorFaces, OtherPositionsDeclined)
 {
     const double Cs[3] = {0.3, 0, 0.5}, A[3] = {0, 0, -1}, B[3] = {0.002, 0, 1},
-                 Ca[3] = {0, 0, -0.6}, Ct[3] = {0, 0, kR - kr * std::sqrt(2.0)},
-                 Co[3] = {0, 0, 0.5};
+                 Ca[3] = {0, 0, -0.6}, Ct[3] = {0, 0, kR - kr * std::sqrt(2.0)};
     int code = 0;
-    NK_SURFACE* s[4] = {nk_srf_sphere(Cs, 0.9, &code), nk_srf_cyl(A, B, 1.2, &code),
-                        nk_srf_cone(Ca, Ct, Ct[2] + 0.6, 0, &code),
-                        nk_srf_sphere(Co, 0.9, &code)};
+    NK_SURFACE* s[3] = {nk_srf_sphere(Cs, 0.9, &code), nk_srf_cyl(A, B, 1.2, &code),
+                        nk_srf_cone(Ca, Ct, Ct[2] + 0.6, 0, &code)};
     for (NK_SURFACE* srf : s) {
         NK_FACE* fa = TorusFace(0, kR, kr, 0);
         NK_FACE* fb = Turned(srf, 0);

@@ -1,0 +1,47 @@
+// Solids that touch or cross along circles where both turn about one axis,
+// each turned in its own frame. A box lying on the top circle of a ring
+// made by turning a spline profile about z (a general spline surface:
+// nothing in its type says it turns), at the contact and pressed in within
+// the tolerance: the plane touches the ring along a circle. Two coaxial
+// tori side by side, their tubes pressed together by 1e-6 of their size at
+// scales up to 0.25 (under the tolerance). Both were traced as crossings
+// (two circles a sliver apart at a tiny angle) and refused or failed the
+// check. Each operation must answer the family's volumes from the
+// profile's own integrals (Pappus) or the tubes' closed forms.
+#include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
+
+#include <gtest/gtest.h>
+
+namespace gi_bool_turned_contact_test {
+
+using namespace booltable;
+
+TEST(TurnedContact, BoxOnTheTopCircleWhateverTheFrame)
+{
+    NkStart();
+    ExpectRightSolids(132, {"s5:0.01:0:0:bu", "s5:0.03:0:-1e-6:bd", "s5:1:0:-1e-9:bu", "s5:1:0:-1e-9:bd",
+                            "s5:100:0:-1e-9:bu"},
+                      true);
+}
+
+// The box pressed 1e-6 of the size into the ring at scale 100 (1e-4, over
+// the tolerance): the plane crosses the ring in two circles 0.2 apart at
+// an angle of 2e-3, which the tracing left unpaired on the ring's seam and
+// then joined into a shell the check refused. The circles now come from
+// where the profile's height crosses the plane's.
+TEST(TurnedContact, BoxPressedIntoTheRingAtScale100)
+{
+    NkStart();
+    ExpectRightSolids(196, {"s5:100:0:-1e-6:bu", "s5:100:0:-1e-6:bi", "s5:100:0:-1e-6:bd"}, true);
+}
+
+TEST(TurnedContact, CoaxialToriPressedWithinTheTolerance)
+{
+    NkStart();
+    ExpectRightSolids(132, {"r1:0.01:0:+1e-6:bu", "r1:0.03:0:+1e-6:bu", "r1:0.03:0:+1e-6:bd",
+                            "r1:0.2:0:+1e-6:bd"},
+                      true);
+}
+
+}  // namespace gi_bool_turned_contact_test
