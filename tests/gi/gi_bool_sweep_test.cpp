@@ -466,6 +466,17 @@ TEST(SweepProfiles, PressedFlatSidesAnswerRight)
         nk_check_off();
 }
 
+// The same family placed as the seeded sweep places it, some 50 to 120
+// from the origin at scales 30 and 100: the edge where the two sides
+// cross, a straight line whose fit deviates from its surfaces by the
+// rounding of those coordinates alone (up to 7e-14), is exact, not a
+// tolerance the kernel's check could not meet.
+TEST(SweepProfiles, PressedFlatSidesFarOut)
+{
+    NkStart();
+    ExpectRightSolids(133, {"s2:30:1:-1e-3:bi", "s2:100:0:-1e-3:bu"}, true);
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;
