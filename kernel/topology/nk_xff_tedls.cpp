@@ -10,6 +10,7 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -503,8 +504,11 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
     // A deviation at the rounding level is no tolerance: the curves are
     // exact (0), as twins' tolerances are kept; a tolerance of 1e-16 would
     // ask the edge and its pedges to agree more closely than evaluation can
-    // tell.
-    auto fit_tol = [](double e) { return e < nk_tol.eps10 ? 0.0 : e; };
+    // tell. That level follows the coordinates: the edge of two prisms
+    // placed some 100 from the origin comes 7e-14 off its pedge by the
+    // rounding alone.
+    const double rounding = std::max(nk_tol.eps10, nk_q_box_round(crv ? nk_ob_box(crv) : nullptr, 3));
+    auto fit_tol = [rounding](double e) { return e < rounding ? 0.0 : e; };
     const double etol = fit_tol(eC);
     NK_TEDGE* ta = nk_bld_te(nullptr, nullptr, nullptr, crv, etol, 0, 0, 0, pa, fit_tol(eA),
                              nullptr);

@@ -290,12 +290,81 @@ std::vector<Pt> CircleGon(const Pt& C, double r, int n = 300)
     return K;
 }
 
+// The area the slot's region (clamped at point 7) has in common with
+// itself moved by (0.999, 0.025), worked out apart from the tables: by
+// scanlines across the two sides that meet, each side's x at a height
+// found on the spline by bisection, integrated by Gauss-Legendre's rule
+// between the heights where the integrand bends.
+const double kPressedSlots = 9.68726149041e-4;
+
+// The area two profiles' regions have in common by scanlines: each
+// profile's polygon on n points a span, crossed by m lines across the
+// heights both reach (the midpoint rule), the runs inside each (even-odd)
+// intersected. A second way to AreaInProfile, to about 1e-6 of the area of
+// a region 1e-3 thin (its sides straight or bending slowly there).
+double ScannedInCommon(const Profile& p, const Profile& q, int n = 2000, int m = 20000)
+{
+    const auto polygon = [n](const Profile& c) {
+        std::vector<Pt> poly;
+        const int spans = (int)c.breaks.size() - 1;
+        for (int k = 0; k < spans * n; ++k)
+            poly.push_back(PointAt(c, (double)k / (spans * n)));
+        return poly;
+    };
+    const std::vector<Pt> P = polygon(p), Q = polygon(q);
+    const auto heights = [](const std::vector<Pt>& poly, double* lo, double* hi) {
+        for (const Pt& v : poly) {
+            *lo = std::min(*lo, v[1]);
+            *hi = std::max(*hi, v[1]);
+        }
+    };
+    double plo = 1e300, phi = -1e300, qlo = 1e300, qhi = -1e300;
+    heights(P, &plo, &phi);
+    heights(Q, &qlo, &qhi);
+    const double lo = std::max(plo, qlo), hi = std::min(phi, qhi);
+    if (!(hi > lo))
+        return 0;
+    const double dy = (hi - lo) / m;
+    // Line k at height lo + (k + 0.5) dy: where each edge crosses it (the
+    // edge's lower end in, its upper end out).
+    const auto crossings = [&](const std::vector<Pt>& poly) {
+        std::vector<std::vector<double>> xs(m);
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Pt a = poly[i], b = poly[(i + 1) % poly.size()];
+            const double y0 = std::min(a[1], b[1]), y1 = std::max(a[1], b[1]);
+            const int k0 = std::max(0, (int)std::ceil((y0 - lo) / dy - 0.5));
+            const int k1 = std::min(m - 1, (int)std::ceil((y1 - lo) / dy - 0.5) - 1);
+            for (int k = k0; k <= k1; ++k) {
+                const double y = lo + (k + 0.5) * dy;
+                xs[k].push_back(a[0] + (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]));
+            }
+        }
+        for (auto& x : xs)
+            std::sort(x.begin(), x.end());
+        return xs;
+    };
+    const auto xp = crossings(P), xq = crossings(Q);
+    double area = 0;
+    for (int k = 0; k < m; ++k) {
+        const auto &a = xp[k], &b = xq[k];
+        for (size_t i = 0, j = 0; i + 1 < a.size() && j + 1 < b.size();) {
+            area += std::max(0.0, std::min(a[i + 1], b[j + 1]) - std::max(a[i], b[j])) * dy;
+            if (a[i + 1] < b[j + 1])
+                i += 2;
+            else
+                j += 2;
+        }
+    }
+    return area;
+}
+
 // The spline families' volumes: the profiles' areas within rectangles and
 // discs against the clipped polygons of the curves, periodic and clamped
 // (whose corner is the point it starts at); the clamped profile through
 // its first point; slices within circles of a varying radius against
 // Simpson's rule over the areas; the volume two balls share against its
-// closed form; a turned profile whole and above a height below it.
+// closed form; a turned profile whole and above a height below it; two
+// profiles' regions in common against scanlines of their polygons.
 TEST(SweepProfiles, VolumesAgreeWithSecondWays)
 {
     for (int shape = 0; shape < kShapeCount; ++shape)
@@ -343,6 +412,69 @@ TEST(SweepProfiles, VolumesAgreeWithSecondWays)
     // Pappus: the area times the path of its centroid (x = 2 by symmetry).
     EXPECT_NEAR(RingVolume(moved), 2 * kPi * 2 * SignedArea(ring), 1e-12);
     EXPECT_NEAR(RingAbove(moved, -5), RingVolume(moved), 1e-12);
+
+    // Two profiles' regions in common: a star over the wavy profile moved
+    // (their curves crossing many times), and the slot's flat sides pressed 1e-3 into each
+    // other, the short side clamped at its corner so that it runs on past
+    // the long side's straight stretch, where that curve stays within the
+    // depth for a while yet.
+    const Profile star = PeriodicProfile(ShapePoints(kStarShape), 2);
+    const Profile wavy =
+        Mapped(PeriodicProfile(ShapePoints(kWavyShape), 0), [](const Pt& q) { return Pt{q[0] + 0.3, q[1] - 0.2}; });
+    EXPECT_NEAR(AreaInProfile(star, wavy), ScannedInCommon(star, wavy), 1e-5);
+    EXPECT_NEAR(AreaInProfile(wavy, star), AreaInProfile(star, wavy), 1e-12);
+    const Profile slot = ClampedProfile(ShapePoints(kSlotShape), 7);
+    const Profile pressed = Mapped(slot, [](const Pt& q) { return Pt{q[0] + 0.999, q[1] + 0.025}; });
+    const double thin = AreaInProfile(pressed, slot);
+    EXPECT_NEAR(thin, ScannedInCommon(pressed, slot), 1e-5 * thin);
+    EXPECT_NEAR(thin, kPressedSlots, 1e-9 * thin);
+    // Apart, nothing in common; one inside the other, the inner one whole.
+    EXPECT_EQ(AreaInProfile(slot, Mapped(slot, [](const Pt& q) { return Pt{q[0] + 1.001, q[1]}; })), 0);
+    const Profile inner = Mapped(star, [](const Pt& q) { return Pt{0.3 * q[0], 0.3 * q[1]}; });
+    EXPECT_NEAR(AreaInProfile(inner, wavy), SignedArea(inner), 1e-12);
+}
+
+// The slot prisms of the family of flat sides shared, pressed 1e-3 into
+// each other (clamped at point 7, the second moved by 0.025 along the
+// side), through the three operations at scales 1 and 30, turned and
+// moved: right against the area in common worked out apart from the
+// tables.
+TEST(SweepProfiles, PressedFlatSidesAnswerRight)
+{
+    NkStart();
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const double u[kVariantDraws] = {0, 0.9, 0.556, 0.75, 0, 0};
+    SetVariantDraws(u);
+    const Family& f = LyingFamily(2);
+    ASSERT_STREQ(f.name, "flat spline sides shared");
+    const double v = SignedArea(ClampedProfile(ShapePoints(kSlotShape), 7)), i = 0.6 * kPressedSlots;
+    const Want w = {{2 * v - i, i, v - i}, false};
+    EXPECT_NEAR(f.want(-1e-3).v[1], i, 1e-9 * i);
+    for (const double s : {1.0, 30.0}) {
+        double M[16];
+        PlacingMatrix({s, true}, M);
+        for (int op = 0; op < 3; ++op) {
+            const Outcome o = RunCase(f, w, f.want(0), -1e-3, op, s, M);
+            EXPECT_EQ(o.verdict, kRightSolid) << "scale " << s << " " << OpName(op) << ": code " << o.code
+                                              << ", volume " << o.volume << " for " << o.want;
+        }
+    }
+    const double none[kVariantDraws] = {};
+    SetVariantDraws(none);
+    if (!was)
+        nk_check_off();
+}
+
+// The same family placed as the seeded sweep places it, some 50 to 120
+// from the origin at scales 30 and 100: the edge where the two sides
+// cross, a straight line whose fit deviates from its surfaces by the
+// rounding of those coordinates alone (up to 7e-14), is exact, not a
+// tolerance the kernel's check could not meet.
+TEST(SweepProfiles, PressedFlatSidesFarOut)
+{
+    NkStart();
+    ExpectRightSolids(133, {"s2:30:1:-1e-3:bi", "s2:100:0:-1e-3:bu"}, true);
 }
 
 std::string GroupName(const testing::TestParamInfo<const char*>& info)

@@ -99,10 +99,13 @@ void Sleeve(double* z0, double* z1)
 
 // Flat sides shared: the slot's prism from z = 0 to 1, and a second one
 // from z = 0.4 to 1.4 moved by (1 + d, ys): its short straight side (x =
-// -0.5, |y| <= 0.25) on the first's long one (x = 0.5, |y| <= 0.5), both
-// at d = 0 over a patch 0.5 by 0.6. Pressed by up to 1e-3, the second's
-// region within that depth of its side (|y| < 0.45) lies along the
-// first's straight stretch for |ys| <= 0.05, where the first is whole.
+// -0.5) on the first's long one (x = 0.5, |y| <= 0.52), both at d = 0 over
+// a patch 0.5 by 0.6. Pressed by -d, their common part is the region of
+// the two profiles in common times 0.6: the second's side within -d of the
+// first's, where the first is whole along its straight stretch, and beyond
+// its ends as far as each curve stays within -d of the line (drawn clamped
+// at its corner, the short side runs on to y = 0.75; the curves leave the
+// line slowly, as a cube).
 struct Shared {
     Profile p;
     int shape;
@@ -118,15 +121,11 @@ Shared DrawShared()
     return s;
 }
 
-// The second prism's part within the first at depth -d of their sides:
-// the slot's region within -0.5 + -d of its short side and the first's
-// straight stretch across.
-double SharedDepth(const Shared& s, double depth)
+// The second prism's profile, the first's moved by (1 + d, ys).
+Profile SharedSecond(const Shared& s, double d)
 {
-    double y0 = 0, y1 = 0;
-    FlatSide(s.p, 0.5, &y0, &y1);
-    const double x1 = -0.5 + depth;
-    return AreaInPolygon(s.p, {{-0.6, y0 - s.ys}, {x1, y0 - s.ys}, {x1, y1 - s.ys}, {-0.6, y1 - s.ys}});
+    const Pt move = {1 + d, s.ys};
+    return Mapped(s.p, [&](const Pt& q) { return Pt{q[0] + move[0], q[1] + move[1]}; });
 }
 
 // The closing corner: a clamped profile's prism from z = 0 to 3 and a box
@@ -220,14 +219,12 @@ const Family kLying[] = {
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          const Shared s = DrawShared();
          *a = DrawnPrism(s.p, s.shape, s.clamped, 0, 1);
-         const Pt move = {1 + d, s.ys};
-         *b = DrawnPrism(Mapped(s.p, [&](const Pt& q) { return Pt{q[0] + move[0], q[1] + move[1]}; }), s.shape,
-                         s.clamped, 0.4, 1.4, move);
+         *b = DrawnPrism(SharedSecond(s, d), s.shape, s.clamped, 0.4, 1.4, {1 + d, s.ys});
      },
      [](double d) {
          const Shared s = DrawShared();
          const double v = SignedArea(s.p);
-         return Pressed(d, v, v, d < 0 ? 0.6 * SharedDepth(s, -d) : 0, false);
+         return Pressed(d, v, v, d < 0 ? 0.6 * AreaInProfile(SharedSecond(s, d), s.p) : 0, false);
      },
      0.3, nullptr},
     {"box on a cap at a profile's closing corner",

@@ -351,6 +351,105 @@ double AreaInPolygon(const Profile& p, const std::vector<Pt>& K)
 
 namespace {
 
+// The parameter on [a, b], where p's height runs monotone, at which it is
+// y (within the piece's heights): Newton's steps kept within the bracket,
+// halving it where a step would leave it.
+double AtHeight(const Profile& p, double a, double b, double y)
+{
+    double ga = At(p, a)[1] - y;
+    if (ga == 0)
+        return a;
+    if (At(p, b)[1] - y == 0)
+        return b;
+    double t = 0.5 * (a + b);
+    for (int it = 0; it < 200 && b - a > 1e-15 * (1 + std::fabs(a)); ++it) {
+        double X[2], D[2];
+        ProfileAt(p, t, X, D);
+        const double g = X[1] - y;
+        if (g == 0)
+            return t;
+        if ((g < 0) == (ga < 0)) {
+            a = t;
+            ga = g;
+        } else {
+            b = t;
+        }
+        const double n = D[1] != 0 ? t - g / D[1] : a;
+        if (!(n > a && n < b)) {
+            t = 0.5 * (a + b);
+        } else if (std::fabs(n - t) <= 1e-15 * (1 + std::fabs(t))) {
+            return n;
+        } else {
+            t = n;
+        }
+    }
+    return t;
+}
+
+// The box of the control points of the spans the piece [a, b] of p's
+// domain lies on: the piece lies within it.
+std::array<double, 4> PieceBox(const Profile& p, double a, double b)
+{
+    std::array<double, 4> box = {1e300, 1e300, -1e300, -1e300};
+    for (int s = 3; s < (int)p.cv.size(); ++s)
+        if (p.full[s] < b && p.full[s + 1] > a)
+            for (int j = s - 3; j <= s; ++j)
+                for (int k = 0; k < 2; ++k) {
+                    box[k] = std::min(box[k], p.cv[j][k]);
+                    box[k + 2] = std::max(box[k + 2], p.cv[j][k]);
+                }
+    return box;
+}
+
+// The parameters where p and q cross: on every pair of their pieces of
+// monotone height whose boxes meet, the difference of their x at a height
+// over the heights both reach, sampled on 64 steps and bisected.
+void Crossings(const Profile& p, const Profile& q, std::vector<double>* tp, std::vector<double>* tq)
+{
+    for (size_t i = 0; i + 1 < p.ybreaks.size(); ++i)
+        for (size_t j = 0; j + 1 < q.ybreaks.size(); ++j) {
+            const double a = p.ybreaks[i], b = p.ybreaks[i + 1], c = q.ybreaks[j], e = q.ybreaks[j + 1];
+            const std::array<double, 4> P = PieceBox(p, a, b), Q = PieceBox(q, c, e);
+            if (P[0] > Q[2] || Q[0] > P[2] || P[1] > Q[3] || Q[1] > P[3])
+                continue;
+            const double pa = At(p, a)[1], pb = At(p, b)[1], qc = At(q, c)[1], qe = At(q, e)[1];
+            const double lo = std::max(std::min(pa, pb), std::min(qc, qe));
+            const double hi = std::min(std::max(pa, pb), std::max(qc, qe));
+            if (!(b > a && e > c && hi > lo))
+                continue;
+            const auto h = [&](double y) { return At(p, AtHeight(p, a, b, y))[0] - At(q, AtHeight(q, c, e, y))[0]; };
+            const int n = 64;
+            std::vector<double> ys;
+            for (int k = 0; k <= n; ++k)
+                ys.push_back(lo + (hi - lo) * k / n);
+            // Roots takes a change of sign; a crossing right at a step, too.
+            std::vector<double> at = Roots(ys, h);
+            for (const double y : ys)
+                if (h(y) == 0)
+                    at.push_back(y);
+            for (const double y : at) {
+                tp->push_back(AtHeight(p, a, b, y));
+                tq->push_back(AtHeight(q, c, e, y));
+            }
+        }
+}
+
+}  // namespace
+
+double AreaInProfile(const Profile& p, const Profile& q)
+{
+    std::vector<double> tp, tq;
+    Crossings(p, q, &tp, &tq);
+    // Green's theorem about a crossing (where the region is), so that the
+    // shares of a thin region do not cancel from large ones: p's pieces
+    // inside q and q's inside p.
+    const Pt O = tp.empty() ? Pt{0, 0} : At(p, tp[0]);
+    return Orientation(p) * Share(p, Pieces(p, tp, [&](double t) { return Inside(q, At(p, t)); }), O) +
+           Orientation(q) * Share(q, Pieces(q, tq, [&](double t) { return Inside(p, At(q, t)); }), O);
+}
+
+namespace {
+
 // The breaks of p's domain where the distance from C is extreme.
 std::vector<double> AboutCentre(const Profile& p, const Pt& C)
 {

@@ -47,6 +47,9 @@ double SignedArea(const Profile& p);
 // The area of the region within the convex polygon of corners K taken
 // counter-clockwise.
 double AreaInPolygon(const Profile& p, const std::vector<Pt>& K);
+// The area of p's region within q's region (the profiles crossing where
+// they meet, not running along each other).
+double AreaInProfile(const Profile& p, const Profile& q);
 // The area of the region within the disc about C of radius r.
 double AreaInDisc(const Profile& p, const Pt& C, double r);
 // The integral over z from z0 to z1 of AreaInDisc(p, C, rho(z)): the
