@@ -299,6 +299,24 @@ TEST(TubesOnACircle, DoublePointsOnASeam)
     ExpectRightSolids(132, {"c0:0.03:0:-1e-3:bu", "c0:0.03:1:-1e-3:bu", "c0:30:11:-1e-3:bu"}, true);
 }
 
+// The cylinder at the contact, each solid turned in its own frame
+// (placements of the seeded sweep): its wall holds the tube along the
+// meridian circle where its axis touches the spine, and the surfaces cross
+// in a loop through that circle's top and bottom. Traced, the circle was
+// followed as a crossing from those double points and the records where a
+// seam touches it were taken by no branch: the union and the intersection
+// were refused at every scale. The loop is now taken from the surfaces and
+// the circle cuts nothing: every one must be the family's solid.
+TEST(TubesOnACircle, CylinderHoldingTheTubeAtTheContact)
+{
+    NkStart();
+    for (const uint64_t seed : {132, 133})
+        ExpectRightSolids(seed,
+                          {"c1:0.03:0:0:bu", "c1:0.03:0:0:bi", "c1:1:0:0:bu", "c1:1:0:0:bi",
+                           "c1:30:0:0:bu", "c1:30:0:0:bi"},
+                          true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
