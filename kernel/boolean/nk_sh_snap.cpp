@@ -249,6 +249,31 @@ bool stacked_rings(const Core& a, const Core& b, double tol, double* n, double* 
 // nearly the sum or the difference of the radii apart, or two tori about
 // one axis stacked
 // a hair from touching along a circle.
+// A cylinder (core c) of a torus's tube radius whose axis lies square to
+// the torus's axis (core t) in its plane a hair from touching the spine:
+// the wall holds the tube along a meridian circle once the axis touches
+// it. The unit n in the torus's plane from its centre towards the axis and
+// the axis's distance from the centre less the spine radius.
+bool tube_holder(const Core& t, const Core& c, double tol, double* n, double* off)
+{
+    if (std::fabs(c.r - t.r) > kAgree * std::fmax(1.0, t.r) ||
+        std::fabs(nk_v_dot(c.D, t.D, 3)) > kParallel)
+        return false;
+    double w[3] = {t.P[0] - c.P[0], t.P[1] - c.P[1], t.P[2] - c.P[2]}, q[3];
+    const double s = nk_v_dot(w, c.D, 3);
+    for (int i = 0; i < 3; ++i)
+        q[i] = c.P[i] + s * c.D[i] - t.P[i];
+    if (std::fabs(nk_v_dot(q, t.D, 3)) > kAgree * std::fmax(1.0, t.q))
+        return false;
+    const double rho = nk_v_len(q, 3);
+    *off = rho - t.q;
+    if (!(rho > 0) || std::fabs(*off) >= tol)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        n[i] = q[i] / rho;
+    return true;
+}
+
 bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
 {
     if (a.kind == 1)
@@ -262,6 +287,15 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
     }
     if (a.kind == 5 && b.kind == 5)
         return stacked_rings(a, b, tol, n, delta);
+    if ((a.kind == 5 && b.kind == 2) || (a.kind == 2 && b.kind == 5)) {
+        // The cylinder moved towards the torus's centre by the offset, or
+        // the torus away from it.
+        double off = 0;
+        if (!tube_holder(a.kind == 5 ? a : b, a.kind == 5 ? b : a, tol, n, &off))
+            return false;
+        *delta = a.kind == 5 ? -off : off;
+        return true;
+    }
     if (a.kind == 3 || a.kind == 5 || b.kind == 3 || b.kind == 5)
         return false;  // cones and tori only against planes, tori
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};

@@ -317,6 +317,21 @@ TEST(TubesOnACircle, CylinderHoldingTheTubeAtTheContact)
                           true);
 }
 
+// The cylinder within the distance tolerance of that contact, pressed
+// into the tube or apart by 1e-9 of the size (and by 1e-6 at scale 30),
+// each solid turned in its own frame: refused at every scale. The retry
+// that moves solids onto the contacts they nearly have now moves the
+// cylinder onto the torus's spine, where the loop is taken as above: the
+// union and the intersection are the family's solid.
+TEST(TubesOnACircle, CylinderAHairFromTheContact)
+{
+    NkStart();
+    ExpectRightSolids(132,
+                      {"c1:0.03:0:-1e-9:bu", "c1:0.03:0:+1e-9:bi", "c1:1:0:-1e-9:bi",
+                       "c1:1:0:+1e-9:bu", "c1:30:0:-1e-6:bu", "c1:30:0:-1e-9:bi"},
+                      true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
