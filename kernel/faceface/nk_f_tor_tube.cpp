@@ -1,6 +1,7 @@
-// nk_f_tor_tube: a torus face against a cylinder face whose wall shares one
-// of the torus's meridian circles: the cylinder has the tube's radius and
-// its axis touches the torus's spine. The surfaces touch along
+// nk_f_tor_tube: a torus face against a face whose tube shares one of the
+// torus's meridian circles: a cylinder of the tube's radius whose axis
+// touches the torus's spine, or a ring torus of the same tube radius lying
+// beside it in its plane, the two spines touching. The surfaces touch along
 // that circle (their normals agree all round it) and cross in one closed
 // loop on the outer half of the tube, which meets the circle at its top
 // and bottom. Those two points are double points: four branches of the
@@ -30,8 +31,7 @@ namespace {
 // about the axis from e1 and angle ph about the spine from e1 (towards e3),
 // the other tube holds it where
 //   sin^2(th / 2) = k (cos ph) / (R + r cos ph),  cos ph >= 0,
-// with k = r (a torus of spine R2 beside it in its plane gives the same
-// form with k = r R2 / (R + R2)).
+// with k = r for the cylinder and r R2 / (R + R2) for a torus of spine R2.
 // With cos ph = sin^2 s, sin ph = cos s sqrt(1 + sin^2 s) and
 // sin(th / 2) = sin s sqrt(k / (R + r sin^2 s)), the loop is smooth and
 // closed in s over [0, 2 pi): s = 0 and s = pi are the double points at the
@@ -140,6 +140,24 @@ bool cylinder_loop(const NK_SRF_TOR& t, const NK_SRF_CYL& c, Loop* L)
     return true;
 }
 
+// Whether two ring tori of one tube radius lie side by side in one plane,
+// their spines touching (within the rounding of the coordinates).
+bool torus_loop(const NK_SRF_TOR& t, const NK_SRF_TOR& u, Loop* L)
+{
+    const double r = std::fabs(t.r);
+    const double tol = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(u.C, 3) + t.R + u.R + 2 * r);
+    double x[3], d[3];
+    nk_v_cross(t.A, u.A, x);
+    if (!(t.R > r + nk_tol.dist) || !(u.R > r + nk_tol.dist) || !(std::fabs(std::fabs(u.r) - r) <= tol) ||
+        !(nk_v_len(x, 3) * (t.R + u.R + 2 * r) <= tol))
+        return false;
+    nk_v_sub(u.C, t.C, d, 3);
+    if (!frame(t, d, tol, L) || !(std::fabs(nk_v_dot(d, L->e1, 3) - (t.R + u.R)) <= tol))
+        return false;
+    L->k = r * u.R / (t.R + u.R);
+    return true;
+}
+
 // A face's parameter point of the loop within one piece. The double points
 // lie on the tori's seams, and there the loop runs along the seam (the
 // tube's top and bottom latitude, which it touches): which side of the seam
@@ -189,14 +207,23 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
     *ringA = *ringB = nullptr;
     NK_SURFACE* sA = pair->fA->srf;
     NK_SURFACE* sB = pair->fB->srf;
-    if (nk_srf_ana_kind(sA) != 5 || nk_srf_ana_kind(sB) != 2)
+    const int kB = nk_srf_ana_kind(sB);
+    if (nk_srf_ana_kind(sA) != 5 || (kB != 2 && kB != 5))
+        return 0;
+    // Two tori: only where neither face is turned (a union). Their
+    // difference at the contact is pinched along half the circle, which the
+    // general intersection cuts and the loop alone does not; one of their
+    // intersections (scale 30, tori turned in their own frames) came back
+    // as a shell the answer check refuses. Both are left to the general
+    // intersection.
+    if (kB == 5 && (pair->fA->flipnorm || pair->fB->flipnorm))
         return 0;
     NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
     NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
     if (!a || !b || *err)
         return 0;
     Loop L{};
-    if (!cylinder_loop(a->tor, b->cyl, &L))
+    if (!(kB == 2 ? cylinder_loop(a->tor, b->cyl, &L) : torus_loop(a->tor, b->tor, &L)))
         return 0;
     // The cuts: the double points, the crossing records on the loop and
     // the points where knot lines meet it. A record on the shared circle

@@ -305,8 +305,8 @@ int nk_f_sph_sph(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_T
 // A torus face (A) against a face turning about the same axis: 0 for any
 // other position.
 int nk_f_tor_rev(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
-// A torus face (A) against a cylinder face (B) whose wall shares one of its
-// meridian circles: 0 for any other position.
+// A torus face (A) against a cylinder or ring torus face (B) whose tube
+// shares one of its meridian circles: 0 for any other position.
 int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
 // The traced branches of R cut to the pieces inside both faces: 0, or 1..3
 // when it gave up.

@@ -332,6 +332,18 @@ TEST(TubesOnACircle, CylinderAHairFromTheContact)
                       true);
 }
 
+// The tori side by side at the contact, each turned in its own frame: their
+// tubes share the meridian circle where the spines touch, and their seams
+// pass through its top and bottom. The union was refused (the circle
+// traced as a crossing from its double points) or failed the answer check;
+// the loop taken from the surfaces now gives the family's solid.
+TEST(TubesOnACircle, ToriSideBySideJoinedAtTheContact)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c0:0.03:0:0:bu", "c0:1:2:0:bu"}, true);
+    ExpectRightSolids(133, {"c0:0.03:0:0:bu", "c0:1:0:0:bu", "c0:30:0:0:bu"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
