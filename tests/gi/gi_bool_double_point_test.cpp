@@ -344,6 +344,17 @@ TEST(TubesOnACircle, ToriSideBySideJoinedAtTheContact)
     ExpectRightSolids(133, {"c0:0.03:0:0:bu", "c0:1:0:0:bu", "c0:30:0:0:bu"}, true);
 }
 
+// The tori pressed together by 1e-6 or 1e-9 of their size, each turned in
+// its own frame: the retry that moves solids onto the contacts they nearly
+// have now moves one ring onto the other's side, where the union is taken
+// as at the contact. Refused before.
+TEST(TubesOnACircle, ToriAHairFromTheContactJoined)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c0:1:0:-1e-6:bu", "c0:1:0:-1e-9:bu", "c0:30:0:-1e-6:bu"}, true);
+    ExpectRightSolids(133, {"c0:0.03:0:-1e-9:bu", "c0:30:0:-1e-9:bu"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {

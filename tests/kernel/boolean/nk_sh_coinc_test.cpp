@@ -493,6 +493,15 @@ TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
          [] { return Cylinder(1 + 1e-7, -1.5, 0, 1 + 1e-7, 1.5, 0, 0.29); }, false, {0, 0, 0}},
         {"cylinder above a torus's plane", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
          [] { return Cylinder(1 + 1e-7, -1.5, 1e-3, 1 + 1e-7, 1.5, 1e-3, 0.3); }, false, {0, 0, 0}},
+        // Rings of one tube radius side by side in one plane, their spines a
+        // hair from touching (their tubes then share a meridian circle):
+        // moved together; none for tubes of other radii.
+        {"rings side by side a hair apart", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(2 + 1e-7, 0, 0, 0, 0, 1, 1, 0.3); }, true, {-1e-7, 0, 0}},
+        {"rings side by side pressed a hair", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(0, 1.8 - 1e-5, 0, 0, 0, -1, 0.8, 0.3); }, true, {0, 1e-5, 0}},
+        {"rings of other tubes side by side", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(2 + 1e-7, 0, 0, 0, 0, 1, 1, 0.2); }, false, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         NK_SHELL* A = c.a();
