@@ -243,12 +243,60 @@ bool stacked_rings(const Core& a, const Core& b, double tol, double* n, double* 
            ring_axial(a, b, tol, n, delta);
 }
 
+// The unit n along v and how far v's length exceeds want: false unless
+// that is under tol.
+bool gap_along(const double* v, double want, double tol, double* n, double* off)
+{
+    const double len = nk_v_len(v, 3);
+    *off = len - want;
+    if (!(len > 0) || std::fabs(*off) >= tol)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        n[i] = v[i] / len;
+    return true;
+}
+
+// A cylinder (core c) of a torus's tube radius whose axis lies square to
+// the torus's axis (core t) in its plane a hair from touching the spine:
+// the wall holds the tube along a meridian circle once the axis touches
+// it. The unit n in the torus's plane from its centre towards the axis and
+// the axis's distance from the centre less the spine radius.
+bool tube_holder(const Core& t, const Core& c, double tol, double* n, double* off)
+{
+    if (std::fabs(c.r - t.r) > kAgree * std::fmax(1.0, t.r) ||
+        std::fabs(nk_v_dot(c.D, t.D, 3)) > kParallel)
+        return false;
+    double w[3] = {t.P[0] - c.P[0], t.P[1] - c.P[1], t.P[2] - c.P[2]}, q[3];
+    const double s = nk_v_dot(w, c.D, 3);
+    for (int i = 0; i < 3; ++i)
+        q[i] = c.P[i] + s * c.D[i] - t.P[i];
+    if (std::fabs(nk_v_dot(q, t.D, 3)) > kAgree * std::fmax(1.0, t.q))
+        return false;
+    return gap_along(q, t.q, tol, n, off);
+}
+
+// Two ring tori of one tube radius about parallel axes in one plane, their
+// spines a hair from touching from outside (the tubes then share a
+// meridian circle): the unit n in the plane from a's centre towards b's and
+// the centres' distance less the sum of the spine radii.
+bool rings_side_by_side(const Core& a, const Core& b, double tol, double* n, double* off)
+{
+    if (std::fabs(a.r - b.r) > kAgree * std::fmax(1.0, a.r) || !parallel(a.D, b.D) ||
+        !(a.q > a.r) || !(b.q > b.r))
+        return false;
+    const double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+    if (std::fabs(nk_v_dot(w, a.D, 3)) > kAgree * std::fmax(1.0, a.q + b.q))
+        return false;
+    return gap_along(w, a.q + b.q, tol, n, off);
+}
+
 // The same for two faces: a plane of either, or a sphere or a cylinder
 // beside (or inside) another along the line joining their centres or
 // parallel axes, or two cylinders whose crossing axes nearly meet or lie
 // nearly the sum or the difference of the radii apart, or two tori about
-// one axis stacked
-// a hair from touching along a circle.
+// one axis stacked a hair from touching along a circle, or two tubes a
+// hair from sharing a meridian circle (a cylinder through a torus's tube
+// or rings side by side).
 bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
 {
     if (a.kind == 1)
@@ -260,8 +308,24 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
         *delta = -*delta;
         return true;
     }
-    if (a.kind == 5 && b.kind == 5)
+    if (a.kind == 5 && b.kind == 5) {
+        double off = 0;
+        if (rings_side_by_side(a, b, tol, n, &off)) {
+            // B moved towards A by the offset.
+            *delta = -off;
+            return true;
+        }
         return stacked_rings(a, b, tol, n, delta);
+    }
+    if ((a.kind == 5 && b.kind == 2) || (a.kind == 2 && b.kind == 5)) {
+        // The cylinder moved towards the torus's centre by the offset, or
+        // the torus away from it.
+        double off = 0;
+        if (!tube_holder(a.kind == 5 ? a : b, a.kind == 5 ? b : a, tol, n, &off))
+            return false;
+        *delta = a.kind == 5 ? -off : off;
+        return true;
+    }
     if (a.kind == 3 || a.kind == 5 || b.kind == 3 || b.kind == 5)
         return false;  // cones and tori only against planes, tori
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};

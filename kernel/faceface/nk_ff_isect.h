@@ -335,6 +335,9 @@ int nk_turned_circle(const NK_TURNED* t, double p, double tol, double* C, double
 // intersection and the contact test of the shell stage decide it).
 int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2,
                     int* err);
+// A torus face (A) against a cylinder or ring torus face (B) whose tube
+// shares one of its meridian circles: 0 for any other position.
+int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
 // The traced branches of R cut to the pieces inside both faces: 0, or 1..3
 // when it gave up.
 int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double ftol, int* err);

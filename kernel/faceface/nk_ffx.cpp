@@ -204,15 +204,25 @@ int dispatch(int kA, int kB, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TED
         nk_f_sph_sph(vid, pair, ftol, teA, teB, err);
         return 1;
     case 25:
+        if (call_swapped(nk_f_tor_tube, vid, pair, ftol, teA, teB, err))
+            return 1;
+        return call_swapped(nk_f_tor_rev, vid, pair, ftol, teA, teB, err);
     case 35:
     case 45:
         return call_swapped(nk_f_tor_rev, vid, pair, ftol, teA, teB, err);
     case 52:
+        if (nk_f_tor_tube(vid, pair, ftol, teA, teB, err))
+            return 1;
+        return nk_f_tor_rev(vid, pair, ftol, teA, teB, err);
     case 53:
     case 54:
         return nk_f_tor_rev(vid, pair, ftol, teA, teB, err);
+    case 55:
+        // Two tori side by side sharing a meridian circle; any other two
+        // tori go to the general intersection.
+        return nk_f_tor_tube(vid, pair, ftol, teA, teB, err);
     default:
-        // Two tori on one axis (55) go to the general intersection too:
+        // Two tori on one axis go to the general intersection too:
         // pressed 1e-6 together, with their seams turned apart, the closed
         // form's circles gave a union off by a thousandth that every check
         // passed.

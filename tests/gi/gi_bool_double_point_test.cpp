@@ -299,6 +299,62 @@ TEST(TubesOnACircle, DoublePointsOnASeam)
     ExpectRightSolids(132, {"c0:0.03:0:-1e-3:bu", "c0:0.03:1:-1e-3:bu", "c0:30:11:-1e-3:bu"}, true);
 }
 
+// The cylinder at the contact, each solid turned in its own frame
+// (placements of the seeded sweep): its wall holds the tube along the
+// meridian circle where its axis touches the spine, and the surfaces cross
+// in a loop through that circle's top and bottom. Traced, the circle was
+// followed as a crossing from those double points and the records where a
+// seam touches it were taken by no branch: the union and the intersection
+// were refused at every scale. The loop is now taken from the surfaces and
+// the circle cuts nothing: every one must be the family's solid.
+TEST(TubesOnACircle, CylinderHoldingTheTubeAtTheContact)
+{
+    NkStart();
+    for (const uint64_t seed : {132, 133})
+        ExpectRightSolids(seed,
+                          {"c1:0.03:0:0:bu", "c1:0.03:0:0:bi", "c1:1:0:0:bu", "c1:1:0:0:bi",
+                           "c1:30:0:0:bu", "c1:30:0:0:bi"},
+                          true);
+}
+
+// The cylinder within the distance tolerance of that contact, pressed
+// into the tube or apart by 1e-9 of the size (and by 1e-6 at scale 30),
+// each solid turned in its own frame: refused at every scale. The retry
+// that moves solids onto the contacts they nearly have now moves the
+// cylinder onto the torus's spine, where the loop is taken as above: the
+// union and the intersection are the family's solid.
+TEST(TubesOnACircle, CylinderAHairFromTheContact)
+{
+    NkStart();
+    ExpectRightSolids(132,
+                      {"c1:0.03:0:-1e-9:bu", "c1:0.03:0:+1e-9:bi", "c1:1:0:-1e-9:bi",
+                       "c1:1:0:+1e-9:bu", "c1:30:0:-1e-6:bu", "c1:30:0:-1e-9:bi"},
+                      true);
+}
+
+// The tori side by side at the contact, each turned in its own frame: their
+// tubes share the meridian circle where the spines touch, and their seams
+// pass through its top and bottom. The union was refused (the circle
+// traced as a crossing from its double points) or failed the answer check;
+// the loop taken from the surfaces now gives the family's solid.
+TEST(TubesOnACircle, ToriSideBySideJoinedAtTheContact)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c0:0.03:0:0:bu", "c0:1:2:0:bu"}, true);
+    ExpectRightSolids(133, {"c0:0.03:0:0:bu", "c0:1:0:0:bu", "c0:30:0:0:bu"}, true);
+}
+
+// The tori pressed together by 1e-6 or 1e-9 of their size, each turned in
+// its own frame: the retry that moves solids onto the contacts they nearly
+// have now moves one ring onto the other's side, where the union is taken
+// as at the contact. Refused before.
+TEST(TubesOnACircle, ToriAHairFromTheContactJoined)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c0:1:0:-1e-6:bu", "c0:1:0:-1e-9:bu", "c0:30:0:-1e-6:bu"}, true);
+    ExpectRightSolids(133, {"c0:0.03:0:-1e-9:bu", "c0:30:0:-1e-9:bu"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {

@@ -75,20 +75,24 @@ void ExpectRightOrRefused(NK_SHELL* A, NK_SHELL* B, int op, double want, bool pa
 // cylinder of radius r along y whose axis crosses the x axis at c (long
 // enough to cut the tube through): over the tube's section (rho, z), rho
 // times the angle about the axis where rho cos(phi) lies within the
-// cylinder's width at z.
+// cylinder's width at z. With z = r sin(p) and rho = R + h sin(q) (h the
+// section's half width at z) the square roots at the ends of both ranges
+// are smoothed away: the plain sums were 1.4e-6 of the volume off.
 double TubeInCylinder(double R, double r, double c)
 {
     const auto arc = [](double x) { return std::acos(std::fmax(-1.0, std::fmin(1.0, x))); };
     return Simpson(
-        [&](double z) {
-            const double h = std::sqrt(std::fmax(0.0, r * r - z * z));
-            return Simpson(
-                [&](double rho) {
-                    return rho * 2 * (arc((c - h) / rho) - arc((c + h) / rho));
-                },
-                R - h, R + h, 2000);
+        [&](double p) {
+            const double h = r * std::cos(p);
+            return h * Simpson(
+                           [&](double q) {
+                               const double rho = R + h * std::sin(q);
+                               return rho * 2 * (arc((c - h) / rho) - arc((c + h) / rho)) * h *
+                                      std::cos(q);
+                           },
+                           -kPi / 2, kPi / 2, 1000);
         },
-        -r, r, 2000);
+        -kPi / 2, kPi / 2, 1000);
 }
 
 // The torus of radii 1 and 0.3 and the cylinder of radius 0.3 through its

@@ -480,6 +480,28 @@ TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
          [] { return Torus(0, 0, 0, 0, 0, 1, 1.6 - 1e-7, 0.3); }, false, {0, 0, 0}},
         {"tori about parallel axes", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
          [] { return Torus(1e-3, 0, 0.6 - 1e-7, 0, 0, 1, 1, 0.3); }, false, {0, 0, 0}},
+        // A cylinder of the tube's radius through a torus's tube, its axis
+        // a hair from touching the spine (its wall then holds the tube along
+        // a meridian circle): moved onto the spine, whichever is B; none
+        // for a cylinder of another radius or an axis out of the plane.
+        {"cylinder a hair outside a torus's spine", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Cylinder(1 + 1e-7, -1.5, 0, 1 + 1e-7, 1.5, 0, 0.3); }, true, {-1e-7, 0, 0}},
+        {"torus a hair from a cylinder through its tube",
+         [] { return Cylinder(1 - 1e-5, -1.5, 0, 1 - 1e-5, 1.5, 0, 0.3); },
+         [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); }, true, {-1e-5, 0, 0}},
+        {"thinner cylinder on a torus's spine", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Cylinder(1 + 1e-7, -1.5, 0, 1 + 1e-7, 1.5, 0, 0.29); }, false, {0, 0, 0}},
+        {"cylinder above a torus's plane", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Cylinder(1 + 1e-7, -1.5, 1e-3, 1 + 1e-7, 1.5, 1e-3, 0.3); }, false, {0, 0, 0}},
+        // Rings of one tube radius side by side in one plane, their spines a
+        // hair from touching (their tubes then share a meridian circle):
+        // moved together; none for tubes of other radii.
+        {"rings side by side a hair apart", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(2 + 1e-7, 0, 0, 0, 0, 1, 1, 0.3); }, true, {-1e-7, 0, 0}},
+        {"rings side by side pressed a hair", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(0, 1.8 - 1e-5, 0, 0, 0, -1, 0.8, 0.3); }, true, {0, 1e-5, 0}},
+        {"rings of other tubes side by side", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(2 + 1e-7, 0, 0, 0, 0, 1, 1, 0.2); }, false, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         NK_SHELL* A = c.a();

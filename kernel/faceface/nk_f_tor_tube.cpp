@@ -1,0 +1,319 @@
+// nk_f_tor_tube: a torus face against a face whose tube shares one of the
+// torus's meridian circles: a cylinder of the tube's radius whose axis
+// touches the torus's spine, or a ring torus of the same tube radius lying
+// beside it in its plane, the two spines touching. The surfaces touch along
+// that circle (their normals agree all round it) and cross in one closed
+// loop on the outer half of the tube, which meets the circle at its top
+// and bottom. Those two points are double points: four branches of the
+// zero set meet there, two of them along the circle, where the surfaces
+// only touch. The general intersection starts all four and traces the
+// circle as a crossing; here the position is told from the surfaces alone,
+// the loop is taken in closed form and cut at the faces' crossing records,
+// and the circle cuts nothing: records lying on it are touches.
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/faceface/nk_xff_util.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_sh_isect.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The loop in the torus's frame: centre C, e1 from C to the contact point
+// X on the spine, e3 the torus's axis, e2 = e3 x e1 (the spine's tangent at
+// X); spine radius R, tube radius r. At a point of the tube at angle th
+// about the axis from e1 and angle ph about the spine from e1 (towards e3),
+// the other tube holds it where
+//   sin^2(th / 2) = k (cos ph) / (R + r cos ph),  cos ph >= 0,
+// with k = r for the cylinder and r R2 / (R + R2) for a torus of spine R2.
+// With cos ph = sin^2 s, sin ph = cos s sqrt(1 + sin^2 s) and
+// sin(th / 2) = sin s sqrt(k / (R + r sin^2 s)), the loop is smooth and
+// closed in s over [0, 2 pi): s = 0 and s = pi are the double points at the
+// tube's top and bottom, s = pi / 2 and 3 pi / 2 its outer equator.
+struct Loop {
+    double C[3], e1[3], e2[3], e3[3];
+    double R, r, k;
+};
+
+int loop_eval(double s, void* data, double* P, double* T)
+{
+    const Loop* L = (const Loop*)data;
+    const double sn = std::sin(s), cs = std::cos(s), sq = std::sqrt(1 + sn * sn);
+    const double rho = L->R + L->r * sn * sn, z = L->r * cs * sq;
+    const double g = std::sqrt(L->k / rho), h = sn * g;
+    const double th = 2 * std::asin(std::clamp(h, -1.0, 1.0));
+    const double ct = std::cos(th), st = std::sin(th);
+    if (P)
+        for (int i = 0; i < 3; ++i)
+            P[i] = L->C[i] + rho * (ct * L->e1[i] + st * L->e2[i]) + z * L->e3[i];
+    if (T) {
+        // d rho, d z and d th along s.
+        const double drho = 2 * L->r * sn * cs, dz = -2 * L->r * sn * sn * sn / sq;
+        const double dh = cs * g * L->R / rho;
+        const double dth = 2 * dh / std::sqrt(std::fmax(1e-300, 1 - h * h));
+        for (int i = 0; i < 3; ++i)
+            T[i] = drho * (ct * L->e1[i] + st * L->e2[i]) +
+                   rho * dth * (-st * L->e1[i] + ct * L->e2[i]) + dz * L->e3[i];
+    }
+    return 0;
+}
+
+// The loop's parameter of a point near it; *d the distance from the loop's
+// point there.
+double loop_param(const Loop& L, const double* P, double* d)
+{
+    double w[3];
+    nk_v_sub(P, L.C, w, 3);
+    const double x = nk_v_dot(w, L.e1, 3), y = nk_v_dot(w, L.e2, 3), z = nk_v_dot(w, L.e3, 3);
+    const double c = std::clamp((std::hypot(x, y) - L.R) / L.r, 0.0, 1.0);
+    const double sn = (y < 0 ? -1.0 : 1.0) * std::sqrt(c), cs = (z < 0 ? -1.0 : 1.0) * std::sqrt(1 - c);
+    double s = std::atan2(sn, cs);
+    if (s < 0)
+        s += 2 * M_PI;
+    double Q[3];
+    loop_eval(s, (void*)&L, Q, nullptr);
+    *d = nk_v_dist(P, Q, 3);
+    return s;
+}
+
+// The distance of P from the shared meridian circle (centre C + R e1,
+// square to e2, radius r).
+double circle_dist(const Loop& L, const double* P)
+{
+    double w[3];
+    nk_v_sub(P, L.C, w, 3);
+    const double x = nk_v_dot(w, L.e1, 3) - L.R, y = nk_v_dot(w, L.e2, 3), z = nk_v_dot(w, L.e3, 3);
+    return std::hypot(y, std::hypot(x, z) - L.r);
+}
+
+// What two surfaces built to share the circle exactly may be off by after
+// a move or a turn: the rounding of coordinates of the given size. Within
+// the distance tolerance of the contact but off it the tubes cross in two
+// loops a sliver apart or in the loop alone, which the closed form does
+// not describe.
+double rounding(double extent)
+{
+    return 64 * DBL_EPSILON * extent;
+}
+
+// The frame of the loop from the torus t and the direction d from its
+// centre towards the contact: false unless the contact lies in the torus's
+// plane within tol.
+bool frame(const NK_SRF_TOR& t, const double* d, double tol, Loop* L)
+{
+    double q[3];
+    const double h = nk_v_dot(d, t.A, 3);
+    nk_v_add_sc(d, -h, t.A, q, 3);
+    if (!(std::fabs(h) <= tol) || !nk_v_unit_tol(q, L->e1, 3, 0.0))
+        return false;
+    nk_v_copy(t.C, L->C, 3);
+    nk_v_copy(t.A, L->e3, 3);
+    nk_v_cross(L->e3, L->e1, L->e2);
+    L->R = t.R;
+    L->r = std::fabs(t.r);
+    return true;
+}
+
+// Whether the cylinder's wall holds the torus's tube along a meridian
+// circle (within the rounding of the coordinates): its radius the tube's,
+// its axis square to the torus's axis and touching the spine.
+bool cylinder_loop(const NK_SRF_TOR& t, const NK_SRF_CYL& c, Loop* L)
+{
+    const double r = std::fabs(t.r);
+    const double tol = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(c.C0, 3) + t.R + r + c.L);
+    if (!(t.R > r + nk_tol.dist) || !(std::fabs(std::fabs(c.r) - r) <= tol) ||
+        !(std::fabs(nk_v_dot(c.A, t.A, 3)) * (t.R + r) <= tol))
+        return false;
+    double w[3], F[3], d[3];
+    nk_v_sub(t.C, c.C0, w, 3);
+    nk_v_add_sc(c.C0, nk_v_dot(w, c.A, 3), c.A, F, 3);
+    nk_v_sub(F, t.C, d, 3);
+    if (!frame(t, d, tol, L) || !(std::fabs(nk_v_dot(d, L->e1, 3) - t.R) <= tol))
+        return false;
+    L->k = r;
+    return true;
+}
+
+// Whether two ring tori of one tube radius lie side by side in one plane,
+// their spines touching (within the rounding of the coordinates).
+bool torus_loop(const NK_SRF_TOR& t, const NK_SRF_TOR& u, Loop* L)
+{
+    const double r = std::fabs(t.r);
+    const double tol = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(u.C, 3) + t.R + u.R + 2 * r);
+    double x[3], d[3];
+    nk_v_cross(t.A, u.A, x);
+    if (!(t.R > r + nk_tol.dist) || !(u.R > r + nk_tol.dist) || !(std::fabs(std::fabs(u.r) - r) <= tol) ||
+        !(nk_v_len(x, 3) * (t.R + u.R + 2 * r) <= tol))
+        return false;
+    nk_v_sub(u.C, t.C, d, 3);
+    if (!frame(t, d, tol, L) || !(std::fabs(nk_v_dot(d, L->e1, 3) - (t.R + u.R)) <= tol))
+        return false;
+    L->k = r * u.R / (t.R + u.R);
+    return true;
+}
+
+// A face's parameter point of the loop within one piece. The double points
+// lie on the tori's seams, and there the loop runs along the seam (the
+// tube's top and bottom latitude, which it touches): which side of the seam
+// the piece lies on is read a little way into it.
+struct PieceUv {
+    NK_XF_UVSRC src;
+    double mid;  // the piece's middle parameter
+};
+
+int piece_uv(double t, void* data, double* uv, double* duv, int* err)
+{
+    PieceUv* p = (PieceUv*)data;
+    const int e = nk_xf_uv_eval(t, &p->src, uv, duv, err);
+    if (e || *err)
+        return e;
+    double in[2], din[2], dom[2][2];
+    if (nk_xf_uv_eval(t + 1e-3 * (p->mid - t), &p->src, in, din, err) || *err)
+        return 0;
+    nk_srf_domain(p->src.srf, dom[0], dom[1]);
+    for (int j = 0; j < 2; ++j) {
+        const double w = dom[j][1] - dom[j][0];
+        if (std::fabs(in[j] - uv[j]) > 0.5 * w)
+            uv[j] += in[j] > uv[j] ? w : -w;
+        // On the seam the loop runs along it, and the rounding of the
+        // derivative across it must not move the end to the far side.
+        const double into = (in[j] - uv[j]) * (p->mid - t);
+        if ((uv[j] == dom[j][0] || uv[j] == dom[j][1]) && duv[j] * into < 0)
+            duv[j] = 0;
+    }
+    return 0;
+}
+
+// 1 when the loop's point at s lies inside both faces.
+int mid_in(Loop* L, NK_FFSEG_ENTRY* pair, double s, int* err)
+{
+    double P[3];
+    loop_eval(s, L, P, nullptr);
+    return nk_ffx_pt_in_face(pair->fA, P, nullptr, err) && !*err &&
+           nk_ffx_pt_in_face(pair->fB, P, nullptr, err) && !*err;
+}
+
+}  // namespace
+
+int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
+                  int* err)
+{
+    *ringA = *ringB = nullptr;
+    NK_SURFACE* sA = pair->fA->srf;
+    NK_SURFACE* sB = pair->fB->srf;
+    const int kB = nk_srf_ana_kind(sB);
+    if (nk_srf_ana_kind(sA) != 5 || (kB != 2 && kB != 5))
+        return 0;
+    // Two tori: only where neither face is turned (a union). Their
+    // difference at the contact is pinched along half the circle, which the
+    // general intersection cuts and the loop alone does not; one of their
+    // intersections (scale 30, tori turned in their own frames) came back
+    // as a shell the answer check refuses. Both are left to the general
+    // intersection.
+    if (kB == 5 && (pair->fA->flipnorm || pair->fB->flipnorm))
+        return 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
+    NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
+    if (!a || !b || *err)
+        return 0;
+    Loop L{};
+    if (!(kB == 2 ? cylinder_loop(a->tor, b->cyl, &L) : torus_loop(a->tor, b->tor, &L)))
+        return 0;
+    // The cuts: the double points, the crossing records on the loop and
+    // the points where knot lines meet it. A record on the shared circle
+    // away from the loop is a touch; one on neither means the faces are not
+    // where the closed form puts them.
+    std::vector<double> cuts = {0.0, M_PI};
+    if (NK_FFSEGD* s = pair->segs) {
+        do {
+            double d = 0;
+            const double t = loop_param(L, s->P, &d);
+            const double tol = std::fmax(nk_ffx_rec_tol(s), nk_tol.dist);
+            if (d <= tol)
+                cuts.push_back(t);
+            else if (!(circle_dist(L, s->P) <= tol))
+                return 0;
+            s = s->next;
+        } while (s != pair->segs);
+    }
+    std::vector<double> P, isoA, isoB;
+    nk_ff_iso_pts(sA, sB, &P, &isoA, &isoB, pair, err);
+    if (*err)
+        return 0;
+    for (size_t i = 0; i + 2 < P.size(); i += 3) {
+        double d = 0;
+        const double t = loop_param(L, &P[i], &d);
+        if (d <= nk_tol.dist)
+            cuts.push_back(t);
+    }
+    // Cuts whose points lie within the distance tolerance of one before
+    // are that point (their ids are one): near a double point the loop's
+    // parameter of a point off it by the rounding is off by its square
+    // root, and the double points keep their own.
+    for (double& t : cuts)
+        t = t > 2 * M_PI - 1e-7 ? t - 2 * M_PI : t;
+    std::sort(cuts.begin() + 2, cuts.end());
+    std::vector<double> kept, at;
+    for (const double t : cuts) {
+        double Q[3];
+        loop_eval(t, &L, Q, nullptr);
+        bool known = false;
+        for (size_t j = 0; j < kept.size() && !known; ++j)
+            known = nk_v_dist(Q, &at[3 * j], 3) <= nk_tol.dist;
+        if (known)
+            continue;
+        kept.push_back(t);
+        at.insert(at.end(), Q, Q + 3);
+    }
+    cuts.swap(kept);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.push_back(cuts.front() + 2 * M_PI);
+    NK_FFX_PTAB tab;
+    nk_ffx_rec_table(pair, &tab);
+    // The faces cross at a small angle near the double points, where the
+    // trimmed faces are thin wedges: the curves are fitted well inside the
+    // pair's tolerance.
+    const double fit = std::fmin(ftol, kPcrvFitTol);
+    NK_FFPC* list = nullptr;
+    for (size_t i = 0; i + 1 < cuts.size() && !*err; ++i) {
+        const double ta = cuts[i], tb = cuts[i + 1];
+        if (!mid_in(&L, pair, 0.5 * (ta + tb), err))
+            continue;
+        NK_SPLINE *bs = nullptr, *pa = nullptr, *pb = nullptr;
+        PieceUv uvA{{loop_eval, &L, sA}, 0.5 * (ta + tb)};
+        PieceUv uvB{{loop_eval, &L, sB}, 0.5 * (ta + tb)};
+        // A piece inside both faces without its curves or its sides would
+        // leave the faces uncut there: the pair fails.
+        int t0 = 0, t1 = 0, lhs = 0, rhs = 0, mid_tan = 0, id0 = 0, id1 = 0;
+        const bool made =
+            nk_xf_crvfit(ta, tb, loop_eval, &L, piece_uv, &uvA, piece_uv, &uvB, &bs, &pa, &pb,
+                         pair->fA, pair->fB, fit, err) &&
+            nk_ffx_cb_class(ta, tb, loop_eval, &L, pair->fA, pair->fB, &t0, &t1, &lhs, &rhs,
+                            &mid_tan, err) &&
+            !mid_tan && !*err;
+        if (made)
+            nk_ffx_cb_end_vids(ta, tb, loop_eval, &L, &tab, vid, &id0, &id1);
+        if (!made || !nk_ffpc_push(bs, pa, pb, id0, id1, t0, t1, lhs, rhs, 0, ftol, ftol, ftol,
+                                   &list)) {
+            nk_free((void**)&bs);
+            nk_free((void**)&pa);
+            nk_free((void**)&pb);
+            if (!*err)
+                *err = 1;
+        }
+    }
+    if (*err) {
+        nk_ffpc_free_all(&list);
+        return 1;
+    }
+    list = nk_ffpc_merge_all(list);
+    if (nk_ffpc_emit(list, ringA, ringB) < 0)
+        *err = 1;
+    return 1;
+}
