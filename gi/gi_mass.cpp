@@ -142,11 +142,13 @@ std::vector<double> DistinctKnots(Node* first, Node* last, Next next, Knot knot)
 
 // The orders of the Gauss-Legendre rules tried in turn, each with about
 // half as many points again as the one before; the quick sequence starts
-// lower, the rule of 2 points against that of 3 (13 points where Boole's
-// and the first Gauss rule take 61).
+// lower, the middle point against the rule of 2 points (5 points where
+// Boole's and the first Gauss rule take 61): on the short strips under a
+// traced curve's spans the rule of 2 points is far within a loose
+// tolerance already, and the difference a generous estimate of its error.
 const int kOrders[] = {6, 9, 14};
 enum { kGaussTries = sizeof(kOrders) / sizeof(kOrders[0]) };
-const int kQuickOrders[] = {2, 3, 4, 6, 9, 14};
+const int kQuickOrders[] = {1, 2, 3, 4, 6, 9, 14};
 enum { kQuickTries = sizeof(kQuickOrders) / sizeof(kQuickOrders[0]) };
 enum { kMostPoints = 14 };
 
@@ -246,7 +248,7 @@ int AtPoint(const double* x, void* data, double* out)
 // low-degree integrand such as a plane's at once and, on nodes that are
 // binary fractions, without rounding; then tensor Gauss-Legendre rules of
 // kGaussTries orders, each against the one before (the first against
-// Boole's); quick, the rules of 2 and 3 points first, then on as above,
+// Boole's); quick, the rules of 1 and 2 points first, then on as above,
 // each against the one before. The error of a rule is taken as its
 // difference from the one before: for a smooth integrand far more than
 // the later rule's own error, which falls much faster with the number of
