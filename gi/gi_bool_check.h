@@ -32,7 +32,8 @@ bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double
 // 1e-6 of R, the integrations' error estimates, and the distance
 // tolerance, widened by moved, over twice the smaller operand's area; a
 // piece of 1e-3 of R lost or added is refused where R is at least a
-// hundredth of the smaller operand. True also where the other operation
+// hundredth of the smaller operand, on solids of unit size or larger (the
+// tolerance's share grows as the solids shrink). True also where the other operation
 // or a volume cannot be had, or the other operation's volume lies outside
 // its bounds (nothing to compare with). It costs the other operation and
 // the integrations, about as much again as the boolean. Blind to a fault
