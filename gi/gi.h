@@ -317,6 +317,16 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
 // The volume of the closed shell sh alone (its ring links are set aside
 // while it is measured) by GI_VolumeCentroid: its code, 2 on failure.
 int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume);
+// The signed volume of the closed shell sh (positive with outward normals)
+// to within abs_tol, by Gauss rules of low order first and the strips of
+// a column summed as the rectangles they cover: a measure for comparing
+// volumes to a loose tolerance, several times cheaper than GI_ShellVolume
+// on faces cut along traced curves. 0 with *volume and *err (the
+// integration's error estimate) when the estimate is within abs_tol, 1
+// when not (both still set), 2 on failure. area, when given: the shell's
+// area at the same points, to no set accuracy.
+int GI_ShellVolumeWithin(NK_SHELL* sh, double abs_tol, double* volume, double* err,
+                         double* area = nullptr);
 // 1 when ob is a face or shell that bounds a solid: it has faces, and every
 // trimmed edge that carries a 3-D curve has a twin (an edge along a pole
 // carries none), the test the kernel's capping and booleans make; else 0.

@@ -408,8 +408,12 @@ int Held(bool holds, int code, void** result)
 // it is given: code, or -99 with the result freed when it fails the test.
 // copy 1 or 2: the result is a copy of A or of B (one holds the other),
 // which is tested in its place. moved: how far the near-contact retry moved
-// the operands from A and B to make the result.
-int Verified(void* A, void* B, int want, int code, void** result, int copy = 0, double moved = 0)
+// the operands from A and B to make the result. remade: the answer was
+// made on moved or enlarged copies and measured against them there; the
+// kernel's other operation on A and B as given (the solids it failed on)
+// is no figure to measure it by, and only its points are placed again.
+int Verified(void* A, void* B, int want, int code, void** result, int copy = 0, double moved = 0,
+             bool remade = false)
 {
     if (code < 0 || !*result)
         return code;
@@ -417,7 +421,9 @@ int Verified(void* A, void* B, int want, int code, void** result, int copy = 0, 
     NK_SHELL* a = OperandShell(A, &ta);
     NK_SHELL* b = OperandShell(B, &tb);
     void* tested = copy == 1 ? a : copy == 2 ? b : *result;
-    const bool holds = a && b && GI_BoolAnswerHolds(a, b, tested, want, moved);
+    const bool holds = a && b &&
+                       (remade ? GI_BoolAnswerHolds(a, b, tested, want, moved)
+                               : GI_BoolResultHolds(a, b, tested, want, moved));
     FreeShell(&ta);
     FreeShell(&tb);
     return Held(holds, code, result);
@@ -651,7 +657,8 @@ const double kRescale = 4;
 int VerifiedBack(void* A, void* B, int want, int code, void** result)
 {
     code = Checked(code, result);
-    return want == kWantTrim ? TrimVerified(B, code, result) : Verified(A, B, want, code, result);
+    return want == kWantTrim ? TrimVerified(B, code, result)
+                             : Verified(A, B, want, code, result, 0, 0, true);
 }
 
 // op on copies of A and B enlarged by kRescale about the centre of A's box,
@@ -759,7 +766,7 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
             moved = op(SA, SB, &r);
             if (r && moved >= 0)
                 moved = want == kWantTrim ? TrimVerified(B, moved, &r, far)
-                                          : Verified(A, B, want, moved, &r, 0, far);
+                                          : Verified(A, B, want, moved, &r, 0, far, true);
             if (r && moved >= 0)
                 *result = r;
             else if (r)

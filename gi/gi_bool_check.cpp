@@ -487,51 +487,40 @@ bool LensAtClosest(std::vector<Sample>* seen, NK_SHELL* A, NK_SHELL* B, double d
     return false;
 }
 
-// The accuracy to which a solid's volume is integrated: the centroid's, a
-// share of its longest side. It leaves the volume a few 1e-8 of itself
-// off at every size (the integration's own estimate is far larger), for
-// half the cost of 1e-6 of the side on solids cut by traced curves.
-const double kMeasureShare = 3e-3;
-// The integration's share of the allowance: of the four volumes summed.
-const double kMeasureSlack = 3e-7;
+// The accuracy to which the result and the other operation are measured:
+// a share of the larger operand's volume, a hundredth of the least piece
+// the check must catch (a thousandth of a result as large as an operand);
+// the operands themselves, whole faces mostly, to a share of their own.
+const double kMeasureShare = 1e-5;
+const double kOperandShare = 1e-6;
 // How far the kernel's contacts may lie off each other: the distance
-// tolerance, times an area that no contact between the solids exceeds (a
-// few times the smaller box's surface, for solids folded within their box).
-const double kContactAreas = 4;
+// tolerance, times an area that no contact between the solids exceeds
+// (twice the smaller solid's area: a contact lies on both boundaries).
+const double kContactAreas = 2;
 // The share of its own volume by which an answer may be off: the
 // kernel's crossing curves, traced to its tolerances, leave a difference
 // and the intersection that together miss the first solid by up to some
 // 1e-6 of it (a cylinder poking 1e-3 of the size through a torus's wall).
 const double kVolumeShare = 1e-6;
 
-// The longest side of sh's box, 0 without one.
-double LongestSide(NK_SHELL* sh)
+// The volume of the closed shell sh to within tol, and the integration's
+// error estimate; false when it cannot be measured.
+struct Measure {
+    double v = 0, err = 0, area = 0;
+};
+bool Measured(NK_SHELL* sh, double tol, Measure* m)
 {
-    const NK_MMBOX* b = nk_ob_box(sh);
-    double side = 0;
-    for (int i = 0; b && b->min && b->max && i < 3; ++i)
-        side = std::max(side, b->max[i] - b->min[i]);
-    return side;
+    return GI_ShellVolumeWithin(sh, tol, &m->v, &m->err, &m->area) != 2 && std::isfinite(m->v) &&
+           std::isfinite(m->err) && std::isfinite(m->area);
 }
 
-// The surface of sh's box, 0 without one.
-double BoxSurface(NK_SHELL* sh)
+// The volume of the box of sh, 0 without one.
+double BoxVolume(NK_SHELL* sh)
 {
     const NK_MMBOX* b = nk_ob_box(sh);
     if (!b || !b->min || !b->max)
         return 0;
-    const double x = b->max[0] - b->min[0], y = b->max[1] - b->min[1], z = b->max[2] - b->min[2];
-    return 2 * (x * y + y * z + z * x);
-}
-
-// The volume of the closed shell sh, or -1 when it cannot be measured.
-double Measured(NK_SHELL* sh)
-{
-    const double side = LongestSide(sh);
-    double v = 0;
-    if (!(side > 0) || GI_ShellVolume(sh, kMeasureShare * side, &v) != 0 || !std::isfinite(v))
-        return -1;
-    return v;
+    return (b->max[0] - b->min[0]) * (b->max[1] - b->min[1]) * (b->max[2] - b->min[2]);
 }
 
 // The kernel's operation op on copies of A and B, as the commands run it
@@ -615,27 +604,43 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         return false;
     if (want != kGiWantUnion && want != kGiWantIntersection && want != kGiWantDifference)
         return true;
+    Measure a, b, r, o;
+    if (!Measured(A, kOperandShare * BoxVolume(A), &a) ||
+        !Measured(B, kOperandShare * BoxVolume(B), &b) || !(a.v > 0) || !(b.v > 0))
+        return true;
     // The other operation on copies: the intersection for a union or a
     // difference, the union for an intersection.
     NK_SHELL* other = OnCopies(want == kGiWantIntersection ? nk_sh_union : nk_sh_isect, A, B);
     if (!other)
         return true;
-    const double va = Measured(A), vb = Measured(B), vr = Measured(R), vo = Measured(other);
+    const double tol = kMeasureShare * std::max(a.v, b.v);
+    const bool measured = Measured(R, tol, &r) && Measured(other, tol, &o);
     nk_free((void**)&other);
     // The other operation is the kernel's too: an intersection larger
     // than either solid, or a union smaller, is no figure to compare with
     // (tori side by side, their spine circles touching, once gave such).
-    const double slack = kVolumeShare * (va + vb);
-    if (va < 0 || vb < 0 || vr < 0 || vo < 0 ||
-        (want == kGiWantIntersection ? vo < std::max(va, vb) - slack || vo > va + vb + slack
-                                     : vo > std::min(va, vb) + slack))
+    const double slack = kVolumeShare * (a.v + b.v) + a.err + b.err + o.err;
+    if (!measured || (want == kGiWantIntersection
+                          ? o.v < std::max(a.v, b.v) - slack || o.v > a.v + b.v + slack
+                          : o.v > std::min(a.v, b.v) + slack))
         return true;
     // u + i = a + b; d = a - i.
-    const double expected = want == kGiWantDifference ? va - vo : va + vb - vo;
-    const double allowed = kVolumeShare * vr + kMeasureSlack * (va + vb + vr + vo) +
-                           (nk_tol.dist + 2 * moved) * kContactAreas *
-                               std::min(BoxSurface(A), BoxSurface(B));
-    return std::fabs(vr - expected) <= allowed;
+    const double expected = want == kGiWantDifference ? a.v - o.v : a.v + b.v - o.v;
+    const double allowed = kVolumeShare * std::fabs(r.v) + a.err + b.err + r.err + o.err +
+                           (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
+    return std::fabs(r.v - expected) <= allowed;
+}
+
+bool GI_BoolResultHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double moved)
+{
+    if (!GI_BoolAnswerHolds(A, B, result, want, moved))
+        return false;
+    // An operand as the answer (one holds the other) or a part with a
+    // cavity: the kernel found nothing to cut, and the other operation on
+    // copies would find nothing either.
+    if (result == A || result == B || nk_ob_rec(result) != NK_SHELL_ID || Open(A) || Open(B))
+        return true;
+    return GI_BoolVolumeHolds(A, B, (NK_SHELL*)result, want, moved);
 }
 
 bool GI_BoolInteriorsApart(NK_SHELL* A, NK_SHELL* B)

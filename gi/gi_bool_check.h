@@ -27,15 +27,24 @@ bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double
 // Whether the volume of R, the operation want on the closed shells A and
 // B, agrees with the other operation run by the kernel on copies of them:
 // a union and an intersection together hold A and B, a difference holds
-// A less the intersection. Allowed: 1e-6 of R, the integrations' error,
-// and the distance tolerance, widened by moved, over a few times the
-// smaller operand's box surface; a piece of 1e-3 of R lost or added is
-// refused. True also where the other operation or a volume cannot be had,
-// or the other operation's volume lies outside its bounds (nothing to
-// compare with). It costs the other operation and four integrations,
-// several times the boolean on solids cut along traced curves: the
-// commands' check leaves it out, a sweep or a caller that can wait runs it.
+// A less the intersection. The result and the other operation are
+// measured to 1e-5 of the larger operand (GI_ShellVolumeWithin). Allowed:
+// 1e-6 of R, the integrations' error estimates, and the distance
+// tolerance, widened by moved, over twice the smaller operand's area; a
+// piece of 1e-3 of R lost or added is refused where R is at least a
+// hundredth of the smaller operand, on solids of unit size or larger (the
+// tolerance's share grows as the solids shrink). True also where the other operation
+// or a volume cannot be had, or the other operation's volume lies outside
+// its bounds (nothing to compare with). It costs the other operation and
+// the integrations, about as much again as the boolean. Blind to a fault
+// that both operations make alike (a crossing loop missed, a face piece
+// put on the wrong side by a test both share): the identity then holds.
 bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double moved = 0);
+
+// The commands' whole check of an answer: GI_BoolAnswerHolds and, where
+// the kernel cut the solids (result a shell other than A and B, both
+// closed), GI_BoolVolumeHolds.
+bool GI_BoolResultHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double moved = 0);
 
 // Whether the closed shells A and B may be apart or only touching: no point
 // of a face of either lies inside the other clear of its boundary.

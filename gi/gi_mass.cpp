@@ -39,6 +39,9 @@ struct Integration {
     // rectangle's u, or a strip's u at c = 0, its u span, its v and the
     // weight of the strip's points.
     double u0, du, v, J;
+    // Low Gauss-Legendre orders first (Integrate2D): for a measure wanted
+    // to a loose tolerance.
+    bool quick;
 };
 
 // Makes the surface's current span the cell holding (u, v).
@@ -138,9 +141,16 @@ std::vector<double> DistinctKnots(Node* first, Node* last, Next next, Knot knot)
 }
 
 // The orders of the Gauss-Legendre rules tried in turn, each with about
-// half as many points again as the one before.
+// half as many points again as the one before; the quick sequence starts
+// lower, the middle point against the rule of 2 points (5 points where
+// Boole's and the first Gauss rule take 61): on the short strips under a
+// traced curve's spans the rule of 2 points is far within a loose
+// tolerance already, and the difference a generous estimate of its error.
 const int kOrders[] = {6, 9, 14};
 enum { kGaussTries = sizeof(kOrders) / sizeof(kOrders[0]) };
+const int kQuickOrders[] = {1, 2, 3, 4, 6, 9, 14};
+enum { kQuickTries = sizeof(kQuickOrders) / sizeof(kQuickOrders[0]) };
+enum { kMostPoints = 14 };
 
 // The Gauss-Legendre rule of n points on [0, 1]: nodes x, weights w.
 struct GaussRule {
@@ -160,15 +170,15 @@ void Legendre(int n, double x, double* p, double* dp)
     *dp = n * (x * p1 - p0) / (x * x - 1);
 }
 
-// The rule of kOrders[i] points, made on first use: the roots of P_n by
-// Newton's method from the usual cosine estimates, symmetric about 1/2.
-const GaussRule& RuleOf(int i)
+// The rule of n points (up to kMostPoints), made on first use: the roots of
+// P_n by Newton's method from the usual cosine estimates, symmetric about
+// 1/2.
+const GaussRule& RuleOf(int n)
 {
-    static GaussRule rules[kGaussTries];
-    static std::once_flag made[kGaussTries];
-    std::call_once(made[i], [i] {
-        const int n = kOrders[i];
-        GaussRule& g = rules[i];
+    static GaussRule rules[kMostPoints + 1];
+    static std::once_flag made[kMostPoints + 1];
+    std::call_once(made[n], [n] {
+        GaussRule& g = rules[n];
         g.x.assign(n, 0.0);
         g.w.assign(n, 0.0);
         for (int k = 0; k < (n + 1) / 2; ++k) {
@@ -186,7 +196,7 @@ const GaussRule& RuleOf(int i)
             g.w[k] = g.w[n - 1 - k] = w;
         }
     });
-    return rules[i];
+    return rules[n];
 }
 
 // The weighted sum of f over the tensor rule of m nodes x (on [0, 1]) and
@@ -238,11 +248,13 @@ int AtPoint(const double* x, void* data, double* out)
 // low-degree integrand such as a plane's at once and, on nodes that are
 // binary fractions, without rounding; then tensor Gauss-Legendre rules of
 // kGaussTries orders, each against the one before (the first against
-// Boole's). The error of a rule is taken as its difference from the one
-// before: for a smooth integrand far more than the later rule's own error,
-// which falls much faster with the number of points than that of Romberg's
-// extrapolations on halved grids (those took some 290 points for most
-// strips of a fitted intersection curve, these rules about 140). Converged
+// Boole's); quick, the rules of 1 and 2 points first, then on as above,
+// each against the one before. The error of a rule is taken as its
+// difference from the one before: for a smooth integrand far more than
+// the later rule's own error, which falls much faster with the number of
+// points than that of Romberg's extrapolations on halved grids (those took
+// some 290 points for most strips of a fitted intersection curve, these
+// rules about 140). Converged
 // when every component's error is at most abs_tol or rel_tol (raised to
 // 10 x 2^-52) times its value. An integrand the rules do not settle by then
 // is not smooth at their scale, or is held by its rounding: Romberg's
@@ -261,10 +273,19 @@ int Integrate2D(Integration* in, const double* lo, const double* hi, const doubl
         rtol[k] = std::max(rel_tol[k], 10.0 * 0x1p-52);
         e[k] = 0.0;
     }
-    for (int r = 0; r <= kGaussTries; ++r) {
+    // The quick sequence's first estimate is the lowest rule alone; the
+    // other's, Simpson's rule, comes with Boole's as the first comparison.
+    const int* orders = in->quick ? kQuickOrders + 1 : kOrders;
+    const int tries = in->quick ? kQuickTries - 1 : kGaussTries;
+    if (in->quick) {
+        const GaussRule& g = RuleOf(kQuickOrders[0]);
+        if (TensorRule(in, lo, hi, kQuickOrders[0], g.x.data(), g.w.data(), fn, v))
+            return 2;
+    }
+    for (int r = in->quick ? 1 : 0; r <= tries; ++r) {
         if (r == 0 ? TensorRule(in, lo, hi, 5, kQuarters, kBoole, fn, sum, kSimpson, v)
-                   : TensorRule(in, lo, hi, kOrders[r - 1], RuleOf(r - 1).x.data(),
-                                RuleOf(r - 1).w.data(), fn, sum))
+                   : TensorRule(in, lo, hi, orders[r - 1], RuleOf(orders[r - 1]).x.data(),
+                                RuleOf(orders[r - 1]).w.data(), fn, sum))
             return 2;
         bool converged = true;
         for (int k = 0; k < n; ++k) {
@@ -357,17 +378,32 @@ std::vector<double> KnotCrossings(NK_SPLINE* bs, double t0, double t1,
         nk_eval_bs_span_pt(t, bs, P);
         return P[c];
     };
+    // The samples' points, taken once for every knot line; and the range
+    // of each coordinate over them, outside which no knot line is crossed
+    // between samples.
+    double sample[kSamples + 1][2], least[2] = {HUGE_VAL, HUGE_VAL};
+    double most[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (int i = 0; i <= kSamples; ++i) {
+        double P[3] = {0, 0, 0};
+        nk_eval_bs_span_pt(t0 + (t1 - t0) * i / kSamples, bs, P);
+        for (int c = 0; c < 2; ++c) {
+            sample[i][c] = P[c];
+            least[c] = std::min(least[c], P[c]);
+            most[c] = std::max(most[c], P[c]);
+        }
+    }
     for (int c = 0; c < 2; ++c) {
         const std::vector<double>& ks = c == 0 ? us : vs;
         for (size_t k = 1; k + 1 < ks.size(); ++k) {
+            if (ks[k] < least[c] || ks[k] > most[c]) continue;
             // ta, fa: the last sample off the knot line; tz: the first of
             // the samples on it since then. A crossing through samples on
             // the line is cut at the first of them (no sign change is seen
             // across a sample where the value is exactly 0).
-            double ta = t0, fa = at(t0, c) - ks[k], tz = -1;
+            double ta = t0, fa = sample[0][c] - ks[k], tz = -1;
             bool on_line = false;
             for (int i = 1; i <= kSamples; ++i) {
-                const double tb = t0 + (t1 - t0) * i / kSamples, fb = at(tb, c) - ks[k];
+                const double tb = t0 + (t1 - t0) * i / kSamples, fb = sample[i][c] - ks[k];
                 if (fb == 0) {
                     if (!on_line) tz = tb;
                     on_line = true;
@@ -461,10 +497,82 @@ struct Strip {
     int partial;
 };
 
+// A strip across the whole column: the column and the v of its ends.
+struct Cover {
+    size_t column;
+    double v0, v1;
+};
+
+// A rectangle of the parameter plane inside one knot row, counted count
+// times (negative: against the v direction).
+struct Rect {
+    double lo[2], hi[2];
+    int count;
+};
+
+// The rectangles that the covers of each column make, counted with their
+// signs (up for a cover from lower v to higher): the intervals between the
+// covers' ends and the knots vs, each counted as often as covers span it,
+// runs of equal count within one knot row joined. Intervals narrower than
+// 1e-12 of the v domain are left out (the same end seen from two spans).
+std::vector<Rect> CoveredRectangles(const std::vector<Cover>& covers, const std::vector<double>& cols,
+                                    const std::vector<double>& vs)
+{
+    std::vector<Rect> out;
+    const double narrow = 1e-12 * (vs.back() - vs.front());
+    for (size_t k = 0; k + 1 < cols.size(); ++k) {
+        std::vector<double> at(vs);
+        for (const Cover& c : covers)
+            if (c.column == k) {
+                at.push_back(c.v0);
+                at.push_back(c.v1);
+            }
+        if (at.size() == vs.size())
+            continue;
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        std::vector<int> step(at.size() + 1, 0);
+        for (const Cover& c : covers) {
+            if (c.column != k || c.v0 == c.v1)
+                continue;
+            const int sign = c.v1 > c.v0 ? 1 : -1;
+            step[std::lower_bound(at.begin(), at.end(), std::min(c.v0, c.v1)) - at.begin()] += sign;
+            step[std::lower_bound(at.begin(), at.end(), std::max(c.v0, c.v1)) - at.begin()] -= sign;
+        }
+        int count = 0;
+        Rect run = {{cols[k], 0}, {cols[k + 1], 0}, 0};
+        size_t run_row = 0;
+        for (size_t i = 0; i + 1 < at.size(); ++i) {
+            count += step[i];
+            const double a = at[i], b = at[i + 1];
+            if (b - a <= narrow)
+                continue;
+            const size_t row = IntervalOf(vs, 0.5 * (a + b));
+            if (run.count != 0 && (run.count != count || run_row != row)) {
+                out.push_back(run);
+                run.count = 0;
+            }
+            if (count == 0)
+                continue;
+            if (run.count == 0) {
+                run.lo[1] = a;
+                run.count = count;
+                run_row = row;
+            }
+            run.hi[1] = b;
+        }
+        if (run.count != 0)
+            out.push_back(run);
+    }
+    return out;
+}
+
 }  // namespace
 
-int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, const double* abs_tol,
-                         const double* rel_tol, double* value, double* err)
+namespace {
+
+int SurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, const double* abs_tol,
+             const double* rel_tol, double* value, double* err, bool quick)
 {
     Clear(n, value, err);
     if (!srf || !f || n < 1 || n > kMaxComp || !srf->node0 || !srf->noden) return 2;
@@ -472,7 +580,7 @@ int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, cons
     if (!SurfaceKnots(srf, &us, &vs)) return 2;
     double shared[kMaxComp];
     ShareOut(n, abs_tol, (int)((us.size() - 1) * (vs.size() - 1)), shared);
-    Integration in = {f, data, n, srf, nullptr, 0, 0, 0, 0, 0, 0, 0};
+    Integration in = {f, data, n, srf, nullptr, 0, 0, 0, 0, 0, 0, 0, quick};
     int worst = 0;
     for (size_t i = 0; i + 1 < us.size(); ++i)
         for (size_t j = 0; j + 1 < vs.size(); ++j) {
@@ -487,8 +595,8 @@ int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, cons
     return worst;
 }
 
-int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const double* abs_tol,
-                      const double* rel_tol, double* value, double* err)
+int LoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const double* abs_tol,
+          const double* rel_tol, double* value, double* err, bool quick)
 {
     Clear(n, value, err);
     if (!bnd || !bnd->te0 || !bnd->owner || !bnd->owner->srf || !f || n < 1 || n > kMaxComp)
@@ -496,7 +604,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     NK_SURFACE* srf = bnd->owner->srf;
     const int natural = nk_bnd_is_domain(bnd);
     if (natural != 0) {
-        const int r = GI_IntegrateSurfaceN(srf, f, data, n, abs_tol, rel_tol, value, err);
+        const int r = SurfaceN(srf, f, data, n, abs_tol, rel_tol, value, err, quick);
         if (natural < 0)
             for (int k = 0; k < n; ++k) value[k] = -value[k];
         return r;
@@ -505,8 +613,13 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     if (!srf->node0 || !srf->noden || !SurfaceKnots(srf, &us, &vs)) return 2;
     const std::vector<double> cols = StripColumns(us, FaceStripBase(bnd->owner));
     // The strips of every span of the loop, each span cut where it crosses
-    // a knot line so that its strips lie in single knot rectangles.
+    // a knot line so that its strips lie in single knot rectangles. Quick,
+    // a strip across a whole column is the integral over the rectangle of
+    // that column between the v of its ends (the strip's weight is v'):
+    // those of a column are summed as the rectangles they cover, counted
+    // with their signs, a few rectangles for hundreds of strips.
     std::vector<Strip> strips;
+    std::vector<Cover> covers;
     auto next = [](NK_NODE* nd) { return nd->next; };
     auto knot = [](NK_NODE* nd) { return *nd->t; };
     NK_TEDGE* te = bnd->te0;
@@ -525,18 +638,39 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
                     const double tm = (cuts[c] + cuts[c + 1]) / 2;
                     if (nk_eval_bs_span_pt(tm, bs, P) < 0) return 2;
                     const size_t column = IntervalOf(cols, P[0]), row = IntervalOf(vs, P[1]);
-                    for (size_t k = 0; k <= column; ++k)
-                        strips.push_back({bs, cuts[c], cuts[c + 1], k, row, k == column});
+                    double P0[3] = {0, 0, 0}, P1[3] = {0, 0, 0};
+                    if (quick && column > 0 && (nk_eval_bs_span_pt(cuts[c], bs, P0) < 0 ||
+                                                nk_eval_bs_span_pt(cuts[c + 1], bs, P1) < 0))
+                        return 2;
+                    for (size_t k = 0; k <= column; ++k) {
+                        if (quick && k < column)
+                            covers.push_back({k, P0[1], P1[1]});
+                        else
+                            strips.push_back({bs, cuts[c], cuts[c + 1], k, row, k == column});
+                    }
                 }
             }
             bs = bs->next;
         } while (bs && bs != pe->bs0);
         te = te->next;
     } while (te && te != bnd->te0);
+    const std::vector<Rect> rects = CoveredRectangles(covers, cols, vs);
     double shared[kMaxComp];
-    ShareOut(n, abs_tol, (int)strips.size(), shared);
-    Integration in = {f, data, n, srf, nullptr, 0, 0, 0, 0, 0, 0, 0};
+    ShareOut(n, abs_tol, (int)(strips.size() + rects.size()), shared);
+    Integration in = {f, data, n, srf, nullptr, 0, 0, 0, 0, 0, 0, 0, quick};
     int worst = 0;
+    for (const Rect& rc : rects) {
+        PinCell(srf, (rc.lo[0] + rc.hi[0]) / 2, (rc.lo[1] + rc.hi[1]) / 2);
+        double v[kMaxComp], e[kMaxComp];
+        const int r = Integrate2D(&in, rc.lo, rc.hi, shared, rel_tol, v, e, kRectangle);
+        if (r == 2) return 2;
+        if (r == 1) worst = 1;
+        for (int k = 0; k < n; ++k) {
+            v[k] *= rc.count;
+            e[k] *= std::abs(rc.count);
+        }
+        Accumulate(n, v, e, value, err);
+    }
     for (const Strip& st : strips) {
         in.bs = st.bs;
         in.ua = cols[st.column];
@@ -553,8 +687,6 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     }
     return Finish(worst, n, value, err, abs_tol, rel_tol);
 }
-
-namespace {
 
 // Integrates every member of the ring from first (by next, back to first)
 // with each(member, shared tolerances, value, error), the absolute
@@ -584,16 +716,14 @@ int SumRing(T* first, int n, const double* abs_tol, double* value, double* err, 
     return worst;
 }
 
-} // namespace
-
-int GI_IntegrateFaceN(NK_FACE* face, GiIntegrand f, void* data, int n, const double* abs_tol,
-                      const double* rel_tol, int flip, double* value, double* err)
+int FaceN(NK_FACE* face, GiIntegrand f, void* data, int n, const double* abs_tol,
+          const double* rel_tol, int flip, double* value, double* err, bool quick)
 {
     Clear(n, value, err);
     if (!face || !face->bnd0 || n < 1 || n > kMaxComp) return 2;
     const int worst = SumRing(face->bnd0, n, abs_tol, value, err,
                               [&](NK_BOUNDARY* b, const double* shared, double* v, double* e) {
-                                  return GI_IntegrateLoopN(b, f, data, n, shared, rel_tol, v, e);
+                                  return LoopN(b, f, data, n, shared, rel_tol, v, e, quick);
                               });
     if (worst == 2) return 2;
     if (flip && face->flipnorm)
@@ -601,16 +731,42 @@ int GI_IntegrateFaceN(NK_FACE* face, GiIntegrand f, void* data, int n, const dou
     return Finish(worst, n, value, err, abs_tol, rel_tol);
 }
 
-int GI_IntegrateShellN(NK_SHELL* sh, GiIntegrand f, void* data, int n, const double* abs_tol,
-                       const double* rel_tol, int flip, double* value, double* err)
+int ShellN(NK_SHELL* sh, GiIntegrand f, void* data, int n, const double* abs_tol,
+           const double* rel_tol, int flip, double* value, double* err, bool quick)
 {
     Clear(n, value, err);
     if (!sh || !sh->face0 || n < 1 || n > kMaxComp) return 2;
     const int worst = SumRing(sh->face0, n, abs_tol, value, err,
                               [&](NK_FACE* fc, const double* shared, double* v, double* e) {
-                                  return GI_IntegrateFaceN(fc, f, data, n, shared, rel_tol, flip, v, e);
+                                  return FaceN(fc, f, data, n, shared, rel_tol, flip, v, e, quick);
                               });
     return worst == 2 ? 2 : Finish(worst, n, value, err, abs_tol, rel_tol);
+}
+
+}  // namespace
+
+int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, const double* abs_tol,
+                         const double* rel_tol, double* value, double* err)
+{
+    return SurfaceN(srf, f, data, n, abs_tol, rel_tol, value, err, false);
+}
+
+int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const double* abs_tol,
+                      const double* rel_tol, double* value, double* err)
+{
+    return LoopN(bnd, f, data, n, abs_tol, rel_tol, value, err, false);
+}
+
+int GI_IntegrateFaceN(NK_FACE* face, GiIntegrand f, void* data, int n, const double* abs_tol,
+                      const double* rel_tol, int flip, double* value, double* err)
+{
+    return FaceN(face, f, data, n, abs_tol, rel_tol, flip, value, err, false);
+}
+
+int GI_IntegrateShellN(NK_SHELL* sh, GiIntegrand f, void* data, int n, const double* abs_tol,
+                       const double* rel_tol, int flip, double* value, double* err)
+{
+    return ShellN(sh, f, data, n, abs_tol, rel_tol, flip, value, err, false);
 }
 
 int GI_IntegratePartN(NK_PART* part, GiIntegrand f, void* data, int n, const double* abs_tol,
@@ -1070,6 +1226,48 @@ int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume)
     sh->next = next;
     sh->prev = prev;
     return r;
+}
+
+namespace {
+
+// (S - C) . (Su x Sv) / 3: summed over a closed shell with outward normals,
+// its volume, whatever the point C; and |Su x Sv|, its area.
+void VolumeIntegrand(const double* S, const double* Su, const double* Sv, void* data, double* out)
+{
+    const double* C = (const double*)data;
+    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
+                         Su[0] * Sv[1] - Su[1] * Sv[0]};
+    out[0] = ((S[0] - C[0]) * n[0] + (S[1] - C[1]) * n[1] + (S[2] - C[2]) * n[2]) / 3.0;
+    out[1] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+}  // namespace
+
+int GI_ShellVolumeWithin(NK_SHELL* sh, double abs_tol, double* volume, double* err, double* area)
+{
+    *volume = *err = 0.0;
+    if (area) *area = 0.0;
+    const NK_MMBOX* box = sh ? nk_ob_box(sh) : nullptr;
+    if (!box || !box->min || !box->max || !sh->face0 || !(abs_tol > 0.0)) return 2;
+    double C[3];
+    for (int i = 0; i < 3; ++i) C[i] = 0.5 * (box->min[i] + box->max[i]);
+    // The area comes with the same points, to no tolerance of its own; a
+    // face whose normal is flipped turns its volume's share alone.
+    const int n = area ? 2 : 1;
+    const double tol[2] = {abs_tol, HUGE_VAL}, rel[2] = {0.0, 0.0};
+    double sums[2] = {0, 0}, errs[2] = {0, 0};
+    const int r = SumRing(sh->face0, n, tol, sums, errs,
+                          [&](NK_FACE* fc, const double* shared, double* v, double* e) {
+                              const int code = FaceN(fc, VolumeIntegrand, C, n, shared, rel, 0,
+                                                     v, e, true);
+                              if (fc->flipnorm) v[0] = -v[0];
+                              return code;
+                          });
+    if (r == 2) return 2;
+    *volume = sums[0];
+    *err = errs[0];
+    if (area) *area = sums[1];
+    return Finish(r, 1, sums, errs, tol, rel);
 }
 
 int GI_IsClosedSolid(void* ob)

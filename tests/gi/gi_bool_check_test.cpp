@@ -242,10 +242,11 @@ TEST(BoolCheck, TheCheckRefusesFacesWoundWrongly)
 
 // Right answers measured right, and with a pocket cut into a face the
 // operands share with the answer, a thousandth of the answer's volume,
-// refused: the box [0, 2]^3 and the cylinder of radius 0.5 through it
-// along z (union, intersection, difference), the pocket a cube standing
-// in from the top. The answer is closed; the points spread over the faces
-// fall beside so small a pocket, the volume does not.
+// refused, by the measure alone and by the commands' whole check: the box
+// [0, 2]^3 and the cylinder of radius 0.5 through it along z (union,
+// intersection, difference), the pocket a cube standing in from the top.
+// The answer is closed; the points spread over the faces fall beside so
+// small a pocket, the volume does not.
 TEST(BoolCheck, TheCheckMeasuresAPieceTakenAway)
 {
     NkStart();
@@ -266,13 +267,16 @@ TEST(BoolCheck, TheCheckMeasuresAPieceTakenAway)
         NK_SHELL* R = (NK_SHELL*)r;
         const double v = Volume(R, 1e-9);
         EXPECT_TRUE(GI_BoolVolumeHolds(box, cyl, R, c.want)) << c.want;
+        EXPECT_TRUE(GI_BoolResultHolds(box, cyl, R, c.want)) << c.want;
         const double a = std::cbrt(1e-3 * v);
         NK_SHELL* pocket = Box(c.x - a / 2, c.y - a / 2, 2 - a, a, a, 1);
         int err = 0;
         NK_SHELL* cut = nk_sh_diff(R, pocket, 0.01, &err);
         ASSERT_TRUE(cut) << c.want;
         EXPECT_NEAR(Volume(cut, 1e-9), v - a * a * a, 1e-9 * v) << c.want;
+        EXPECT_TRUE(GI_BoolAnswerHolds(box, cyl, cut, c.want)) << c.want;
         EXPECT_FALSE(GI_BoolVolumeHolds(box, cyl, cut, c.want)) << c.want;
+        EXPECT_FALSE(GI_BoolResultHolds(box, cyl, cut, c.want)) << c.want;
         nk_free((void**)&cut);
         nk_free((void**)&pocket);
         nk_free(&r);
