@@ -534,6 +534,40 @@ void ReportSlow(const Options& opt, const std::vector<Unit>& units)
                     VerdictName(r->o.verdict));
 }
 
+// The kernel errors a single case raises (routine/error number, in the
+// order raised: the innermost first), a run of the same one counted on one
+// line; each is passed on to the default hook.
+struct ErrorRun {
+    int routine = 0, errnum = 0, count = 0;
+};
+ErrorRun g_errors;
+
+void FlushKernelErrors()
+{
+    if (g_errors.count > 1)
+        std::printf("kernel error %d/%d (%d times)\n", g_errors.routine, g_errors.errnum, g_errors.count);
+    else if (g_errors.count == 1)
+        std::printf("kernel error %d/%d\n", g_errors.routine, g_errors.errnum);
+    g_errors.count = 0;
+}
+
+int PrintKernelError(int routine, int errnum, int eclass, int severity, int* err)
+{
+    if (g_errors.count && (routine != g_errors.routine || errnum != g_errors.errnum))
+        FlushKernelErrors();
+    g_errors.routine = routine;
+    g_errors.errnum = errnum;
+    ++g_errors.count;
+    return nk_err_default(routine, errnum, eclass, severity, err);
+}
+
+// Prints the kernel's messages of a single case.
+int PrintKernelMessage(const char* text)
+{
+    std::printf("kernel: %s%s", text, *text && text[std::strlen(text) - 1] == '\n' ? "" : "\n");
+    return 0;
+}
+
 int RunOneCase(const Options& opt)
 {
     SweepCase c;
@@ -566,9 +600,12 @@ int RunOneCase(const Options& opt)
             nk_free((void**)&S[k]);
         }
     }
+    nk_err_hook = PrintKernelError;
+    nk_set_print_fn(PrintKernelMessage);
     const std::clock_t start = std::clock();
     const Outcome o = RunSweepCase(opt.seed, c);
     const double cpu = (double)(std::clock() - start) / CLOCKS_PER_SEC;
+    FlushKernelErrors();
     char step[48] = "";
     if (o.step > 0)
         std::snprintf(step, sizeof step, " at the chain's step %d", o.step);

@@ -561,17 +561,20 @@ void nk_face_pt_on_bnd(NK_FACE* face, const double* uv, double tol, int* status,
     best.sdist = 1e11;
     std::vector<NK_TEDGE*> tes;
     nk_face_tedges(face, tes);
-    for (NK_TEDGE* te : tes) {
+    // Each edge is searched within its own tolerances of the point (reach:
+    // beyond them as well); the nearest edge found decides.
+    const auto search = [&](size_t i, double reach) {
+        NK_TEDGE* te = tes[i];
         NK_CURVE* edge = nk_te_edge(te);
-        const double d = edge_tol(te) + tol + 1e-6 + (te->pedge ? te->pe_tol : 0.0);
+        const double d = edge_tol(te) + tol + reach + 1e-6 + (te->pedge ? te->pe_tol : 0.0);
         const NK_MMBOX* box = nk_crv_box(edge);
         if (box && box_dist2(box, P) > d * d)
-            continue;
+            return;
         NK_TE_SDIST cur{};
         cur.te = te;
         cur.uv[0] = uv[0];
         cur.uv[1] = uv[1];
-        cur.tol = tol;
+        cur.tol = tol + reach;
         int code = 0;
         nk_te_near_sdist(&cur, &code);
         if (code)
@@ -585,12 +588,26 @@ void nk_face_pt_on_bnd(NK_FACE* face, const double* uv, double tol, int* status,
                    std::fabs(Q[1] - uv[1]) <= 0.2 * (dom[3] - dom[1]);
         }
         if (!take)
-            continue;
+            return;
         // Ties go to the outside.
         const double a = std::fabs(cur.sdist), m = std::fabs(best.sdist);
         const bool better = std::fabs(a - m) < nk_tol.sqrt_eps ? cur.sdist < 0 && best.sdist > 0 : a < m;
         if (better)
             best = cur;
+    };
+    for (size_t i = 0; i < tes.size(); ++i)
+        search(i, 0.0);
+    // An edge found within its tolerances but farther than tol decides the
+    // side only when no edge lies nearer: an edge with loose tolerances (a
+    // trimming curve fitted to the model tolerance, which on a small solid
+    // spans much of the face) is found from points that lie nearer to
+    // another edge with tight ones, across which the point may lie outside.
+    // The other edges are searched again as far as the one found.
+    if (std::fabs(best.sdist) < 1e10 && std::fabs(best.sdist) > tol) {
+        NK_TEDGE* found = best.te;
+        for (size_t i = 0; i < tes.size(); ++i)
+            if (tes[i] != found)
+                search(i, std::fabs(best.sdist));
     }
     if (!(std::fabs(best.sdist) < 1e10)) {
         int on = 0;

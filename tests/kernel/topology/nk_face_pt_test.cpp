@@ -175,6 +175,47 @@ TEST(nk_face_pt_on_bnd, StatusAndSignedDistanceNearTheLoops)
     nk_free((void**)&f);
 }
 
+// The edges of the square are exact but for the bottom one, which carries a
+// loose pedge tolerance (a trimming
+// curve fitted to the model tolerance on a solid not much bigger than it):
+// points found within it but lying nearer the right edge, a hair either
+// side of that, take their side from the right edge. Points nearest the
+// bottom edge still take theirs from it.
+TEST(nk_face_pt_on_bnd, NearestEdgeDecidesWhateverItsTolerance)
+{
+    NkStart();
+    NK_FACE* f = FaceF(false);
+    NK_TEDGE* bottom = f->bnd0->te0;
+    NK_TEDGE* te = bottom;
+    do {
+        te->e_tol = 0;
+        te = te->next;
+    } while (te != bottom);
+    bottom->pe_tol = 0.6;
+    struct Case {
+        double u, v;
+        int status;
+        double sdist;
+        bool by_bottom;
+    } cases[] = {
+        {1.502, 0.9, -2, -1.0, false},   {1.5005, 0.9, -1, -0.0005, false}, {1.498, 0.9, 2, 1.0, false},
+        {1.4995, 0.9, 1, 0.0005, false}, {1.2, 0.4995, -1, -0.0005, true},  {1.2, 0.51, 2, 1.0, true},
+        {1.2, 0.45, -2, -1.0, true},
+    };
+    for (const Case& c : cases) {
+        const double uv[2] = {c.u, c.v};
+        int status = 0, degen = 9;
+        double E[3] = {7, 7, 7}, t = 0, tp = 0, sdist = 0;
+        NK_TEDGE* te = nullptr;
+        nk_face_pt_on_bnd(f, uv, 0.001, &status, E, &te, &t, &tp, &sdist, &degen);
+        EXPECT_EQ(status, c.status) << c.u << " " << c.v;
+        EXPECT_NEAR(sdist, c.sdist, 1e-12) << c.u << " " << c.v;
+        EXPECT_EQ(degen, 0) << c.u << " " << c.v;
+        EXPECT_EQ(te == bottom, c.by_bottom) << c.u << " " << c.v;
+    }
+    nk_free((void**)&f);
+}
+
 // A face bounded by one closed uniform cubic (eight points round a circle):
 // its loop is one tedge that starts and ends at the curve's point at its
 // first knot, which is not a control point. Points at that vertex, and a
