@@ -264,6 +264,12 @@ int nk_biply_newton(NK_XSS_PATCH* patch, const double* P, double* uv, double* Q,
 }
 
 namespace {
+// The sub-patches one search may visit. A point finds its foot within a
+// few hundred; beside a collapsed side of a large patch the sub-patches
+// near the point (each no smaller than the tolerance) can number millions,
+// and the search stops with an error instead of reporting no foot.
+constexpr long kSearchPieces = 100000;
+
 struct Search {
     NK_XSS_PATCH* patch;
     NK_SURFACE* bez;
@@ -273,17 +279,26 @@ struct Search {
     double* Q;
     double* dist;
     int* err;
+    long left;
 };
 
-// Sub-patches are split until flat; a rectangle this small in parameters
-// is searched by Newton from its middle whatever its slab says.
+// Sub-patches are split until flat or smaller than the tolerance (halving
+// one further resolves nothing: beside a pole every sub-patch along the
+// collapsed side stays near the point, and splitting them all to a fixed
+// depth would take millions); a rectangle this small in parameters is
+// searched by Newton from its middle whatever its slab says.
 int search_node(Search& s, NK_SBX* node, int depth)
 {
     double st[2] = {0, 0};
     if (!nk_bip_obox_near(node->obox, s.P, s.tol, st))
         return 0;
+    if (--s.left < 0) {
+        nk_err_hook(0, 1, 904, 2, s.err);
+        return 0;
+    }
     const double* box = node->obox;
-    if (box[15] < 0.1 || depth >= 30) {
+    const bool unresolved = std::max({box[12], box[13], 2 * box[14]}) <= s.tol;
+    if (box[15] < 0.1 || unresolved || depth >= 30) {
         const double a = box[12], b = box[13];
         s.uv[0] = depth >= 30 || a <= 0 ? (node->u0 + node->u1) / 2 : node->u0 + (node->u1 - node->u0) * st[0] / a;
         s.uv[1] = depth >= 30 || b <= 0 ? (node->v0 + node->v1) / 2 : node->v0 + (node->v1 - node->v0) * st[1] / b;
@@ -323,7 +338,7 @@ int nk_biply_search(NK_XSS_PATCH* patch, const double* P, double tol, double* uv
     NK_SBX* root = nk_xss_patch_bip(patch, err);
     if (!root)
         return 0;
-    Search s{patch, bez, P, tol, uv, Q, dist, err};
+    Search s{patch, bez, P, tol, uv, Q, dist, err, kSearchPieces};
     const int r = search_node(s, root, 0);
     if (patch->bip != root)
         nk_sbx_free(&root);  // handed over by a cache that keeps no tree

@@ -416,16 +416,25 @@ void unit2(double* d)
 }
 
 // Moves each coordinate with a period per (> 0) by it to lie nearest ref.
+// A coordinate many periods away is first taken most of the way in one
+// move, so the work does not grow with the distance.
 void shift_near(const double* per, double* uv, const double* ref)
 {
     for (int k = 0; k < 2; ++k)
-        if (per[k] > 0)
+        if (per[k] > 0) {
+            const double turns = std::trunc((uv[k] - ref[k]) / per[k]);
+            if (std::fabs(turns) > 2) {
+                const double moved = uv[k] - turns * per[k];
+                if (std::fabs(moved - ref[k]) < std::fabs(uv[k] - ref[k]))
+                    uv[k] = moved;
+            }
             while (std::fabs(uv[k] - ref[k]) > 0.5 * per[k]) {
                 const double moved = uv[k] + (uv[k] < ref[k] ? per[k] : -per[k]);
                 if (std::fabs(moved - ref[k]) >= std::fabs(uv[k] - ref[k]))
                     break;
                 uv[k] = moved;
             }
+        }
 }
 
 // The period of each closed direction of srf (0 for an open one) and the
@@ -532,6 +541,11 @@ bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const SrfPt& s
             return false;  // near a pole
         const double p = dot3(Su, r), q = dot3(Sv, r);
         const double du = (d * p - b * q) / det, dv = (a * q - b * p) / det;
+        // A step round a closed direction by more than its period (the
+        // parameter of the angle close to an apex or pole, where it hardly
+        // moves the point) settles nothing: the global inversion places it.
+        if ((per[0] > 0 && !(std::fabs(du) <= per[0])) || (per[1] > 0 && !(std::fabs(dv) <= per[1])))
+            return false;
         double lin[3], off[3];
         for (int j = 0; j < 3; ++j) {
             lin[j] = du * Su[j] + dv * Sv[j];

@@ -106,20 +106,24 @@ void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, 
         *err = 1;
         return;
     }
-    const bool traced = trace_pair(H, pair, ftol, ftol, vid, teA, teB, err);
-    // Edges of the faces cross the other face (pair->segs), so a curve
-    // runs there; a trace that found none was too coarse for the surfaces:
-    // a tolerance near the size of small solids (a tube thinner than it)
-    // leaves every patch pair within it and nothing to trace. Traced again
-    // to a hundredth of the smaller surface's extent (never below the
-    // distance tolerance), merged with the crossings to ftol as before.
+    // A tolerance near the size of small solids leaves every patch pair
+    // within it: a trace to it finds nothing (a tube thinner than it), or
+    // the crossing search splits every pair down to its smallest pieces
+    // (two turned solids a hundredth of the unit across, the fitting
+    // tolerance a quarter of their faces' extent, took 20 s where the same
+    // at unit size takes 0.06 s). The finer trace is to a hundredth of the
+    // smaller surface's extent (never below the distance tolerance), merged
+    // with the crossings to ftol as before: at once for a tolerance over a
+    // tenth of that extent, else when the trace to ftol found no curve
+    // though edges of the faces cross the other face (pair->segs).
     const NK_MMBOX* bA = nk_ob_box(SA);
     const NK_MMBOX* bB = nk_ob_box(SB);
-    if (!*err && !traced && !*teA && pair->segs && bA && bB) {
-        const double size = std::fmin(nk_v_dist(bA->min, bA->max, 3), nk_v_dist(bB->min, bB->max, 3));
-        const double finer = std::fmax(nk_tol.dist, 1e-2 * size);
-        if (finer < ftol)
-            trace_pair(H, pair, finer, ftol, vid, teA, teB, err);
-    }
+    const double size =
+        bA && bB ? std::fmin(nk_v_dist(bA->min, bA->max, 3), nk_v_dist(bB->min, bB->max, 3)) : 0.0;
+    const double finer = std::fmax(nk_tol.dist, 1e-2 * size);
+    const bool coarse = size > 0.0 && ftol > 0.1 * size && finer < ftol;
+    const bool traced = !coarse && trace_pair(H, pair, ftol, ftol, vid, teA, teB, err);
+    if (!*err && !traced && !*teA && (coarse || pair->segs) && size > 0.0 && finer < ftol)
+        trace_pair(H, pair, finer, ftol, vid, teA, teB, err);
     nk_free((void**)&H);
 }

@@ -253,10 +253,24 @@ int cap_class(const NK_CAP* c, const double* slab, double tol)
     return c->k < 0.01 && sk < 0.01 ? 3 : 1;
 }
 
-void subdiv(NK_CSX_WORK* rec, NK_CAP_NODE* cap, NK_SBX* sb, int depth, int* err)
+// The piece pairs one search of a span against a patch may visit. The
+// crossings of a span with a patch resolve within a few hundred, and within
+// about 25,000 beside a pole (a ball on a turned profile's pole at 30 times
+// the unit); a pair that needs far more lies along the patch within a
+// tolerance that cannot tell the pieces apart, and each level would
+// multiply the work by up to eight to the depth limit (about a second for
+// this bound): the search stops with an error instead of answering with
+// the crossings found so far.
+constexpr long kSubdivPieces = 200000;
+
+void subdiv(NK_CSX_WORK* rec, NK_CAP_NODE* cap, NK_SBX* sb, int depth, long* left, int* err)
 {
     if (depth > 16)
         return;
+    if (--*left < 0) {
+        nk_err_hook(0, 1, 904, 2, err);
+        return;
+    }
     const int k = cap_class(cap->cap, sb->obox, rec->tol);
     if (k == 2)
         newton_from(rec, cap, sb, 0.5);
@@ -286,12 +300,12 @@ void subdiv(NK_CSX_WORK* rec, NK_CAP_NODE* cap, NK_SBX* sb, int depth, int* err)
             continue;
         if (split_s) {
             for (NK_SBX* s : sb->child) {
-                subdiv(rec, c, s, depth + 1, err);
+                subdiv(rec, c, s, depth + 1, left, err);
                 if (*err)
                     return;
             }
         } else {
-            subdiv(rec, c, sb, depth + 1, err);
+            subdiv(rec, c, sb, depth + 1, left, err);
             if (*err)
                 return;
         }
@@ -436,8 +450,10 @@ void interior(NK_CSX_WORK* rec, int* err)
     if (nk_cap_obox_gap(cap->cap, sb->obox) <= rec->tol) {
         if (on_surface(rec))
             newton3(rec, cap, sb);
-        else
-            subdiv(rec, cap, sb, 0, err);
+        else {
+            long left = kSubdivPieces;
+            subdiv(rec, cap, sb, 0, &left, err);
+        }
     }
 }
 

@@ -25,9 +25,9 @@ namespace {
 // fillet tests); a pair that needs many more lies on itself over an area
 // the tolerance cannot resolve into curves, and each level of splitting
 // would double the work up to the depth limit: the stage stops with an
-// error instead. Negative: no bound (a pair closed outside the stage).
+// error instead. Counted in the work record, so that each trace keeps its
+// own count.
 const long kPiecesPerPair = 512;
-long pieces_left = -1;
 
 }  // namespace
 
@@ -280,12 +280,13 @@ void nk_xss_link_pair(int depth, int limit, NK_XSS_WORK* work, NK_XSS_HEADER* hd
         *status = 6;
         return;
     }
-    if (pieces_left == 0) {
-        nk_err_hook(5880, 3, 904, 2, err);
-        return;
+    if (work) {
+        if (work->link_cuts >= kPiecesPerPair) {
+            nk_err_hook(5880, 3, 904, 2, err);
+            return;
+        }
+        ++work->link_cuts;
     }
-    if (pieces_left > 0)
-        --pieces_left;
     *status = 0;
     NK_XSS_SUBP half1 = {0, -1, nullptr, nullptr, nullptr, nullptr};
     NK_XSS_SUBP half2 = half1;
@@ -369,10 +370,9 @@ void nk_xss_link(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* tagc, i
             nk_set_sbox(ctxA.patch);
             nk_set_sbox(ctxB.patch);
             int status = 0;
-            pieces_left = kPiecesPerPair;
+            work->link_cuts = 0;
             nk_xss_link_pair(0, m, work, hdr, &ctxA, &ctxB, &sp->pts, tol, &sp->cells,
                              &hdr->pseg0, sp, tagc, &status, err);
-            pieces_left = -1;
             // The borrowed patches stay with the leaves' caches.
             ctxA.patch = ctxB.patch = nullptr;
             nk_xss_subp_free(&ctxA);

@@ -68,6 +68,7 @@ struct NK_XSS_WORK {
     NK_XSS_CAND* cands;    // candidate store of the subdivision pass, owned
     NK_XSS_PCLASS* pclass; // owned
     NK_XSS_PT* pts;        // ring of loose points, owned
+    long link_cuts;        // pieces the leaf pair being linked was cut into
 };
 
 // One row of the registry: the span pairs of one A span.

@@ -26,7 +26,7 @@ namespace {
 
 const uint64_t kSeed = 125;
 
-Outcome RunNamed(const std::string& name)
+Outcome RunNamed(const std::string& name, uint64_t seed = kSeed)
 {
     SweepCase c;
     if (!ParseSweepCase(name, &c)) {
@@ -34,7 +34,7 @@ Outcome RunNamed(const std::string& name)
         return Outcome{kNotBuilt, 0, false, 0, 0, -1, false};
     }
     const Family& f = SweepFamily(c);
-    return RunSweepCase(kSeed, c, f.want(c.offset), f.want(0));
+    return RunSweepCase(seed, c, f.want(c.offset), f.want(0));
 }
 
 // Runs f in a child whose address space may grow by at most 1 GB and that
@@ -171,6 +171,32 @@ TEST(BoolRunaway, ChainsMeetingAtAVertexAnswerRight)
             << name << ": ran out of memory or time, or crashed";
         EXPECT_EQ(o.verdict, kRightSolid) << name << ": code " << o.code << ", volume " << o.volume
                                           << " for " << o.want << ", check " << o.check;
+    }
+}
+
+// Booleans of seed 196 that ran for minutes or past the sweep's limit and
+// now answer at once: a cone lying on its side on a box face pressed 1e-6
+// into it (the parameter of a point by the cone's apex followed by Newton
+// steps round its angle to 4.6e10, then brought back one period at a
+// time), a ball pressed 1e-6 on a turned profile's pole at scale 0.03
+// (every sub-patch along the pole split to the depth limit while none
+// could place the point), and two turned profiles a hundredth of the unit
+// across shifted along their axis (the crossing search run to a fitting
+// tolerance the size of the solids). Each result is judged against its
+// volume.
+TEST(BoolRunaway, BoundedWorkAnswersRight)
+{
+    struct Case {
+        const char* name;
+        Verdict want;
+    };
+    for (const Case& k : {Case{"t22:1:0:-1e-6:bu", kRightSolid}, Case{"s4:0.03:0:-1e-6:bd", kRightSolid},
+                          Case{"p3:0.01:0:+1e-3:bi", kRightSolid}}) {
+        Outcome o{};
+        ASSERT_TRUE(RunInChild([&] { return RunNamed(k.name, 196); }, &o))
+            << k.name << ": ran out of memory or time, or crashed";
+        EXPECT_EQ(o.verdict, k.want) << k.name << ": code " << o.code << ", volume " << o.volume
+                                     << " for " << o.want << ", check " << o.check;
     }
 }
 
