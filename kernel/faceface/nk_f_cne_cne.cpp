@@ -105,20 +105,6 @@ int class_push(NK_SPLINE* bs, NK_SPLINE* pa, NK_SPLINE* pb, const NK_FFSEGD* s,
     return 0;
 }
 
-// The pieces (joined when merge is set) into the rings; after an error
-// they are freed instead.
-void emit_pieces(NK_FFPC* list, int merge, NK_TEDL** ringA, NK_TEDL** ringB, int* err)
-{
-    if (*err) {
-        nk_ffpc_free_all(&list);
-        return;
-    }
-    if (merge)
-        list = nk_ffpc_merge_all(list);
-    if (nk_ffpc_emit(list, ringA, ringB) < 0)
-        *err = 1;
-}
-
 }  // namespace
 
 int nk_ffx_pt_on_face(NK_FACE* face, const double* P, double tol, double* uv, int* err)
@@ -202,7 +188,7 @@ void nk_ffx_ruling_lines(NK_FFSEG_ENTRY* pair, const double* O, const double* Z,
         if (!class_push(bs, pa, pb, s, e, fA, fB, &list, err))
             break;
     }
-    emit_pieces(list, merge, ringA, ringB, err);
+    nk_ffpc_emit_or_free(list, merge, ringA, ringB, err);
 }
 
 int nk_cne_arc_uv(NK_SURFACE* cne, const double* P0, const double* T0, const double* P1,
@@ -374,7 +360,7 @@ void cne_cne_circs(NK_FFSEG_ENTRY* pair, const double* O, const double* Z, NK_TE
                 break;
         }
     }
-    emit_pieces(list, 1, ringA, ringB, err);
+    nk_ffpc_emit_or_free(list, 1, ringA, ringB, err);
 }
 
 }  // namespace

@@ -276,12 +276,6 @@ int nk_f_sph_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
             break;
         }
     }
-    if (*err) {
-        nk_ffpc_free_all(&list);
-        return 1;
-    }
-    list = nk_ffpc_merge_all(list);
-    if (nk_ffpc_emit(list, ringA, ringB) < 0)
-        *err = 1;
+    nk_ffpc_emit_or_free(list, 1, ringA, ringB, err);
     return 1;
 }

@@ -207,6 +207,9 @@ NK_FFPC* nk_ffpc_merge_all(NK_FFPC* list);
 // ring's first entry (the last emitted ends first); the records are freed.
 // 0, -1 when memory ran out (the rest freed).
 int nk_ffpc_emit(NK_FFPC* list, NK_TEDL** ringA, NK_TEDL** ringB);
+// The pieces (joined when merge is set) into the rings; after an error (*err
+// set before or by the emission) they are freed instead.
+void nk_ffpc_emit_or_free(NK_FFPC* list, int merge, NK_TEDL** ringA, NK_TEDL** ringB, int* err);
 // Makes current the surface span holding piece (its point at a quarter, or
 // else three quarters, of its domain): 1, 0 when no point can be placed.
 int nk_srf_span_of_bez(NK_SURFACE* srf, NK_SPLINE* piece);

@@ -526,6 +526,18 @@ int nk_ffpc_emit(NK_FFPC* list, NK_TEDL** ringA, NK_TEDL** ringB)
     return rc;
 }
 
+void nk_ffpc_emit_or_free(NK_FFPC* list, int merge, NK_TEDL** ringA, NK_TEDL** ringB, int* err)
+{
+    if (*err) {
+        nk_ffpc_free_all(&list);
+        return;
+    }
+    if (merge)
+        list = nk_ffpc_merge_all(list);
+    if (nk_ffpc_emit(list, ringA, ringB) < 0)
+        *err = 1;
+}
+
 // ---- crossing-point tables ------------------------------------------------------
 
 int nk_pts_find(const std::vector<double>& P, int n)
