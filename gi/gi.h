@@ -324,9 +324,11 @@ int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume);
 // on faces cut along traced curves. 0 with *volume and *err (the
 // integration's error estimate) when the estimate is within abs_tol, 1
 // when not (both still set), 2 on failure. area, when given: the shell's
-// area at the same points, to no set accuracy.
+// area at the same points, to no set accuracy. quick false: the full rules
+// of GI_ShellVolume instead, for a second opinion where a quick figure
+// disagrees.
 int GI_ShellVolumeWithin(NK_SHELL* sh, double abs_tol, double* volume, double* err,
-                         double* area = nullptr);
+                         double* area = nullptr, bool quick = true);
 // 1 when ob is a face or shell that bounds a solid: it has faces, and every
 // trimmed edge that carries a 3-D curve has a twin (an edge along a pole
 // carries none), the test the kernel's capping and booleans make; else 0.

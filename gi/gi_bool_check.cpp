@@ -508,9 +508,10 @@ const double kVolumeShare = 1e-6;
 struct Measure {
     double v = 0, err = 0, area = 0;
 };
-bool Measured(NK_SHELL* sh, double tol, Measure* m)
+bool Measured(NK_SHELL* sh, double tol, Measure* m, bool quick = true)
 {
-    return GI_ShellVolumeWithin(sh, tol, &m->v, &m->err, &m->area) != 2 && std::isfinite(m->v) &&
+    return GI_ShellVolumeWithin(sh, tol, &m->v, &m->err, &m->area, quick) != 2 &&
+           std::isfinite(m->v) &&
            std::isfinite(m->err) && std::isfinite(m->area);
 }
 
@@ -614,21 +615,35 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
     if (!other)
         return true;
     const double tol = kMeasureShare * std::max(a.v, b.v);
-    const bool measured = Measured(R, tol, &r) && Measured(other, tol, &o);
+    // 1 when the figures hold, 0 when they do not, -1 when there is no
+    // figure to compare with.
+    auto holds = [&](bool quick) {
+        if (!Measured(R, tol, &r, quick) || !Measured(other, tol, &o, quick))
+            return -1;
+        // The other operation is the kernel's too: an intersection larger
+        // than either solid, or a union smaller, is no figure to compare
+        // with (tori side by side, their spine circles touching, once gave
+        // such).
+        const double slack = kVolumeShare * (a.v + b.v) + a.err + b.err + o.err;
+        if (want == kGiWantIntersection
+                ? o.v < std::max(a.v, b.v) - slack || o.v > a.v + b.v + slack
+                : o.v > std::min(a.v, b.v) + slack)
+            return -1;
+        // u + i = a + b; d = a - i.
+        const double expected = want == kGiWantDifference ? a.v - o.v : a.v + b.v - o.v;
+        const double allowed = kVolumeShare * std::fabs(r.v) + a.err + b.err + r.err + o.err +
+                               (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
+        return std::fabs(r.v - expected) <= allowed ? 1 : 0;
+    };
+    // The quick rules' error estimate can fall short on a face cut along
+    // a traced curve (a star prism's foot cut by a box: 8e-5 off where
+    // 1e-5 was reported): a result is refused only when the full rules
+    // find it off too.
+    int verdict = holds(true);
+    if (verdict == 0)
+        verdict = holds(false);
     nk_free((void**)&other);
-    // The other operation is the kernel's too: an intersection larger
-    // than either solid, or a union smaller, is no figure to compare with
-    // (tori side by side, their spine circles touching, once gave such).
-    const double slack = kVolumeShare * (a.v + b.v) + a.err + b.err + o.err;
-    if (!measured || (want == kGiWantIntersection
-                          ? o.v < std::max(a.v, b.v) - slack || o.v > a.v + b.v + slack
-                          : o.v > std::min(a.v, b.v) + slack))
-        return true;
-    // u + i = a + b; d = a - i.
-    const double expected = want == kGiWantDifference ? a.v - o.v : a.v + b.v - o.v;
-    const double allowed = kVolumeShare * std::fabs(r.v) + a.err + b.err + r.err + o.err +
-                           (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
-    return std::fabs(r.v - expected) <= allowed;
+    return verdict != 0;
 }
 
 bool GI_BoolResultHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double moved)

@@ -1243,7 +1243,8 @@ void VolumeIntegrand(const double* S, const double* Su, const double* Sv, void* 
 
 }  // namespace
 
-int GI_ShellVolumeWithin(NK_SHELL* sh, double abs_tol, double* volume, double* err, double* area)
+int GI_ShellVolumeWithin(NK_SHELL* sh, double abs_tol, double* volume, double* err, double* area,
+                         bool quick)
 {
     *volume = *err = 0.0;
     if (area) *area = 0.0;
@@ -1259,7 +1260,7 @@ int GI_ShellVolumeWithin(NK_SHELL* sh, double abs_tol, double* volume, double* e
     const int r = SumRing(sh->face0, n, tol, sums, errs,
                           [&](NK_FACE* fc, const double* shared, double* v, double* e) {
                               const int code = FaceN(fc, VolumeIntegrand, C, n, shared, rel, 0,
-                                                     v, e, true);
+                                                     v, e, quick);
                               if (fc->flipnorm) v[0] = -v[0];
                               return code;
                           });

@@ -10,6 +10,7 @@
 #include "gi/gi_bool_check.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
 #include "tests/support/bool_table.h"
 
 #include <cmath>
@@ -309,6 +310,15 @@ TEST(BoolCheck, TheCheckRefusesFalseApartAndTouching)
     EXPECT_TRUE(GI_BoolTrimHolds(far, a));
     for (NK_SHELL* s : {a, side, far, cross, torus, box})
         nk_free((void**)&s);
+}
+
+// A box through a star prism's foot, differences right to 1e-10 that the
+// quick measure put 8e-5 off while reporting 1e-5: the full rules decide
+// before a right answer is refused.
+TEST(BoolCheck, AQuickFigureOffRefusesNoRightAnswer)
+{
+    NkStart();
+    booltable::ExpectRightSolids(197, {"f1:1:0:0:bd", "f1:30:0:-1e-6:bd"}, true);
 }
 
 }  // namespace gi_bool_check_test
