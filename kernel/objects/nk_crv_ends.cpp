@@ -147,6 +147,13 @@ int nk_set_bs_form(NK_SPLINE* bs)
         ktol *= len;
     dtol = std::max(dtol, nk_tol.eps);
     ktol = std::max(ktol, nk_tol.eps);
+    // A spline within the rounding of its coordinates is a point, not a
+    // closed curve: a stretch where a parameter curve stands still, split
+    // off between two turns of its direction, would otherwise count as
+    // closed and leave its curve's pieces unjoined (no domain).
+    const double point = nk_q_box_round(nk_ob_box(bs), bs->dim);
+    if (d2 >= 0 && d2 <= point * point)
+        return bs->form = 0;
     bs->form = nk_q_crv_form(bs, ktol, dtol);
     return bs->form;
 }

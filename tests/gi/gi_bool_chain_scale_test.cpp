@@ -23,4 +23,15 @@ TEST(ChainScale, BoxAgainstTheCutOfASmallDrilledStack)
     ExpectRightSolids(132, {"q2:0.01:0:+1e-3:bd", "q2:0.03:0:0:bd", "q2:0.03:0:-1e-6:bu"}, true);
 }
 
+// A spline prism drilled, bossed and then pocketed by a cone at scale 30:
+// the pocket's edge on the prism's side had a parameter curve that stood
+// still between two turns, split off as a point piece; the point counted as
+// a closed piece, the curve's pieces as unjoined, and the result failed the
+// kernel's check. The case is the one the seed's sweep refused.
+TEST(ChainScale, ConePocketInALargeDrilledPrism)
+{
+    NkStart();
+    ExpectRightSolids(198, {"q0:30:0:0:bu"}, true);
+}
+
 }  // namespace gi_bool_chain_scale_test

@@ -116,6 +116,32 @@ TEST(nk_crv_ends, CurveForms)
     nk_free((void**)&pc);
 }
 
+// A parameter curve that stands still between two turns of its direction
+// is split there into a piece that is a point (its control points a unit
+// in the last place apart): the point is no closed piece, and the three
+// pieces join into an open curve with a domain. A point spline alone is
+// open too.
+TEST(nk_crv_ends, PointPieceIsNotClosed)
+{
+    NkStart();
+    const double x = 4.26655, y = 0.800013, x1 = std::nextafter(x, 5.0);
+    const double a = 0.1396199025861817, b = 0.13962046822239199;
+    auto point = [&] { return MakeSpline(2, 3, 0, 0, {a, a, a, b, b, b}, {x, y, x1, y, x1, y, x, y}); };
+    NK_SPLINE* lone = point();
+    EXPECT_EQ(nk_set_bs_form(lone), 0);
+    nk_bs_free(&lone);
+    NK_CURVE* crv = MakeCurve({MakeSpline(2, 3, 0, 0, {0, 0, 0, a, a, a}, {4, 0.8, 4.1, 0.80001, 4.2, 0.80001, x, y}),
+                               point(),
+                               MakeSpline(2, 3, 0, 0, {b, b, b, 1, 1, 1}, {x, y, 4.5, 0.85, 4.8, 0.88, 5, 0.9})},
+                              0);
+    EXPECT_EQ(nk_set_crv_form(crv), 0);
+    double dom[2] = {-1, -1};
+    ASSERT_EQ(nk_domain(crv, dom), 0);
+    EXPECT_EQ(dom[0], 0);
+    EXPECT_EQ(dom[1], 1);
+    nk_free((void**)&crv);
+}
+
 // Conic types of one-span splines by the middle weight.
 TEST(nk_crv_ends, ConicTypes)
 {
