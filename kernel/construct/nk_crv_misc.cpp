@@ -10,6 +10,7 @@
 #include "kernel/objects/nk_crv_ends.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -42,9 +43,14 @@ NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t)
         return nullptr;
     nk_sub_free_all(&bs->sub);
     double s = start_of(bs), e = end_of(bs);
-    if (std::fabs(t - s) < knot_tol)
+    // The knot tolerance, or a millionth of the domain where that is
+    // smaller: a spline of a small model's intersection can span less than
+    // 1e-6, and a split near its end must not fall on the end.
+    const double tol = std::max(64.0 * DBL_EPSILON * std::max(std::fabs(s), std::fabs(e)),
+                                std::min(knot_tol, 1e-6 * (e - s)));
+    if (std::fabs(t - s) < tol)
         t = s;
-    else if (std::fabs(t - e) < knot_tol)
+    else if (std::fabs(t - e) < tol)
         t = e;
     if (bs->form == 2 && e > s) {
         const double P = e - s;
@@ -59,9 +65,9 @@ NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t)
     if (t >= e)
         return bs;
     const int m = bs->m;
-    const int ins = nk_bs_kn_ins_tol(t, m + 1, bs, knot_tol);
+    const int ins = nk_bs_kn_ins_tol(t, m + 1, bs, tol);
     NK_NODE* a = bs->node0;
-    while (a->next && a != bs->noden && *a->t < t - knot_tol)
+    while (a->next && a != bs->noden && *a->t < t - tol)
         a = a->next;
     // a: the first node carrying t; it must carry it m + 1 times.
     if (nk_bs_kn_mult(a) < m + 1 || a == bs->noden)

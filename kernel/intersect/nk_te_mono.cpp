@@ -58,6 +58,19 @@ double leg_tol(const NK_SPLINE* bs)
     return std::max(PTOL, 128.0 * DBL_EPSILON * big);
 }
 
+// The parameter tolerance of bs: the kernel's, or a millionth of the
+// spline's domain where that is smaller (the intersection curves of a small
+// model can have domains under 1e-6; with the kernel's tolerance their first
+// spans would be within it of their ends, a turn there would seem to be
+// the one the spline was split at, and midpoint knots would fall on the
+// knots already there), but never below the rounding of its end knots.
+double param_tol(const NK_SPLINE* bs)
+{
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    const double round = 64.0 * DBL_EPSILON * std::max(std::fabs(t0), std::fabs(t1));
+    return std::max(round, std::min(PTOL, 1e-6 * (t1 - t0)));
+}
+
 // The first node after p carrying another knot cell, or NULL.
 NK_NODE* next_knot(NK_NODE* p)
 {
@@ -371,7 +384,7 @@ int pole_side_tedge(NK_TEDGE* te1, NK_TEDGE* te2, int k, const double* P, const 
 double nk_bs_mono_end(NK_SPLINE* bs, int* err)
 {
     const int m = bs->m;
-    const double tol = PTOL, ltol = leg_tol(bs);
+    const double tol = param_tol(bs), ltol = leg_tol(bs);
     const double t0 = *bs->node0->t, t_end = *bs->noden->t;
     const double base = t0 + tol;
     NK_SPLINE* bez = nullptr;
@@ -651,13 +664,13 @@ NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf
             if (snap_leg(q, 0) | snap_leg(q, 1))
                 nk_set_bs_box(q);
             double h = nk_bs_mono_end(q, err);
-            bool progress = h > t0 + PTOL;
+            bool progress = h > t0 + param_tol(q);
             for (;;) {
                 if (*err) {
                     nk_err_hook(6156, 2, 904, 2, err);
                     return te_last;
                 }
-                if (h >= t1 - PTOL) {
+                if (h >= t1 - param_tol(q)) {
                     if (!progress)
                         all_ok = false;
                     break;
@@ -675,7 +688,7 @@ NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf
                 if (!split_any && i == 1)
                     pc->bs0 = piece;
                 const double h2 = nk_bs_mono_end(q, err);
-                progress = h2 > h + PTOL;
+                progress = h2 > h + param_tol(q);
                 h = h2;
                 split_any = true;
                 ++n;

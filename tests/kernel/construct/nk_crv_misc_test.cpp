@@ -61,6 +61,35 @@ TEST(nk_crv_misc, SplitASplineAtAKnotAndInside)
     nk_bs_free(&bs);
 }
 
+// A spline of a tiny domain (the parameter curves of a small model's
+// intersections span under 1e-6) splits a twentieth of the way in: the
+// kernel's 1e-10 knot tolerance would put that split on the start. Near the
+// ends, within a millionth of the domain, it still snaps.
+TEST(nk_crv_misc, SplitASplineOfATinyDomainNearItsStart)
+{
+    NkStart();
+    const double D = 1e-9, t = D / 20;
+    NK_SPLINE* bs = MakeBs(2, 3, 0, {0, 0, 0, D, D, D}, {0, 0, 1, 2, 2, 3, 3, 1});
+    const std::vector<double> mid = At(bs, t), late = At(bs, 0.75 * D);
+    NK_SPLINE* left = nk_bs_split_at(bs, t);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(left, bs);
+    EXPECT_EQ(End(left), t);
+    EXPECT_EQ(Start(bs), t);
+    EXPECT_EQ(nk_check(left), 0);
+    EXPECT_EQ(nk_check(bs), 0);
+    // De Casteljau at s = 1/20 of the control values.
+    const double s = 0.05, w[4] = {(1 - s) * (1 - s) * (1 - s), 3 * s * (1 - s) * (1 - s), 3 * s * s * (1 - s), s * s * s};
+    const std::vector<double> P = {w[1] + 2 * w[2] + 3 * w[3], w[1] * 2 + w[2] * 3 + w[3] * 1};
+    ExpectNear(mid, P, 1e-14);
+    ExpectNear(At(left, t), P, 1e-14);
+    ExpectNear(At(bs, t), P, 1e-14);
+    ExpectNear(At(bs, 0.75 * D), late, 1e-14);
+    nk_bs_free(&left);
+    EXPECT_EQ(nk_bs_split_at(bs, t + 1e-7 * D), nullptr);
+    nk_bs_free(&bs);
+}
+
 // A spline carrying a knot more than degree + 1 times (pieces of a fitted
 // parameter curve joined end to end can) split there: the pieces share no
 // knot cell, so that each frees its own. Shared, the cell was freed twice

@@ -166,6 +166,33 @@ TEST(TeMonoSplit, CubicWithAnInteriorTurnIsSplitThere)
     ExpectMonotone(loop.te[0]->pedge);
 }
 
+// The same turn on a domain of 1e-9 (a small model's intersection curve):
+// u = (s - 0.05)^2 turns a twentieth of the way in, 5e-11 from the start,
+// within the kernel's parameter tolerance of it. Taken for the turn the
+// spline was split at, it was skipped, and the refinement of the span
+// never made its polygon monotone.
+TEST(TeMonoSplit, CubicOnATinyDomainSplitAtATurnNearItsStart)
+{
+    NkStart();
+    const double D = 1e-9;
+    // Bernstein values of 0.0025 - 0.1 s + s^2; v = s.
+    NK_SPLINE* bs = MakeBs(2, 3, 0, {0, 0, 0, D, D, D},
+                           {0.0025, 0, 0.0025 - 0.1 / 3, 1.0 / 3, 0.0025 - 0.2 / 3 + 1.0 / 3, 2.0 / 3, 0.9025, 1});
+    Loop loop({MakeCurve({bs}, 0)});
+    int err = 0;
+    nk_xss_split_bs(loop.te[0], loop.te[0], nullptr, &err);
+    EXPECT_EQ(0, err);
+    EXPECT_EQ(1, loop.te[0]->mono);
+    NK_CURVE* pc = loop.te[0]->pedge;
+    ASSERT_EQ(2, pc->nbs);
+    EXPECT_NEAR(0.05 * D, *pc->bs0->noden->t, 1e-8 * D);
+    double P[2];
+    ASSERT_GE(nk_eval1_0(*pc->bs0->noden->t, pc->bs0, P), 0);
+    EXPECT_NEAR(0.0, P[0], 1e-12);
+    EXPECT_NEAR(0.05, P[1], 1e-8);
+    ExpectMonotone(pc);
+}
+
 TEST(TeMonoGap, ClassesByTheSizeOfTheGap)
 {
     NkStart();
