@@ -278,6 +278,31 @@ void grow_tol(NK_TEDGE* te, double d)
     te->pe_tol = std::fmax(te->pe_tol + d, 1e-6);
 }
 
+// Whether B is a piece of a collapsed side of its surface (one point in
+// space) that can run on to reach `to` (its end, or its start when
+// !b_first): `to` lies on the same side, and B keeps its direction along
+// it. An intersection curve that ends at a pole takes there whatever value
+// of the side's varying coordinate its fit gave the pole point, while the
+// side was cut where the curve's branch leaves the pole; in space both are
+// the pole, so the piece is lengthened or shortened to meet the curve.
+bool pole_piece_reaches(NK_TEDGE* B, bool b_first, const double* to, const double* sd)
+{
+    const int side = nk_q_te_sing(B, 0, nullptr);  // 1..4: v min, u max, v max, u min
+    NK_SPLINE* bs = side > 0 ? single_line(B) : nullptr;
+    if (!bs)
+        return false;
+    const int fixed = side == 1 || side == 3 ? 1 : 0;  // the side's constant coordinate
+    const double* A = bs->node0->Pw;
+    const double* E = bs->node0->next->Pw;
+    const double width = fixed == 1 ? sd[3] - sd[1] : sd[2] - sd[0];
+    if (!(std::fabs(to[fixed] - A[fixed]) <= 1e-10 * width))
+        return false;
+    const double* other = b_first ? A : E;  // the end that stays
+    const double* moved = b_first ? E : A;
+    const int c = 1 - fixed;
+    return (moved[c] - other[c]) * (to[c] - other[c]) > 0;
+}
+
 // Where the pedges of two tedges of a loop on srf end a little apart at
 // their common vertex (B after C, or before it when b_first), B's end is
 // moved onto C's when the two ends lie within the distance tolerance in
@@ -296,8 +321,11 @@ void close_pedge_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first, NK_SURFACE* srf)
         nk_eval_srf_pt(to[0], to[1], srf, St) < 0)
         return;
     const double gap = nk_v_dist(Sf, St, 3);
-    if (gap > nk_tol.dist || std::fabs(from[0] - to[0]) > 1e-3 * (sd[2] - sd[0]) ||
-        std::fabs(from[1] - to[1]) > 1e-3 * (sd[3] - sd[1]))
+    if (gap > nk_tol.dist)
+        return;
+    if ((std::fabs(from[0] - to[0]) > 1e-3 * (sd[2] - sd[0]) ||
+         std::fabs(from[1] - to[1]) > 1e-3 * (sd[3] - sd[1])) &&
+        !pole_piece_reaches(B, b_first, to, sd))
         return;
     nk_crv_set_end(B->pedge, b_first ? 1 : 0, to);
     grow_tol(B, gap);

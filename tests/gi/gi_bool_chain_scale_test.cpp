@@ -34,4 +34,20 @@ TEST(ChainScale, ConePocketInALargeDrilledPrism)
     ExpectRightSolids(198, {"q0:30:0:0:bu"}, true);
 }
 
+// The same prism at three hundredths of the unit size, its pocket's cone
+// with the apex on the prism's side: the edge on the side runs into the
+// apex. Its parameter curve on the cone wobbled in the angle near the apex
+// over a domain under 1e-6, and the splitting into monotone pieces failed
+// on the fixed parameter tolerance; past that, the curve reached the apex
+// at another angle than the one where the apex's collapsed side was cut,
+// and the cone's loop did not close. The last step, touching and a hair
+// or more in, answers the family's volume.
+TEST(ChainScale, ConePocketWithItsApexOnASmallPrismsSide)
+{
+    NkStart();
+    ExpectRightSolids(133, {"q0:0.03:0:0:bu", "q0:0.03:0:0:bd", "q0:0.03:0:-1e-3:bi", "q0:0.03:0:-1e-6:bd",
+                            "q0:0.03:0:-1e-9:bu"},
+                      true);
+}
+
 }  // namespace gi_bool_chain_scale_test
