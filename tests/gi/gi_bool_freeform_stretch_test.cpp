@@ -7,6 +7,7 @@
 // side (or a hair off it), as built and turned. Volumes from the profile's own integral (Pappus over the
 // reference evaluator), which shares nothing with the kernel.
 #include "gi/gi.h"
+#include "kernel/boolean/nk_boolean.h"
 #include "kernel/intersect/nk_pcrv.h"
 #include "src/hr/hr_nurb.h"
 #include "src/nk/nkapi.h"
@@ -328,6 +329,42 @@ NK_SHELL* BossCylinder()
 }
 
 }  // namespace
+
+// The snap's move onto a flat span: a cylinder's cap a hair off the
+// prism's flat side, or pressed into it, is moved onto it along x; none
+// beyond the tolerance, with the cap exactly on it, or where the cap's
+// plane meets the side's plane beside the prism (the flat span is not
+// there).
+TEST(FreeFormStretch, SnapOfACapOntoTheFlatSide)
+{
+    NkStart();
+    const double tol = 1e-3;
+    const struct {
+        const char* name;
+        double x, y;  // the cap's centre (z = 0.4)
+        bool moves;
+    } cases[] = {{"a hair off", 0.5 + 1e-7, 0, true}, {"pressed in", 0.5 - 1e-5, 0.2, true},
+                 {"beyond the tolerance", 0.5 + 2e-3, 0, false}, {"on it", 0.5, 0, false},
+                 {"beside the prism", 0.5 + 1e-7, 2.5, false}};
+    for (const auto& c : cases) {
+        NK_SHELL* A = FlatSidedPrism();
+        const double P[3] = {c.x, c.y, 0.4}, Q[3] = {c.x + 1, c.y, 0.4};
+        NK_SHELL* B = booltable::Cylinder(P, Q, 0.3);
+        ASSERT_TRUE(A && B) << c.name;
+        double V[3] = {7, 7, 7};
+        EXPECT_EQ(nk_sh_snap_vec(A, B, tol, V), c.moves ? 1 : 0) << c.name;
+        for (int i = 0; c.moves && i < 3; ++i)
+            EXPECT_NEAR(V[i], i == 0 ? 0.5 - c.x : 0, 1e-13) << c.name << " coordinate " << i;
+        // The same with the solids' parts exchanged: the prism moved the
+        // other way.
+        V[0] = V[1] = V[2] = 7;
+        EXPECT_EQ(nk_sh_snap_vec(B, A, tol, V), c.moves ? 1 : 0) << c.name << " exchanged";
+        for (int i = 0; c.moves && i < 3; ++i)
+            EXPECT_NEAR(V[i], i == 0 ? c.x - 0.5 : 0, 1e-13) << c.name << " exchanged, coordinate " << i;
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
 
 // A cylinder's cap on the prism's flat side, exactly or a hair (1e-9 of
 // the size) off it either way, as built and turned at each scale: the
