@@ -366,9 +366,9 @@ TEST(FreeFormStretch, SnapOfACapOntoTheFlatSide)
     }
 }
 
-// A cylinder's cap on the prism's flat side, exactly or a hair (1e-9 of
-// the size) off it either way, as built and turned at each scale: the
-// answers of the exact contact; pressed 1e-6 of the size in, a wall the
+// A cylinder's cap a hair (1e-9 of the size) off the prism's flat side
+// either way, as built and turned at each scale: the answers of the exact
+// contact (the sweep holds the exact one); pressed 1e-6 of the size in, a wall the
 // union and the difference count (a snap onto the contact is off by its
 // area times 1e-6). The intersection, nothing or that wall, may be refused.
 TEST(FreeFormStretch, BossOnTheFlatSide)
@@ -378,7 +378,7 @@ TEST(FreeFormStretch, BossOnTheFlatSide)
     const struct {
         const char* name;
         double d;
-    } offsets[] = {{"boss on", 0}, {"boss 1e-9 off", 1e-9}, {"boss 1e-9 in", -1e-9}, {"boss 1e-6 in", -1e-6}};
+    } offsets[] = {{"boss 1e-9 off", 1e-9}, {"boss 1e-9 in", -1e-9}, {"boss 1e-6 in", -1e-6}};
     for (const auto& o : offsets) {
         boss_offset = o.d;
         const double in = cyl * std::max(-o.d, 0.0);
