@@ -4,8 +4,10 @@
 // cylinder pressed a hair into a plane or beside another cylinder, a
 // cylinder a hair thinner or longer than the one or the slot it sits in,
 // or than one whose axis crosses its own, a plane a hair from a sphere's
-// seam, a ball a hair off the cone or the torus it sits on, a torus or a cone
-// lying a hair above a plane, a plane a hair off a torus's inner equator, a
+// seam, a plane a hair off a flat span of a spline face (the straight
+// stretch of a swept profile), a ball a hair off the cone or the torus it
+// sits on, a torus or a cone lying a hair above a plane, a plane a hair off
+// a torus's inner equator, a
 // thin cylinder a hair off touching a crossing one from inside, a torus a
 // hair above another about one axis)
 // leave slivers thinner than the kernel can cut; moved by that hair (a
@@ -660,13 +662,90 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
             }
 }
 
+// Calls fn(s) for each span of the plain (not rational) spline surface srf
+// that is flat and lies parallel to the plane of core c within tol of it,
+// near the box pb (the plane face's, widened by tol): s, the span's signed
+// offset from the plane along its normal. A span is flat when all its
+// control points lie in one plane (to the rounding of their coordinates):
+// the straight stretch of a drawn profile swept along a line is such a span,
+// and a plane face laid on it a hair off meets the spline face along an area
+// that the surface crossing cannot cut.
+template <class F>
+void flat_spans(NK_SURFACE* srf, const Core& c, const NK_MMBOX* pb, double tol, F fn)
+{
+    if (srf->dim != 3 || srf->ratu || srf->ratv || !srf->node0 || srf->mu < 1 || srf->mv < 1)
+        return;
+    const int mu = srf->mu, mv = srf->mv;
+    NK_SNODE* row = srf->node0;
+    for (int j = 0; j < srf->nv && row && row->vnext; ++j, row = row->vnext) {
+        NK_SNODE* col = row;
+        for (int i = 0; i < srf->nu && col && col->unext; ++i, col = col->unext) {
+            if (!(*col->unext->u > *col->u) || !(*row->vnext->v > *row->v))
+                continue;  // a span of no length
+            double lo = HUGE_VAL, hi = -HUGE_VAL, size = 1;
+            double bmin[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bmax[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+            bool whole = true;
+            NK_SNODE* r = col;
+            for (int b = 0; b <= mv && whole; ++b, r = r ? r->vnext : nullptr) {
+                NK_SNODE* q = r;
+                for (int a = 0; a <= mu && whole; ++a, q = q ? q->unext : nullptr) {
+                    if (!q || !q->Pw) {
+                        whole = false;
+                        break;
+                    }
+                    const double* X = q->Pw;
+                    const double w[3] = {X[0] - c.P[0], X[1] - c.P[1], X[2] - c.P[2]};
+                    const double s = nk_v_dot(c.D, w, 3);
+                    lo = std::fmin(lo, s);
+                    hi = std::fmax(hi, s);
+                    for (int k = 0; k < 3; ++k) {
+                        bmin[k] = std::fmin(bmin[k], X[k]);
+                        bmax[k] = std::fmax(bmax[k], X[k]);
+                        size = std::fmax(size, std::fabs(X[k]));
+                    }
+                }
+            }
+            if (!whole || !(hi - lo <= kAgree * size) || !(std::fabs(0.5 * (lo + hi)) < tol))
+                continue;
+            bool near = true;
+            for (int k = 0; k < 3; ++k)
+                near = near && bmin[k] <= pb->max[k] + tol && bmax[k] >= pb->min[k] - tol;
+            if (near)
+                fn(0.5 * (lo + hi));
+        }
+    }
+}
+
+// Calls fn(n, delta) for each flat span of a spline face of S (flat_spans)
+// near a plane face of P: the constraint on a move t of B that lays the
+// plane onto the span, with sign 1 when P is B and -1 when S is B.
+template <class F>
+void each_flat_span_contact(NK_SHELL* S, NK_SHELL* P, double tol, double sign, F fn)
+{
+    for (NK_FACE* fs = S->face0; fs; fs = fs->next != S->face0 ? fs->next : nullptr) {
+        Core cs;
+        if (!fs->srf || !fs->box || core_of(fs, &cs))
+            continue;
+        for (NK_FACE* fp = P->face0; fp; fp = fp->next != P->face0 ? fp->next : nullptr) {
+            Core cp;
+            if (!fp->box || !fp->box->min || !fp->box->max || !nk_box_near(fs->box, fp->box, tol, 3) ||
+                !core_of(fp, &cp) || cp.kind != 1)
+                continue;
+            flat_spans(fs->srf, cp, fp->box, tol, [&](double s) { fn(cp.D, sign * s); });
+        }
+    }
+}
+
 // Calls fn(n, delta) for each pair of faces (boxes within tol) in near
-// contact, and for each edge of either touching a face of the other.
+// contact, for each edge of either touching a face of the other, and for
+// each flat span of a spline face of either near a plane face of the other.
 template <class F>
 void each_contact(NK_SHELL* A, NK_SHELL* B, double tol, F fn)
 {
     each_edge_contact(B, A, tol, 1, fn);
     each_edge_contact(A, B, tol, -1, fn);
+    each_flat_span_contact(A, B, tol, 1, fn);
+    each_flat_span_contact(B, A, tol, -1, fn);
     for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
         Core ca;
         if (!fa->box || !core_of(fa, &ca))

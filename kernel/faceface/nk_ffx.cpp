@@ -639,6 +639,24 @@ static bool on_other(const double* P, NK_FACE* other, double* w)
            nk_pt_on_srf(other->srf, P, &w[0], &w[1], dist_tol(), &err) && !err;
 }
 
+// How far P lies from other's surface at w (Q, the point there): along the
+// surface's normal. The foot w is found to a parameter tolerance, and on a
+// large surface that leaves Q a little aside from the true foot, along the
+// surface (1e-9 at a size of 30): the distance from Q would count that as a
+// gap between surfaces that lie on each other. Without a normal there, the
+// distance from Q.
+static double normal_gap(const double* P, NK_FACE* other, const double* w, double* Q)
+{
+    double N[3];
+    if (nk_face_nrm(w[0], w[1], other, Q, N) >= 0 && nk_v_len(N, 3) > 0.5) {
+        const double d[3] = {P[0] - Q[0], P[1] - Q[1], P[2] - Q[2]};
+        return std::fabs(nk_v_dot(d, N, 3));
+    }
+    if (nk_eval_srf_pt(w[0], w[1], other->srf, Q) < 0)
+        return 0;
+    return nk_v_dist(P, Q, 3);
+}
+
 // How own's outer loop lies on other's surface: 2 when every sampled point
 // of it lies there, with the surfaces lying on each other about one of
 // them; 1 when they lie on each other about some point of it; else 0.
@@ -656,9 +674,7 @@ static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A, double* gap)
                 all = false;
                 continue;
             }
-            if (nk_eval_srf_pt(w[0], w[1], other->srf, Q) >= 0)
-                *gap = std::max(*gap, std::sqrt((P[0] - Q[0]) * (P[0] - Q[0]) + (P[1] - Q[1]) * (P[1] - Q[1]) +
-                                                (P[2] - Q[2]) * (P[2] - Q[2])));
+            *gap = std::max(*gap, normal_gap(P, other, w, Q));
             coinc = coinc || (own_is_A ? nk_srf_coinc_near(uv, own->srf, w, other->srf, dist_tol())
                                        : nk_srf_coinc_near(w, other->srf, uv, own->srf, dist_tol()));
         }

@@ -2,19 +2,23 @@
 // test that finds a free-form surface lying on another about a point, and
 // the command layer's booleans of a vase (a profile straight at radius 0.8
 // over two spans, turned about z) with a cylinder of that radius and with
-// a copy of itself moved along its axis, and of two flat-sided prisms
-// sharing part of their flat sides, as built and turned. Volumes from the profile's own integral (Pappus over the
+// a copy of itself moved along its axis, of two flat-sided prisms sharing
+// part of their flat sides, and of a cylinder whose cap lies on such a
+// side (or a hair off it), as built and turned. Volumes from the profile's own integral (Pappus over the
 // reference evaluator), which shares nothing with the kernel.
 #include "gi/gi.h"
+#include "kernel/boolean/nk_boolean.h"
 #include "kernel/intersect/nk_pcrv.h"
 #include "src/hr/hr_nurb.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
 #include "tests/support/bool_table.h"
 #include "tests/support/deboor_ref.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -262,15 +266,24 @@ namespace {
 // A prism of height 0.8 of a clamped cubic profile closed on its first
 // point whose control points 3 .. 6 lie on x = 0.5 evenly spaced: its side
 // is flat over x = 0.5, |y| <= 0.5, and every other point lies behind.
+const double kFlatXY[] = {-2, 0, -0.8, -1.2, 0, -1.6, 0.5, -1.5, 0.5, -0.5,
+                          0.5, 0.5, 0.5, 1.5, 0, 1.6, -0.8, 1.2, -2, 0};
+const int kFlatCount = sizeof kFlatXY / sizeof kFlatXY[0] / 2;
+
+// The profile's control points (z = 0) and knots.
+void FlatSidedCurve(std::vector<double>* cv, std::vector<double>* knot)
+{
+    *knot = {0, 0};
+    for (int i = 0; i < kFlatCount; ++i) cv->insert(cv->end(), {kFlatXY[2 * i], kFlatXY[2 * i + 1], 0});
+    for (int i = 2; i < kFlatCount; ++i) knot->push_back(i - 2);
+    knot->insert(knot->end(), {double(kFlatCount - 3), double(kFlatCount - 3)});
+}
+
 NK_SHELL* FlatSidedPrism()
 {
-    const double xy[] = {-2, 0, -0.8, -1.2, 0, -1.6, 0.5, -1.5, 0.5, -0.5,
-                         0.5, 0.5, 0.5, 1.5, 0, 1.6, -0.8, 1.2, -2, 0};
-    const int n = sizeof xy / sizeof xy[0] / 2;
-    std::vector<double> cv, knot = {0, 0};
-    for (int i = 0; i < n; ++i) cv.insert(cv.end(), {xy[2 * i], xy[2 * i + 1], 0});
-    for (int i = 2; i < n; ++i) knot.push_back(i - 2);
-    knot.insert(knot.end(), {double(n - 3), double(n - 3)});
+    const int n = kFlatCount;
+    std::vector<double> cv, knot;
+    FlatSidedCurve(&cv, &knot);
     const HR_Nurb nurb = {3, 0, 4, n, cv.data(), knot.data()};
     NK_SPLINE* bs = nullptr;
     if (HR_ConvertNurbToNK_SPLINE(&nurb, &bs) != 0) return nullptr;
@@ -284,7 +297,108 @@ NK_SHELL* FlatSidedPrism()
     return sh;
 }
 
+// The area the flat-sided profile encloses: the integral of x dy along it
+// (Green), 5-point Gauss on each cubic span of the reference evaluator.
+double FlatSidedArea()
+{
+    static const double g[5] = {-0.9061798459386640, -0.5384693101056831, 0.0,
+                                0.5384693101056831, 0.9061798459386640};
+    static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                0.4786286704993665, 0.2369268850561891};
+    std::vector<double> cv, knot;
+    FlatSidedCurve(&cv, &knot);
+    double a = 0;
+    for (int s = 0; s < kFlatCount - 3; ++s)
+        for (int i = 0; i < 5; ++i) {
+            const auto d = deboorref::CurveDerivatives(3, 0, 4, kFlatCount, cv.data(), knot.data(),
+                                                       s + 0.5 + 0.5 * g[i], 1, 1);
+            a += 0.5 * w[i] * d[0][0] * d[1][1];
+        }
+    return std::fabs(a);
+}
+
+// The offset of BossCylinder's cap from the prism's flat side.
+double boss_offset = 0;
+
+// A cylinder of radius 0.3 along x from x = 0.5 + boss_offset, 1 long,
+// about (y, z) = (0, 0.4): its cap on the middle of the prism's flat side.
+NK_SHELL* BossCylinder()
+{
+    const double P[3] = {0.5 + boss_offset, 0, 0.4}, Q[3] = {1.5 + boss_offset, 0, 0.4};
+    return booltable::Cylinder(P, Q, 0.3);
+}
+
 }  // namespace
+
+// The snap's move onto a flat span: a cylinder's cap a hair off the
+// prism's flat side, or pressed into it, is moved onto it along x; none
+// beyond the tolerance, with the cap exactly on it, or where the cap's
+// plane meets the side's plane beside the prism (the flat span is not
+// there).
+TEST(FreeFormStretch, SnapOfACapOntoTheFlatSide)
+{
+    NkStart();
+    const double tol = 1e-3;
+    const struct {
+        const char* name;
+        double x, y;  // the cap's centre (z = 0.4)
+        bool moves;
+    } cases[] = {{"a hair off", 0.5 + 1e-7, 0, true}, {"pressed in", 0.5 - 1e-5, 0.2, true},
+                 {"beyond the tolerance", 0.5 + 2e-3, 0, false}, {"on it", 0.5, 0, false},
+                 {"beside the prism", 0.5 + 1e-7, 2.5, false}};
+    for (const auto& c : cases) {
+        NK_SHELL* A = FlatSidedPrism();
+        const double P[3] = {c.x, c.y, 0.4}, Q[3] = {c.x + 1, c.y, 0.4};
+        NK_SHELL* B = booltable::Cylinder(P, Q, 0.3);
+        ASSERT_TRUE(A && B) << c.name;
+        double V[3] = {7, 7, 7};
+        EXPECT_EQ(nk_sh_snap_vec(A, B, tol, V), c.moves ? 1 : 0) << c.name;
+        for (int i = 0; c.moves && i < 3; ++i)
+            EXPECT_NEAR(V[i], i == 0 ? 0.5 - c.x : 0, 1e-13) << c.name << " coordinate " << i;
+        // The same with the solids' parts exchanged: the prism moved the
+        // other way.
+        V[0] = V[1] = V[2] = 7;
+        EXPECT_EQ(nk_sh_snap_vec(B, A, tol, V), c.moves ? 1 : 0) << c.name << " exchanged";
+        for (int i = 0; c.moves && i < 3; ++i)
+            EXPECT_NEAR(V[i], i == 0 ? c.x - 0.5 : 0, 1e-13) << c.name << " exchanged, coordinate " << i;
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+// A cylinder's cap a hair (1e-9 of the size) off the prism's flat side
+// either way, as built and turned at each scale: the answers of the exact
+// contact (the sweep holds the exact one); pressed 1e-6 of the size in, a wall the
+// union and the difference count (a snap onto the contact is off by its
+// area times 1e-6). The intersection, nothing or that wall, may be refused.
+TEST(FreeFormStretch, BossOnTheFlatSide)
+{
+    NkStart();
+    const double prism = 0.8 * FlatSidedArea(), cyl = M_PI * 0.09;
+    const struct {
+        const char* name;
+        double d;
+    } offsets[] = {{"boss 1e-9 off", 1e-9}, {"boss 1e-9 in", -1e-9}, {"boss 1e-6 in", -1e-6}};
+    for (const auto& o : offsets) {
+        boss_offset = o.d;
+        const double in = cyl * std::max(-o.d, 0.0);
+        Case c = {o.name, FlatSidedPrism, BossCylinder, {prism + cyl - in, prism - in, in}, 4};
+        c.axial = false;
+        ExpectCase(c);
+    }
+    boss_offset = 0;
+}
+
+// The same on drawn spline prisms placed in drawn frames: a hair off at
+// sizes 1 to 100 and 1e-6 of the size off at 0.01 and 0.03 (both within
+// the tolerance), and pressed 1e-6 in at size 1.
+TEST(FreeFormStretch, BossOnADrawnFlatSide)
+{
+    NkStart();
+    booltable::ExpectRightSolids(132, {"s0:0.01:0:-1e-6:bu", "s0:0.03:0:+1e-6:bd", "s0:1:0:-1e-6:bd",
+                                       "s0:1:0:-1e-9:bu", "s0:30:0:-1e-9:bd", "s0:100:0:+1e-9:bd"},
+                                 true);
+}
 
 // Two prisms of one flat-sided profile, the second turned a half turn and
 // moved so that their flat sides share a 0.7 x 0.6 patch: the union would
