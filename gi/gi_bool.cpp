@@ -764,6 +764,15 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op, int want)
             SnapOnto(SA, SB, itol, k, &far) && far <= 10 * itol) {
             void* r = nullptr;
             moved = op(SA, SB, &r);
+            // Moved onto the contact, small solids may still need the
+            // enlarged copies that the solids as given needed (a sleeve a
+            // hundredth the size whose wall lies on a turned face).
+            if (moved < 0 && !apart && NearContactFailure(moved)) {
+                if (r)
+                    nk_free(&r);
+                r = nullptr;
+                moved = Enlarged(SA, SB, &r, op, want);
+            }
             if (r && moved >= 0)
                 moved = want == kWantTrim ? TrimVerified(B, moved, &r, far)
                                           : Verified(A, B, want, moved, &r, 0, far, true);

@@ -16,6 +16,7 @@
 // combine as at their exact position.
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
@@ -831,6 +832,50 @@ bool axes_meet(const Core& c, const double* C, const double* a)
     return std::fabs(nk_v_dot(w, x, 3)) / len <= kAgree;
 }
 
+// Samples along a turned profile, per span, in the search for a straight
+// stretch.
+const int kProfileSamples = 16;
+
+// The radius ra of a straight stretch of face f's spline surface turned
+// about the line through C along a (unit) that lies within tol of radius
+// r: three or more consecutive samples of the profile whose circles centre
+// on that line at one radius (to kAgree). There the surface is a band of
+// the cylinder of radius ra, and a cylinder about the line of radius r
+// lies on it within the tolerance. False when there is none.
+bool turned_stretch(NK_FACE* f, const double* C, const double* a, double r, double tol, double* ra)
+{
+    NK_SURFACE* s = f->srf;
+    NK_TURNED t;
+    const int kind = s ? nk_srf_ana_kind(s) : -1;
+    if ((kind != 0 && kind != 6) || !nk_turned_of(s, a, nk_tol.dist, &t))
+        return false;
+    const int n = kProfileSamples * std::max(t.spans, 1);
+    const double same = kAgree * std::fmax(1.0, r);
+    int run = 0;
+    double first = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double p = t.dom[0] + (t.dom[1] - t.dom[0]) * i / n;
+        double Cc[3], X[3], rr = 0, w[3], x[3];
+        bool on = nk_turned_circle(&t, p, nk_tol.dist, Cc, X, &rr) != 0;
+        if (on) {
+            for (int k = 0; k < 3; ++k)
+                w[k] = Cc[k] - C[k];
+            nk_v_cross(w, a, x);
+            on = nk_v_len(x, 3) <= kParallel * (1 + rr) && std::fabs(rr - r) < tol;
+        }
+        if (on && run > 0 && std::fabs(rr - first) <= same) {
+            if (++run >= 3) {
+                *ra = first;
+                return true;
+            }
+            continue;
+        }
+        run = on ? 1 : 0;
+        first = rr;
+    }
+    return false;
+}
+
 // Whether no point of B's box moves by twice tol or more under M.
 bool small_step(NK_SHELL* B, const double* M, double tol)
 {
@@ -867,13 +912,26 @@ int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
     bool bad = false, radial = false;
     for (NK_FACE* fa = A->face0; fa && !bad; fa = fa->next != A->face0 ? fa->next : nullptr) {
         Core ca;
-        if (!fa->box || !core_of(fa, &ca))
+        // A spline face is taken where it is turned about the axis: a
+        // straight stretch of its profile holds B's cylinders as a
+        // cylinder of A would.
+        const bool analytic = fa->box && core_of(fa, &ca);
+        if (!fa->box || (!analytic && !fa->srf))
             continue;
         for (NK_FACE* fb = B->face0; fb && !bad; fb = fb->next != B->face0 ? fb->next : nullptr) {
             Core cb;
             if (!fb->box || !nk_box_near(fa->box, fb->box, tol, 3) || !core_of(fb, &cb))
                 continue;
-            if (ca.kind == 1 && cb.kind == 1 && parallel(ca.D, a)) {
+            double ra = 0;
+            if (!analytic) {
+                if (cb.kind != 2 || !turned_stretch(fa, C, a, cb.r, tol, &ra))
+                    continue;
+                const double kk = ra / cb.r;
+                if (radial && std::fabs(kk - k) * cb.r > kAgree)
+                    bad = true;
+                k = kk;
+                radial = true;
+            } else if (ca.kind == 1 && cb.kind == 1 && parallel(ca.D, a)) {
                 double wa[3] = {ca.P[0] - C[0], ca.P[1] - C[1], ca.P[2] - C[2]};
                 double wb[3] = {cb.P[0] - C[0], cb.P[1] - C[1], cb.P[2] - C[2]};
                 const double sa = nk_v_dot(wa, a, 3), sb = nk_v_dot(wb, a, 3);

@@ -30,7 +30,8 @@ using zktest::Step;
 using zktest::T;
 
 // The volumes of the solids in the scene, newest first (-1 for a shell the
-// mass integration refused), and whether each checks out.
+// mass integration refused), and whether each checks out. A face closed on
+// itself (a profile turned a whole turn between two poles) is a solid too.
 struct Seen {
     double volume;
     int check;
@@ -41,14 +42,21 @@ void LookAtSolids(void*)
     Solids.clear();
     for (Header* h = FirstHeader; h; h = h->next) {
         void* ob = GetHeaderNkObject(h);
-        if (!ob || nk_ob_rec(ob) != NK_SHELL_ID) continue;
+        NK_SHELL* own = nullptr;
+        if (ob && nk_ob_rec(ob) == NK_FACE_ID &&
+            (nk_ob_to_sh(ob, &own) != 0 || !own || nk_sh_unpaired_te(own, 1))) {
+            if (own) nk_free((void**)&own);
+            continue;
+        }
+        if (!own && (!ob || nk_ob_rec(ob) != NK_SHELL_ID)) continue;
         NK_PART part = {};
         part.rec = NK_PART_ID;
         part.next = part.prev = &part;
-        part.oshell = (NK_SHELL*)ob;
+        part.oshell = own ? own : (NK_SHELL*)ob;
         double c[3], v = 0, cerr = 0, verr = 0;
         if (GI_VolumeCentroid(&part, 1e-8, c, &v, &cerr, &verr) == 2) v = -1;
         Solids.push_back({std::fabs(v), nk_check(ob)});
+        if (own) nk_free((void**)&own);
     }
     DocumentModified = 0;
 }
@@ -285,6 +293,95 @@ TEST(BooleanFreeFormScript, BallPressedIntoATorusAlongACircle)
         EXPECT_EQ(Solids[0].check, 0) << name;
         EXPECT_NEAR(Solids[0].volume, op.volume, op.tol) << name << out;
     }
+}
+
+namespace {
+
+// The profile of the turned solid in the xz plane: a clamped cubic from the
+// axis at z = 0 to the axis at z = 1.8 whose control points 2 .. 6 lie on
+// x = 0.8, so that its spans 2 and 3 are the straight stretch x = 0.8, 0.5
+// <= z <= 1.1, and every other point lies inside it. Its ends leave the
+// axis square to it: the turned face closes at two poles.
+const double kVaseXZ[] = {0, 0, 0.6, 0, 0.8, 0.2, 0.8, 0.5, 0.8, 0.8,
+                          0.8, 1.1, 0.8, 1.4, 0.6, 1.7, 0.3, 1.8, 0, 1.8};
+
+// The volume of the profile turned about z by Pappus: the integral of pi
+// x^2 z' over each span (degree 8, exact by 5-point Gauss); z grows along
+// the whole profile.
+double TurnedVolume(const zktest::Profile& p)
+{
+    static const double g[5] = {-0.9061798459386640, -0.5384693101056831, 0.0,
+                                0.5384693101056831, 0.9061798459386640};
+    static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                0.4786286704993665, 0.2369268850561891};
+    double v = 0;
+    for (int span = 0; span + 3 < p.count; ++span)
+        for (int i = 0; i < 5; ++i) {
+            const double t = span + 0.5 + 0.5 * g[i];
+            const auto d = deboorref::CurveDerivatives(3, 0, p.order, p.count, p.cv.data(),
+                                                       p.knot.data(), t, 1, 1);
+            v += 0.5 * w[i] * M_PI * d[0][0] * d[0][0] * d[1][2];
+        }
+    return v;
+}
+
+}  // namespace
+
+// A sleeve on the straight stretch of a turned profile: the profile typed
+// with "Curve", turned a whole turn about z with "rev", and a cylinder of
+// the stretch's radius 0.8 about z from z = 0.62 to 0.97 (its wall lies on
+// the turned face), also turned about its own axis by 50 degrees so that
+// its seam lies elsewhere on the face; and one 1e-8 wider, within the
+// tolerance of the face (it was refused). The cylinder lies within the
+// turned solid: the union is that solid, the intersection the cylinder,
+// the difference the solid less it (each within 1e-6 of the solids as
+// typed: moved onto the face, the wider sleeve changes them by 2e-8).
+TEST(BooleanFreeFormScript, SleeveOnAStraightStretchOfATurnedProfile)
+{
+    std::vector<double> P;
+    for (size_t i = 0; i < sizeof kVaseXZ / sizeof kVaseXZ[0]; i += 2)
+        P.insert(P.end(), {kVaseXZ[i], 0, kVaseXZ[i + 1]});
+    zktest::Profile profile;
+    profile.count = (int)P.size() / 3;
+    profile.cv = P;
+    profile.knot = {0, 0};
+    for (int i = 2; i < profile.count; ++i) profile.knot.push_back(i - 2);
+    profile.knot.insert(profile.knot.end(), {(double)profile.count - 3, (double)profile.count - 3});
+    const double z0 = 0.62, z1 = 0.97;
+    const double V = TurnedVolume(profile);
+    // The solid lies between the volumes of the cylinders on its straight
+    // stretch and about its widest control point: the integral is sane.
+    ASSERT_GT(V, M_PI * 0.64 * 0.6);
+    ASSERT_LT(V, M_PI * 0.64 * 1.8);
+    const std::vector<std::string> typed = Lines(P);
+    // The profile picked on its first span in the Top view, where it shows
+    // edge on (a pick in the Front view would make the axis typed next
+    // that view's plane); the turned solid picked at the same point in the
+    // Front view, where it alone shows.
+    const auto d = deboorref::CurveDerivatives(3, 0, profile.order, profile.count, profile.cv.data(),
+                                               profile.knot.data(), 0.5, 1, 0);
+    const Step onTop = ClickAt("Top", d[0][0], 0, d[0][2]);
+    const Step onProfile = ClickAt("Front", d[0][0], 0, d[0][2]);
+    for (const double r : {0.8, 0.8 + 1e-8})
+        for (const double turn : {0.0, 50.0}) {
+            char radius[32];
+            std::snprintf(radius, sizeof radius, "%.12g", r);
+            std::vector<Step> make = {T("Cylinder"), T("0,0,0.62"), T(radius), T("0,0,0.97")};
+            if (turn != 0)
+                make.insert(make.end(), {T("All"), T("Rotate3D"), T("0,0,0.62"), T("0,0,0.97"),
+                                         T("50"), T("None")});
+            make.push_back(T("Curve"));
+            for (const std::string& l : typed) make.push_back(T(l.c_str()));
+            make.insert(make.end(), {T(""), T("rev"), onTop, T("0,0,0"), T("0,0,1"), T("0"),
+                                     Answer("Yes"), T("360")});
+            // The cylinder picked on its top circle, seen edge on in the
+            // Front view away from the solid's lines.
+            const Step onCylinder = ClickAt("Front", 0.21, 0, z1);
+            const double C = M_PI * r * r * (z1 - z0), common = M_PI * 0.64 * (z1 - z0);
+            const std::string what = std::string(r > 0.8 ? "wider sleeve" : "sleeve") + (turn ? " turned" : "");
+            Expect(what, make, onProfile, onCylinder, {{"bu", V + C - common}, {"bi", common}, {"bd", V - common}},
+                   V, C);
+        }
 }
 
 }  // namespace boolean_freeform_script_test

@@ -161,6 +161,9 @@ struct Case {
     double v[3];    // bu, bd, bi
     int refusable;  // bit op set: a refusal is taken too (never a wrong solid)
     bool axial = true;  // A keeps its shape turned about z (its own turn)
+    // Volumes taken too: B a hair off A's face, within the tolerance, moved
+    // onto it (bu, bd, bi), or null.
+    const double* onto = nullptr;
 };
 
 double Operate(int op, const Case& c, double own, const double* turn, double scale)
@@ -206,7 +209,9 @@ void ExpectCase(const Case& c)
                                              (turn ? " turned" : "") + " own " +
                                              std::to_string(own) + " scale " + std::to_string(scale);
                     if (std::isnan(v) && (c.refusable >> op & 1)) continue;
-                    const double want = c.v[op] * scale * scale * scale;
+                    double want = c.v[op] * scale * scale * scale;
+                    const double snapped = c.onto ? c.onto[op] * scale * scale * scale : want;
+                    if (std::fabs(v - snapped) < std::fabs(v - want)) want = snapped;
                     EXPECT_NEAR(v, want, 1e-6 * want) << what;
                 }
 }
@@ -227,11 +232,13 @@ TEST(FreeFormStretch, SleeveOverPartOfTheStretch)
                 {vase, vase - sleeve, sleeve}, 2});
     // At scale 0.03 the gap is 3e-8, inside the distance tolerance but not
     // on the surface: the faces are not cut as one, so each operation may
-    // be refused there.
+    // be refused there, or answered with the sleeve moved onto the stretch
+    // (the sleeve's volumes above).
     const double narrow = M_PI * (0.8 - 1e-6) * (0.8 - 1e-6) * 0.4;
+    const double onto[3] = {vase, vase - sleeve, sleeve};
     ExpectCase({"sleeve 1e-6 narrower", [] { return Vase(0); },
                 [] { return booltable::CylinderZ(0, 0, 0.8, 1.2, 0.8 - 1e-6); },
-                {vase, vase - narrow, narrow}, 7});
+                {vase, vase - narrow, narrow}, 7, true, onto});
 }
 
 // A cylinder from the stretch's middle up past the vase's top: the

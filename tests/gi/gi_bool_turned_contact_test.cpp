@@ -25,6 +25,19 @@ TEST(TurnedContact, BoxOnTheTopCircleWhateverTheFrame)
                       true);
 }
 
+// A sleeve about a turned profile's axis, a hair (within the tolerance)
+// wider or narrower than the profile's straight stretch at radius 0.8:
+// its wall lies on the turned face, and each operation answers as the
+// sleeve on it (they were refused). At scale 0.01 the sleeve made exact
+// still needs the enlarged copies.
+TEST(TurnedContact, SleeveAHairOffAStraightStretch)
+{
+    NkStart();
+    ExpectRightSolids(132, {"s1:0.01:0:+1e-6:bd", "s1:0.03:0:-1e-6:bi", "s1:1:0:+1e-9:bu", "s1:1:0:-1e-9:bi",
+                            "s1:100:0:+1e-9:bd"},
+                      true);
+}
+
 // The box pressed 1e-6 of the size into the ring at scale 100 (1e-4, over
 // the tolerance): the plane crosses the ring in two circles 0.2 apart at
 // an angle of 2e-3, which the tracing left unpaired on the ring's seam and

@@ -13,6 +13,7 @@
 #include "tests/kernel/nk_loop_fixture.h"
 #include "kernel/boolean/nk_boolean.h"
 #include "src/nk/nkapi.h"
+#include "tests/support/bool_families_profiles.h"
 #include "tests/support/bool_table.h"
 
 namespace nk_sh_coinc_test {
@@ -554,6 +555,16 @@ TEST(nk_sh_coinc, StretchOfATurnedSolidOntoTheExactContact)
          {}, {}},
         {"cylinder moved onto one face", [] { return Box(0, 0, 0, 2, 2, 2); },
          [] { return Cylinder(1, 1, 1e-7, 1, 1, 1, 0.5); }, false, {}, {}},
+        // The vase's profile runs straight at radius 0.8 from z = 0.5 to
+        // 1.1: a sleeve a hair wider over part of it is narrowed onto it,
+        // one at a radius the profile has only where it bends is left.
+        {"sleeve a hair wider than a turned profile's straight stretch",
+         [] { return booltable::ProfileTurned(booltable::VaseProfile()); },
+         [] { return Cylinder(0, 0, 0.6, 0, 0, 1, 0.8 + 1e-7); }, true,
+         {{0.8 + d, 0, 0.7}, {0, -(0.8 + d), 1}}, {{0.8, 0, 0.7}, {0, -0.8, 1}}},
+        {"sleeve inside a turned profile away from its straight stretch",
+         [] { return booltable::ProfileTurned(booltable::VaseProfile()); },
+         [] { return Cylinder(0, 0, 0.6, 0, 0, 1, 0.7 + 1e-7); }, false, {}, {}},
     };
     for (const auto& c : cases) {
         NK_SHELL* A = c.a();
