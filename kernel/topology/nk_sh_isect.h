@@ -42,7 +42,7 @@ struct NK_FFSEG_ENTRY {
     // free-form surface flat over part of its extent): 2 or -2 as their
     // orientations agree or not (stage 2); 3 when the face-face stage left
     // the agreeing pair uncut.
-    int32_t coinc;
+    int32_t lying;
 };
 // A new record linked in before next (a ring of one for NULL); NULL
 // vectors give zeros. NULL when memory runs out.

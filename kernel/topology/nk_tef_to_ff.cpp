@@ -1072,8 +1072,8 @@ int relation_at(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec
         return code;
     NK_FACE* own = te_face(te);
     NK_FFSEG_ENTRY* e = nk_ffx_pair_find(side > 0 ? own : rec->face, side > 0 ? rec->face : own, c.segs);
-    if (e && e->coinc != -2)
-        e->coinc = 2 * code;
+    if (e && e->lying != -2)
+        e->lying = 2 * code;
     return 2 * code;
 }
 
