@@ -240,6 +240,7 @@ NK_SHELL* union_in_place(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     bool touch = w.segs->ntouch > 0 || along;
     nk_x_sh_sh(A, B, w.segs, &w.counter, tol, &w.lstA, &w.lstB, err);
     touch = touch || w.segs->ntouch > 0;
+    const bool uncut = w.segs->nuncut > 0;
     nk_free_ffsegl(&w.segs);
     if (stopped(err))
         return fail(w, 3, nullptr, err);
@@ -250,6 +251,11 @@ NK_SHELL* union_in_place(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     // fails at stage 2.
     if (coinc && !w.lstA && !w.lstB)
         return no_crossing(w, A, B, 2, touch, err);
+    // Faces left uncut where they lie on each other over a region no edge
+    // bounds stand for solids that only touch there: when anything else is
+    // cut, the region's own cut was lost.
+    if (uncut)
+        return fail(w, 3, nullptr, err);
 
     // Stage 4: the existing tedges and their twins split at the vertices.
     nk_tefx_split_te(w.listA, err);

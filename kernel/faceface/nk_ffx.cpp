@@ -723,8 +723,16 @@ int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB
         c = pair_coinc_near(pair);
         // Faces lying on each other over a region no edge bounds: tracing
         // their crossing would run along the whole region, and answering by
-        // containment could be wrong.
-        if (c < 0) {
+        // containment could be wrong. The edge-face stage finds such
+        // regions where an edge runs into them (pair->lying). Faces of
+        // agreeing orientation there with nothing met on their edges are
+        // left uncut: the solids lie on one side of the region, which is
+        // an answer only when nothing else is cut, as the boolean checks.
+        if (c != 1 && pair->lying == 2 && !pair->segs) {
+            pair->lying = 3;
+            return 1;
+        }
+        if (c < 0 || pair->lying) {
             *err = 1;
             return 0;
         }

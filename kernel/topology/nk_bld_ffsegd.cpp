@@ -93,6 +93,7 @@ NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first)
     l->nfail = 0;
     l->ncoinc = 0;
     l->ntouch = 0;
+    l->nuncut = 0;
     return l;
 }
 

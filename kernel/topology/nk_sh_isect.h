@@ -38,6 +38,11 @@ struct NK_FFSEG_ENTRY {
     NK_FACE* fA;           // borrowed
     NK_FACE* fB;
     NK_FFSEGD* segs;       // owned ring, or NULL
+    // The faces lie on each other over a region that no edge bounds (a
+    // free-form surface flat over part of its extent): 2 or -2 as their
+    // orientations agree or not (stage 2); 3 when the face-face stage left
+    // the agreeing pair uncut.
+    int32_t lying;
 };
 // A new record linked in before next (a ring of one for NULL); NULL
 // vectors give zeros. NULL when memory runs out.
@@ -62,6 +67,8 @@ struct NK_FFSEGL {
                             // orientation, left to the face-face stage
     int32_t ntouch = 0;     // places where faces touch along a curve
                             // without crossing (no edge made there)
+    int32_t nuncut = 0;     // face pairs lying on each other over a region
+                            // no edge bounds, left uncut (stage 3)
 };
 NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first);
 // Frees every entry with its segment ends and the head, clears the

@@ -6,6 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
@@ -983,6 +984,99 @@ bool edge_grazes(NK_TEDGE* te, const NK_TEFXD* p, const FaceAt& own, const FaceA
     return (h[0] > 0) == (h[1] > 0);
 }
 
+// Whether srf is none of the kinds the closed forms handle.
+bool free_form(NK_SURFACE* srf)
+{
+    const int k = nk_srf_ana_kind(srf);
+    return !((k >= 1 && k <= 5) || k == 21);
+}
+
+// Whether the stretch of te beside p that lies in the face met (rec's
+// side code 3 after p or before it) lies there on a patch the two
+// surfaces share: from the stretch's middle a step across it on te's
+// surface, either way (a twentieth of its face's size), stays on the
+// other surface. Surfaces that only touch along the stretch (a cylinder
+// on a plane along a ruling) part by the step's square over the radius.
+// A free-form surface flat over part of its extent lies on another only
+// up to where it bends away, and at that end the two are still tangent:
+// the relation read at the point is a touch, though the stretch beside it
+// runs through the region the faces share. Only two free-form surfaces
+// are asked: the closed forms read an analytic surface's relations.
+bool stretch_coincident(NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec)
+{
+    NK_TEFXD* q = rec->to == 3 ? p->next : rec->from == 3 ? p->prev : nullptr;
+    NK_FACE* own = te_face(te);
+    NK_FACE* met = rec->face;
+    NK_CURVE* crv = nk_te_edge(te);
+    const NK_MMBOX* box = own ? nk_face_box(own) : nullptr;
+    double dom[2];
+    if (!q || q == p || !own || !own->srf || !met || !met->srf || !crv || !box ||
+        !free_form(own->srf) || !free_form(met->srf) || nk_crv_domain(crv, dom) != 0)
+        return false;
+    // The stretch after p runs on in the curve's direction; a closed
+    // edge's stretch may pass its closing point.
+    const bool wraps = (rec->to == 3) != (q->t > p->t);
+    double tm = 0.5 * (p->t + q->t);
+    if (wraps) {
+        tm += 0.5 * (dom[1] - dom[0]);
+        if (tm > dom[1])
+            tm -= dom[1] - dom[0];
+    }
+    double M[3], T[3], wMet[2] = {rec->uv[0], rec->uv[1]};
+    const double* uvOwn = te->edge ? p->uv : p->uvtw;
+    double wOwn[2] = {uvOwn[0], uvOwn[1]};
+    FaceAt fo = {};
+    if (nk_eval_crv_d1(tm, crv, M, T) < 0 || !nk_srf_pt_proj(M, wOwn, own->srf) ||
+        !eval_face(own, wOwn, &fo) || nk_v_dist(M, fo.P, 3) > nk_tol.dist)
+        return false;
+    double A[3], duv[2];
+    nk_v_cross(fo.N, T, A);
+    const double la = nk_v_len(A, 3);
+    if (!(la > kEps10) || nk_uv_of_dir(A, fo.Su, fo.Sv, duv) != 0)
+        return false;
+    const double h = 0.05 * nk_v_dist(box->min, box->max, 3) / la;
+    double ud[2], vd[2];
+    nk_srf_domain(own->srf, ud, vd);
+    for (int sgn = -1; sgn <= 1; sgn += 2) {
+        const double w[2] = {wOwn[0] + sgn * h * duv[0], wOwn[1] + sgn * h * duv[1]};
+        if (w[0] < ud[0] || w[0] > ud[1] || w[1] < vd[0] || w[1] > vd[1])
+            continue;
+        double X[3], Y[3], wm[2] = {wMet[0], wMet[1]};
+        if (nk_eval_srf_pt(w[0], w[1], own->srf, X) >= 0 && nk_srf_pt_proj(X, wm, met->srf) &&
+            nk_eval_srf_pt(wm[0], wm[1], met->srf, Y) >= 0 && nk_v_dist(X, Y, 3) <= nk_tol.dist)
+            return true;
+    }
+    return false;
+}
+
+// The relation of te's face with the face of rec at p: a touch where te's
+// stretch beside p lies on a patch the surfaces share counts as their
+// coincidence. Such a pair is marked on its entry for the face-face
+// stage, since no edge need bound the region the faces share.
+int relation_at(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec, int code)
+{
+    if ((code != 1 && code != -1) || !p)
+        return code;
+    // The point may hold several records of the face met (at its edge,
+    // one for each tedge there): any stretch of them tells.
+    // On a seam of te's face the face lies on both sides of the edge, and
+    // the region may lie on the other side: the seam's other tedge tells
+    // too.
+    NK_TEDGE* tw = twin_of(te);
+    NK_TEDGE* sides[2] = {te, tw && te_face(tw) == te_face(te) ? tw : nullptr};
+    bool on = false;
+    for (NK_TEDGE* t : sides)
+        for (NK_TEFXV* w = p->hits; t && w && !on; w = w->next != p->hits ? w->next : nullptr)
+            on = w->face == rec->face && stretch_coincident(t, p, w);
+    if (!on)
+        return code;
+    NK_FACE* own = te_face(te);
+    NK_FFSEG_ENTRY* e = nk_ffx_pair_find(side > 0 ? own : rec->face, side > 0 ? rec->face : own, c.segs);
+    if (e && e->lying != -2)
+        e->lying = 2 * code;
+    return 2 * code;
+}
+
 // Case 1: the interior of te crosses the interior of the face hit, for
 // te's face and then its twin's. side 1 for list A, -1 for list B.
 bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
@@ -994,7 +1088,7 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
     NK_TEDGE* passes[2] = {te, twin_of(te)};
     for (int k = 0; k < 2 && passes[k]; ++k) {
         NK_TEDGE* cur = passes[k];
-        const int code = k == 0 ? v->on_own : v->on_twin;
+        const int code = relation_at(c, side, cur, p, v, k == 0 ? v->on_own : v->on_twin);
         NK_FACE* face = te_face(cur);
         if (code == 1 || code == -1) {
             const Touch t = {cur,     p,       cur,     p,     face,  k == 0 ? p->uv : p->uvtw,
@@ -1122,6 +1216,13 @@ bool corner_at_bte(NK_TEFXV* w, NK_TEFXL* list, Corner* k)
 int contact_code(NK_TEDGE* te, const NK_TEFXV* rec)
 {
     return te && te->edge ? rec->on_own : rec->on_twin;
+}
+
+// The same at te's point p, a touch read where te's stretch beside p lies
+// on a patch the surfaces share counting as coincidence.
+int contact_code(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec)
+{
+    return relation_at(c, side, te, p, rec, contact_code(te, rec));
 }
 
 // Makes q's face record for face first in its ring; false when q has none.
@@ -1506,9 +1607,19 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
         otherMet = otherMet && hit_first(otherPts[i], own.face, own.uv);
     if (!ownMet && !(other.in && otherMet))
         return false;
-    const int code = ownMet ? contact_code(own.in, own.pin->hits)
-                            : contact_code(other.in, other.pin->hits);
-    if (ownMet && other.in && otherMet && contact_code(other.in, other.pin->hits) != code)
+    int code = ownMet ? contact_code(c, side, own.in, own.pin, own.pin->hits)
+                      : contact_code(c, -side, other.in, other.pin, other.pin->hits);
+    const int code2 = ownMet && other.in && otherMet
+                          ? contact_code(c, -side, other.in, other.pin, other.pin->hits)
+                          : code;
+    // Where the faces share a region up to the point, a touch read from
+    // one side is where the region ends (a seam of a free-form face whose
+    // flat part lies on the other face on one side of it only).
+    const bool free = own.face && own.face->srf && other.face && other.face->srf &&
+                      free_form(own.face->srf) && free_form(other.face->srf);
+    if (free && code2 != code && (code == 2 * code2 || code2 == 2 * code))
+        code = code > 0 ? 2 : -2;
+    else if (code2 != code)
         return false;
     // Where the faces touch, a tedge of one may pass a hair outside the
     // other face (a ball's meridian past a tube's rim, the ball's equator
@@ -1829,8 +1940,24 @@ bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
     Corner kos[2] = {};
     bool ok = true;
     const int n = end_corners(c, te, p, side > 0 ? c.listA : c.listB, kos, &ok);
-    for (int i = 0; i < n; ++i)
-        ok = ff_end_corner(c, side, p, at_vertex, kos[i]) && ok;
+    // Inside the face met, a corner lying on it (the faces sharing a
+    // region up to the vertex) makes a touch read at another corner of
+    // the same vertex the region's end, which gives no records.
+    int codes[2] = {0, 0};
+    bool shared = false;
+    NK_FACE* met = p->hits ? p->hits->face : nullptr;
+    const bool free = met && met->srf && free_form(met->srf);
+    for (int i = 0; i < n && !at_vertex && free; ++i) {
+        codes[i] = contact_code(c, side, kos[i].in, p, p->hits);
+        shared = shared || codes[i] == 2 || codes[i] == -2;
+    }
+    for (int i = 0; i < n; ++i) {
+        const bool end_of_region = shared && (codes[i] == 1 || codes[i] == -1) &&
+                                   codes[1 - i] == 2 * codes[i] && kos[i].face &&
+                                   kos[i].face->srf && free_form(kos[i].face->srf);
+        if (!end_of_region)
+            ok = ff_end_corner(c, side, p, at_vertex, kos[i]) && ok;
+    }
     return ok;
 }
 
@@ -1847,7 +1974,7 @@ bool ff_end_corner(Ctx& c, int side, NK_TEFXD* p, int at_vertex, Corner& ko)
         NK_TEFXV* v = p->hits;
         // Coincident surfaces at a vertex of B inside a face of A: the
         // overlap's ends come from list A alone.
-        const int code = contact_code(ko.in, v);
+        const int code = contact_code(c, side, ko.in, p, v);
         if (side < 0 && code != 0 && code != 1 && code != -1)
             return true;
         Corner kx = {v->face, {v->uv[0], v->uv[1]}, nullptr, nullptr, nullptr, nullptr};

@@ -610,6 +610,8 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                     ++list->ntouch;
                 if (entry && contact != kNearCircle && !(!entry->segs && contact == kExactCircle))
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
+                if (entry && entry->lying == 3)
+                    ++list->nuncut;
                 if (!*err)
                     drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);
                 take_coinc(fa, fb, &ringA, &ringB, &coinc);

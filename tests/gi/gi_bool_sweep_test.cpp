@@ -477,6 +477,20 @@ TEST(SweepProfiles, PressedFlatSidesFarOut)
     ExpectRightSolids(133, {"s2:30:1:-1e-3:bi", "s2:100:0:-1e-3:bu"}, true);
 }
 
+// The same prisms with the second's short flat side lying on the first's
+// long one (at the contact and within the tolerance either way): their
+// side faces share a patch that ends inside both where the second's
+// spline bends away, so no edge bounds it there, and the edges running
+// into it met the other face tangentially at its end. The difference
+// is the first solid whole, which the second only touches.
+TEST(SweepProfiles, FlatSidesSharedDifference)
+{
+    NkStart();
+    ExpectRightSolids(133, {"s2:0.01:0:0:bd", "s2:0.03:0:-1e-6:bd", "s2:1:0:0:bd", "s2:1:0:+1e-9:bd",
+                            "s2:1:0:-1e-9:bd", "s2:100:0:+1e-9:bd"},
+                      true);
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;
