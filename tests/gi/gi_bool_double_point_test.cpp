@@ -370,6 +370,18 @@ TEST(TubesOnACircle, ToriSideBySideCommonPartAtTheContact)
     ExpectRightSolids(133, {"c0:1:0:0:bi", "c0:30:0:0:bi", "c0:30:0:-1e-6:bi"}, true);
 }
 
+// The cylinder pressed 1e-6 into the tube and moved onto the contact: the
+// record of the torus's seam touching the cylinder lay 3.4e-4 beside the
+// double point, 3e-8 off the loop, and was read as lying at the double
+// point, off the loop: the pair went to the general intersection, and the
+// union was refused.
+TEST(TubesOnACircle, CylinderAHairIntoTheTubeJoined)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c1:1:0:-1e-6:bu"}, true);
+    ExpectRightSolids(133, {"c1:1:0:-1e-6:bu"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
