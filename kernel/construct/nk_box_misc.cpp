@@ -105,6 +105,14 @@ int nk_box_in_box(const NK_MMBOX* a, const NK_MMBOX* b, int dim)
     return 1;
 }
 
+int nk_box_in_box_eps(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim)
+{
+    for (int i = 0; i < dim; ++i)
+        if (!(b->min[i] - eps <= a->min[i] && a->max[i] <= b->max[i] + eps))
+            return 0;
+    return 1;
+}
+
 int nk_box_near(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim)
 {
     for (int i = 0; i < dim; ++i)

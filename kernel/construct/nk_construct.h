@@ -26,6 +26,9 @@ int nk_box_has_pt(const double* P, const NK_MMBOX* box, int dim);
 double nk_box_pt_dist2(const NK_MMBOX* box, const double* P, int dim);
 int nk_box_pt_near(const NK_MMBOX* box, const double* P, double d2, int dim);
 int nk_box_in_box(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+// 1 when box a lies inside box b, each side of a allowed to reach out of b
+// by eps; else 0.
+int nk_box_in_box_eps(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim);
 int nk_box_near(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim);
 double nk_box_box_dist2(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
 double nk_box_box_maxdist2(const NK_MMBOX* a, const NK_MMBOX* b, int dim);

@@ -411,8 +411,8 @@ static int inside(NK_BOUNDARY* x, NK_BOUNDARY* y, int* err)
     // Settled loops whose boxes do not nest are apart, as the containment
     // test would find by the same boxes: a face holding many holes places
     // each against all the others, and nearly every pair is decided so.
-    if (x && y && x->box && y->box && !nk_box_in_box(x->box, y->box, 2) &&
-        !nk_box_eq_l1(x->box, y->box, 1e-11, 2) && settled(x) && settled(y))
+    if (x && y && x->box && y->box && !nk_box_in_box_eps(x->box, y->box, 1e-11, 2) &&
+        settled(x) && settled(y))
         return 0;
     return nk_bnd_in_bnd(x, y, err) == 1 && !*err;
 }

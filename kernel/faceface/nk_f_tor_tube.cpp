@@ -65,21 +65,38 @@ int loop_eval(double s, void* data, double* P, double* T)
 }
 
 // The loop's parameter of a point near it; *d the distance from the loop's
-// point there.
-double loop_param(const Loop& L, const double* P, double* d)
+// point there. sin^2 s is read from the point's distance from the axis,
+// which changes with s to the second order at the double points; where
+// that puts the point off the loop (and by_angle), from its angle about
+// the axis, which changes to the first order there: a point on a seam
+// beside a double point has the spine's distance from the axis, and the
+// first reading puts it at the double point.
+double loop_param(const Loop& L, const double* P, double* d, bool by_angle = true)
 {
     double w[3];
     nk_v_sub(P, L.C, w, 3);
     const double x = nk_v_dot(w, L.e1, 3), y = nk_v_dot(w, L.e2, 3), z = nk_v_dot(w, L.e3, 3);
-    const double c = std::clamp((std::hypot(x, y) - L.R) / L.r, 0.0, 1.0);
-    const double sn = (y < 0 ? -1.0 : 1.0) * std::sqrt(c), cs = (z < 0 ? -1.0 : 1.0) * std::sqrt(1 - c);
-    double s = std::atan2(sn, cs);
-    if (s < 0)
-        s += 2 * M_PI;
-    double Q[3];
-    loop_eval(s, (void*)&L, Q, nullptr);
-    *d = nk_v_dist(P, Q, 3);
-    return s;
+    const double h2 = std::pow(std::sin(0.5 * std::atan2(y, x)), 2);
+    const double of_angle = L.R * h2 / std::fmax(L.k - L.r * h2, DBL_MIN);
+    double best = 0;
+    *d = HUGE_VAL;
+    for (const double c : {(std::hypot(x, y) - L.R) / L.r, of_angle}) {
+        const double q = std::clamp(c, 0.0, 1.0);
+        const double sn = (y < 0 ? -1.0 : 1.0) * std::sqrt(q), cs = (z < 0 ? -1.0 : 1.0) * std::sqrt(1 - q);
+        double s = std::atan2(sn, cs);
+        if (s < 0)
+            s += 2 * M_PI;
+        double Q[3];
+        loop_eval(s, (void*)&L, Q, nullptr);
+        const double dist = nk_v_dist(P, Q, 3);
+        if (dist < *d) {
+            *d = dist;
+            best = s;
+        }
+        if (*d <= nk_tol.dist || !by_angle)
+            break;
+    }
+    return best;
 }
 
 // The distance of P from the shared meridian circle (centre C + R e1,
@@ -210,13 +227,11 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
     const int kB = nk_srf_ana_kind(sB);
     if (nk_srf_ana_kind(sA) != 5 || (kB != 2 && kB != 5))
         return 0;
-    // Two tori: only where neither face is turned (a union). Their
-    // difference at the contact is pinched along half the circle, which the
-    // general intersection cuts and the loop alone does not; one of their
-    // intersections (scale 30, tori turned in their own frames) came back
-    // as a shell the answer check refuses. Both are left to the general
-    // intersection.
-    if (kB == 5 && (pair->fA->flipnorm || pair->fB->flipnorm))
+    // Two tori: only where both faces or neither are turned (an
+    // intersection or a union). Their difference at the contact is pinched
+    // along half the circle, which the general intersection cuts and the
+    // loop alone does not: it is left to the general intersection.
+    if (kB == 5 && pair->fA->flipnorm != pair->fB->flipnorm)
         return 0;
     NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
     NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(sB, err) : nullptr;
@@ -230,11 +245,34 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
     // away from the loop is a touch; one on neither means the faces are not
     // where the closed form puts them.
     std::vector<double> cuts = {0.0, M_PI};
+    double dbl[2][3];
+    loop_eval(0.0, &L, dbl[0], nullptr);
+    loop_eval(M_PI, &L, dbl[1], nullptr);
+    const double reach = std::sqrt(2 * L.r * nk_tol.dist);
+    // The double point within reach of P (0 or 1), or -1.
+    const auto double_point = [&](const double* P) {
+        for (int j = 0; j < 2; ++j)
+            if (nk_v_dist(P, dbl[j], 3) <= reach)
+                return j;
+        return -1;
+    };
+    bool by_rec[2] = {false, false};
     if (NK_FFSEGD* s = pair->segs) {
         do {
             double d = 0;
             const double t = loop_param(L, s->P, &d);
             const double tol = std::fmax(nk_ffx_rec_tol(s), nk_tol.dist);
+            // A seam runs along the loop at a double point and touches the
+            // other surface there to the fourth order: the record of that
+            // touch is placed anywhere within the stretch where the seam
+            // stays within the tolerance of the surface. It is the double
+            // point: the cut goes where the record is, so that the pieces
+            // end at its vertex.
+            const int j = d <= tol && s->tcode != 0 ? double_point(s->P) : -1;
+            if (j >= 0 && !by_rec[j]) {
+                by_rec[j] = true;
+                cuts[j] = t;
+            }
             if (d <= tol)
                 cuts.push_back(t);
             else if (!(circle_dist(L, s->P) <= tol))
@@ -248,8 +286,11 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
         return 0;
     for (size_t i = 0; i + 2 < P.size(); i += 3) {
         double d = 0;
-        const double t = loop_param(L, &P[i], &d);
-        if (d <= nk_tol.dist)
+        // A seam runs along the loop beside a double point and meets it
+        // nowhere in particular: its points are read by their distance
+        // from the axis alone, which puts them off the loop there.
+        const double t = loop_param(L, &P[i], &d, false);
+        if (d <= nk_tol.dist && double_point(&P[i]) < 0)
             cuts.push_back(t);
     }
     // Cuts whose points lie within the distance tolerance of one before

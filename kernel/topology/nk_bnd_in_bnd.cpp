@@ -10,6 +10,13 @@
 
 #include <cmath>
 
+namespace {
+
+// How far a loop's box may reach out of another's and still be tested.
+const double kBoxSlack = 1e-11;
+
+}  // namespace
+
 int nk_bnd_in_bnd(NK_BOUNDARY* A, NK_BOUNDARY* B, int* err)
 {
     int e = 0;
@@ -29,7 +36,10 @@ int nk_bnd_in_bnd(NK_BOUNDARY* A, NK_BOUNDARY* B, int* err)
         nk_set_bnd_box(B);
     if (!A->box || !B->box)
         return 0;
-    if (!nk_box_in_box(A->box, B->box, 2) && !nk_box_eq_l1(A->box, B->box, 1e-11, 2))
+    // A loop touching B's loop from inside (a crossing curve tangent to a
+    // seam) reaches out of B's box by the rounding of its fitted pieces:
+    // the boxes are compared within 1e-11, and the point decides.
+    if (!nk_box_in_box_eps(A->box, B->box, kBoxSlack, 2))
         return 0;
     // A point just inside A (left of a counter-clockwise loop, right of a
     // clockwise one), twice the knot tolerance off its first span, scaled

@@ -131,7 +131,7 @@ void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB);
 
 // ---- nk_bnd_in_bnd: one loop of a face inside another ---------------------------
 // 1 when loop A lies inside loop B (both made monotone first; A's box inside
-// B's or equal within 1e-11, then a point just inside A tested against B as
+// B's within 1e-11 on each side, then a point just inside A tested against B as
 // an outer loop), else 0; 0 with *err set when monotone splitting or the
 // point test failed.
 int nk_bnd_in_bnd(NK_BOUNDARY* A, NK_BOUNDARY* B, int* err);

@@ -355,6 +355,33 @@ TEST(TubesOnACircle, ToriAHairFromTheContactJoined)
     ExpectRightSolids(133, {"c0:0.03:0:-1e-9:bu", "c0:30:0:-1e-9:bu"}, true);
 }
 
+// The common part of the tori at the contact: the lens the loop bounds on
+// each tube, which touches the seam of a torus at a double point. Its
+// loop's box reached out of the face's by the rounding of the fitted
+// pieces (1e-17), the lens was taken for a loop apart from the face's
+// outer one, and the whole torus face was kept beside the lenses (scale
+// 0.12, and 30 on seed 133); at scale 0.03 the record of the seam's touch
+// lay 1.3e-6 from the double point and the piece from the double point
+// ended at no boundary vertex.
+TEST(TubesOnACircle, ToriSideBySideCommonPartAtTheContact)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c0:0.03:0:0:bi", "c0:0.12:0:0:bi", "c0:1:0:+1e-9:bi"}, true);
+    ExpectRightSolids(133, {"c0:1:0:0:bi", "c0:30:0:0:bi", "c0:30:0:-1e-6:bi"}, true);
+}
+
+// The cylinder pressed 1e-6 into the tube and moved onto the contact: the
+// record of the torus's seam touching the cylinder lay 3.4e-4 beside the
+// double point, 3e-8 off the loop, and was read as lying at the double
+// point, off the loop: the pair went to the general intersection, and the
+// union was refused.
+TEST(TubesOnACircle, CylinderAHairIntoTheTubeJoined)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c1:1:0:-1e-6:bu"}, true);
+    ExpectRightSolids(133, {"c1:1:0:-1e-6:bu"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
