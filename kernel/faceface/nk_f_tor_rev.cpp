@@ -193,14 +193,50 @@ double circ_fit_tol(double ftol, double r, double sin_x)
     return std::fmin(fit, std::fmax(1e-6 * r * sin_x, 1e-10 * r));
 }
 
+// Whether the parameter curve P on srf starts and ends where E does,
+// within the distance tolerance: a piece of E fitted against the wrong span
+// of a spline surface passes the fitting's own test yet ends elsewhere.
+bool ends_on(NK_CURVE* P, NK_SURFACE* srf, NK_CURVE* E)
+{
+    double dp[2], de[2];
+    if (nk_crv_domain(P, dp) < 0 || nk_crv_domain(E, de) < 0)
+        return false;
+    for (int k = 0; k < 2; ++k) {
+        double uv[2], S[3], Q[3];
+        if (nk_eval_crv_pt(dp[k], P, uv) < 0 || nk_eval_srf_pt(uv[0], uv[1], srf, S) < 0 ||
+            nk_eval_crv_pt(de[k], E, Q) < 0 || !(nk_v_dist(S, Q, 3) <= nk_tol.dist))
+            return false;
+    }
+    return true;
+}
+
+// The parameter curve of E on srf, fitted to fit; when the span fitting
+// cannot follow the surface's parameters so closely (a small circle about a
+// spline surface's pole stops it short of the finest tolerances), to ten,
+// a hundred ... times it, up to the fitting's own bound. NULL when it
+// cannot be had, or ends off E's ends.
+NK_CURVE* circ_pcrv(double fit, double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err)
+{
+    const double cap = std::fmin(ftol, kPcrvFitTol);
+    for (double f = fit;; f *= 10) {
+        NK_CURVE* P = nk_ffx_pcrv_fit(std::fmin(f, cap), srf, E, err);
+        if (P && !*err && !ends_on(P, srf, E)) {
+            nk_free_crv(&P);
+            return nullptr;
+        }
+        if (P || *err || !(f < cap))
+            return P;
+    }
+}
+
 void tor_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, const double* S,
               TorRev* c, int* err)
 {
     NK_CURVE* E = nk_circ_arcs(c->C, Z, c->rho, S, ang, c->list);
     if (!E)
         return;
-    NK_CURVE* PA = nk_ffx_pcrv_fit(c->fit, c->pair->fA->srf, E, err);
-    NK_CURVE* PB = PA && !*err ? nk_ffx_pcrv_fit(c->fit, c->pair->fB->srf, E, err) : nullptr;
+    NK_CURVE* PA = circ_pcrv(c->fit, c->ftol, c->pair->fA->srf, E, err);
+    NK_CURVE* PB = PA && !*err ? circ_pcrv(c->fit, c->ftol, c->pair->fB->srf, E, err) : nullptr;
     if (*err) {
         nk_free_crv(&E);
         nk_free_crv(&PA);
@@ -465,6 +501,198 @@ int nk_turned_circle(const NK_TURNED* t, double p, double tol, double* C, double
     return nk_v_unit(X, 3) ? 1 : 0;
 }
 
+namespace {
+
+// The value of a function along the profile of a turned surface and its
+// derivative at parameter p; at_pole set when the point lies on the axis
+// (there the derivative is zero by the symmetry, and is given as zero).
+using TurnedFn = bool (*)(const NK_TURNED& t, const void* data, double p, double* g, double* dg,
+                          bool* at_pole);
+
+// The roots of g along the profile: between samples where it changes sign,
+// and on either side of a turn of g between samples that passes zero.
+// false (nothing to take) when an evaluation failed or g comes within ten
+// times the tolerance of zero at a sample or a turn: a touch, which the
+// general intersection and the contact test of the shell stage decide.
+// With poles, a sample on the axis a hair below zero is kept: the other
+// surface reaches just past the pole, round a small circle about it.
+bool turned_roots(const NK_TURNED& t, TurnedFn fn, const void* data, bool poles,
+                  std::vector<double>* roots)
+{
+    const double tol = nk_tol.dist;
+    const int m = 32 * std::max(t.spans, 1);
+    std::vector<double> p((size_t)m + 1), g((size_t)m + 1), dg((size_t)m + 1);
+    for (int i = 0; i <= m; ++i) {
+        const size_t k = (size_t)i;
+        bool pole = false;
+        p[k] = t.dom[0] + (t.dom[1] - t.dom[0]) * i / m;
+        if (!fn(t, data, p[k], &g[k], &dg[k], &pole))
+            return false;
+        if (std::fabs(g[k]) <= 10 * tol && !(poles && pole && g[k] < 0))
+            return false;
+    }
+    auto root = [&](double lo, double hi, double* r) {
+        double ga = 0, d = 0;
+        bool pole = false;
+        if (!fn(t, data, lo, &ga, &d, &pole))
+            return false;
+        for (int it = 0; it < 60; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            double gm = 0;
+            if (!fn(t, data, mid, &gm, &d, &pole))
+                return false;
+            if (gm * ga > 0)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        *r = 0.5 * (lo + hi);
+        return true;
+    };
+    for (int i = 0; i < m; ++i) {
+        const size_t k = (size_t)i;
+        double turn = 0;
+        bool turns = dg[k] * dg[k + 1] < 0;
+        if (turns) {
+            double lo = p[k], hi = p[k + 1], gg = 0, d = 0;
+            bool pole = false;
+            for (int it = 0; it < 60; ++it) {
+                const double mid = 0.5 * (lo + hi);
+                if (!fn(t, data, mid, &gg, &d, &pole))
+                    return false;
+                if (d * dg[k] > 0)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            turn = 0.5 * (lo + hi);
+            if (!fn(t, data, turn, &gg, &d, &pole) || std::fabs(gg) <= 10 * tol)
+                return false;
+            turns = gg * g[k] < 0;
+        }
+        double r = 0;
+        if (turns) {
+            if (!root(p[k], turn, &r))
+                return false;
+            roots->push_back(r);
+            if (!root(turn, p[k + 1], &r))
+                return false;
+            roots->push_back(r);
+        } else if (g[k] * g[k + 1] < 0) {
+            if (!root(p[k], p[k + 1], &r))
+                return false;
+            roots->push_back(r);
+        }
+    }
+    return true;
+}
+
+// The latitude circles of the turned surface at the profile parameters of
+// the roots, walked as the torus's are; fn's derivative over the profile's
+// speed is the sine of the angle the surfaces cross at. 0 when a root's
+// line is no circle across the axis, shrinks within ten times the
+// tolerance of it, or is crossed at an angle whose sine exceeds max_sin.
+int turned_circles(int* vid, NK_FFSEG_ENTRY* pair, double ftol, const NK_TURNED& t, TurnedFn fn,
+                   const void* data, const std::vector<double>& roots, double max_sin,
+                   NK_TEDL** ringA, NK_TEDL** ringB, int* err)
+{
+    const double tol = nk_tol.dist;
+    const int n = (int)roots.size();
+    if (n == 0)
+        return 0;
+    std::vector<double> Cs((size_t)n * 3), rho((size_t)n), sin_x((size_t)n);
+    for (int i = 0; i < n; ++i) {
+        const size_t k = (size_t)i;
+        double X[3], P[3], S[3], hh = 0, d = 0, g = 0;
+        bool pole = false;
+        if (!nk_turned_circle(&t, roots[k], tol, &Cs[k * 3], X, &rho[k]) ||
+            !nk_turned_height(&t, roots[k], &hh, &d, P, S) || !fn(t, data, roots[k], &g, &d, &pole))
+            return 0;
+        const double len = nk_v_len(S, 3);
+        if (!(len > 0) || !(rho[k] > 10 * tol))
+            return 0;
+        sin_x[k] = std::fmin(1.0, std::fabs(d) / len);
+        if (!(sin_x[k] <= max_sin))
+            return 0;
+    }
+    return walk_circles(vid, pair, ftol, n, (const double (*)[3])Cs.data(), t.N, rho.data(),
+                        sin_x.data(), ringA, ringB, err);
+}
+
+// The height above the plane at height H along the axis.
+bool plane_height(const NK_TURNED& t, const void* data, double p, double* g, double* dg,
+                  bool* at_pole)
+{
+    double P[3];
+    *at_pole = false;
+    if (!nk_turned_height(&t, p, g, dg, P, nullptr))
+        return false;
+    *g -= *(const double*)data;
+    return true;
+}
+
+// The sine of the widest crossing angle a ball and a turned surface are
+// intersected at in closed form.
+constexpr double kNearTangentSin = 0.005;
+
+// A ball centred on the turned surface's axis.
+struct BallOnAxis {
+    double O[3], r;
+};
+
+// The distance from the ball's centre less its radius: the same all round
+// each line of the turned surface.
+bool ball_dist(const NK_TURNED& t, const void* data, double p, double* g, double* dg,
+               bool* at_pole)
+{
+    const BallOnAxis& b = *(const BallOnAxis*)data;
+    double P[3], S[3], w[3], h = 0, dh = 0;
+    if (!nk_turned_height(&t, p, &h, &dh, P, S))
+        return false;
+    nk_v_sub(P, b.O, w, 3);
+    const double len = nk_v_len(w, 3);
+    double q[3];
+    nk_v_add_sc(w, -nk_v_dot(w, t.N, 3), t.N, q, 3);
+    *at_pole = nk_v_len(q, 3) <= nk_tol.dist;
+    *g = len - b.r;
+    *dg = *at_pole || !(len > 0) ? 0.0 : nk_v_dot(w, S, 3) / len;
+    return true;
+}
+
+// Whether s turns about an axis through O: for each parameter in turn, a
+// line of the other at a few heights of the profile taken as a circle,
+// whose plane's normal must pass the test of the net and whose centre must
+// lie on the line through O along it. *t set on success.
+bool turned_about(NK_SURFACE* s, const double* O, double tol, NK_TURNED* t)
+{
+    double ud[2], vd[2];
+    nk_srf_domain(s, ud, vd);
+    for (int d = 1; d <= 2; ++d) {
+        const double* hd = d == 1 ? vd : ud;
+        const double* od = d == 1 ? ud : vd;
+        for (const double f : {0.5, 0.3, 0.7}) {
+            const double p = hd[0] + (hd[1] - hd[0]) * f;
+            double Q[3][3];
+            bool ok = true;
+            for (int j = 0; j < 3 && ok; ++j) {
+                const double o = od[0] + (od[1] - od[0]) * (j + 0.25) / 3;
+                ok = nk_eval_srf_pt(d == 1 ? o : p, d == 1 ? p : o, s, Q[j]) >= 0;
+            }
+            double e1[3], e2[3], N[3], C[3], X[3], r = 0;
+            nk_v_sub(Q[1], Q[0], e1, 3);
+            nk_v_sub(Q[2], Q[0], e2, 3);
+            nk_v_cross(e1, e2, N);
+            if (!ok || !nk_v_unit(N, 3) || !nk_turned_of(s, N, tol, t) || t->dir != d ||
+                !nk_turned_circle(t, p, tol, C, X, &r))
+                continue;
+            return on_axis(C, N, O, N, 0);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
                     int* err)
 {
@@ -478,94 +706,40 @@ int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA
     NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
     if (!a || *err)
         return 0;
-    const double tol = nk_tol.dist;
     NK_TURNED t;
-    if (!nk_turned_of(sB, a->pln.N, tol, &t))
+    if (!nk_turned_of(sB, a->pln.N, nk_tol.dist, &t))
         return 0;
     const double H = nk_v_dot(a->pln.O, a->pln.N, 3);
-    const int m = 32 * std::max(t.spans, 1);
-    std::vector<double> p((size_t)m + 1), h((size_t)m + 1), dh((size_t)m + 1);
-    double P[3], S[3];
-    for (int i = 0; i <= m; ++i) {
-        p[(size_t)i] = t.dom[0] + (t.dom[1] - t.dom[0]) * i / m;
-        if (!nk_turned_height(&t, p[(size_t)i], &h[(size_t)i], &dh[(size_t)i], P, nullptr))
-            return 0;
-        // Near the plane at a sample the crossing may be a touch: the
-        // general intersection and the contact test decide it.
-        if (std::fabs(h[(size_t)i] - H) <= 10 * tol)
-            return 0;
-    }
-    // The roots of h - H: between samples where it changes sign, and on
-    // either side of a turn of h between samples that passes the plane.
-    auto root = [&](double lo, double hi, double* r) {
-        double ha = 0, d = 0;
-        if (!nk_turned_height(&t, lo, &ha, &d, P, nullptr))
-            return false;
-        const double sa = ha - H;
-        for (int it = 0; it < 60; ++it) {
-            const double mid = 0.5 * (lo + hi);
-            double hm = 0;
-            if (!nk_turned_height(&t, mid, &hm, &d, P, nullptr))
-                return false;
-            if ((hm - H) * sa > 0)
-                lo = mid;
-            else
-                hi = mid;
-        }
-        *r = 0.5 * (lo + hi);
-        return true;
-    };
     std::vector<double> roots;
-    for (int i = 0; i < m; ++i) {
-        const size_t k = (size_t)i;
-        double turn = 0;
-        bool turns = dh[k] * dh[k + 1] < 0;
-        if (turns) {
-            double lo = p[k], hi = p[k + 1], hh = 0, d = 0;
-            for (int it = 0; it < 60; ++it) {
-                const double mid = 0.5 * (lo + hi);
-                if (!nk_turned_height(&t, mid, &hh, &d, P, nullptr))
-                    return 0;
-                if (d * dh[k] > 0)
-                    lo = mid;
-                else
-                    hi = mid;
-            }
-            turn = 0.5 * (lo + hi);
-            if (!nk_turned_height(&t, turn, &hh, &d, P, nullptr))
-                return 0;
-            if (std::fabs(hh - H) <= 10 * tol)
-                return 0;
-            turns = (hh - H) * (h[k] - H) < 0;
-        }
-        double r = 0;
-        if (turns) {
-            if (!root(p[k], turn, &r))
-                return 0;
-            roots.push_back(r);
-            if (!root(turn, p[k + 1], &r))
-                return 0;
-            roots.push_back(r);
-        } else if ((h[k] - H) * (h[k + 1] - H) < 0) {
-            if (!root(p[k], p[k + 1], &r))
-                return 0;
-            roots.push_back(r);
-        }
-    }
-    const int n = (int)roots.size();
-    if (n == 0)
+    if (!turned_roots(t, plane_height, &H, false, &roots))
         return 0;
-    std::vector<double> Cs((size_t)n * 3), rho((size_t)n), sin_x((size_t)n);
-    for (int i = 0; i < n; ++i) {
-        double X[3], hh = 0, d = 0;
-        if (!nk_turned_circle(&t, roots[(size_t)i], tol, &Cs[(size_t)i * 3], X, &rho[(size_t)i]) ||
-            !nk_turned_height(&t, roots[(size_t)i], &hh, &d, P, S))
-            return 0;
-        const double len = nk_v_len(S, 3);
-        if (!(len > 0) || !(rho[(size_t)i] > 10 * tol))
-            return 0;
-        sin_x[(size_t)i] = std::fabs(d) / len;
-    }
-    return walk_circles(vid, pair, ftol, n, (const double (*)[3])Cs.data(), t.N, rho.data(),
-                        sin_x.data(), ringA, ringB, err);
+    return turned_circles(vid, pair, ftol, t, plane_height, &H, roots, 1.0, ringA, ringB, err);
+}
+
+int nk_f_sph_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
+                    int* err)
+{
+    *ringA = *ringB = nullptr;
+    NK_SURFACE* sA = pair->fA->srf;
+    NK_SURFACE* sB = pair->fB->srf;
+    const int kB = nk_srf_ana_kind(sB);
+    if (nk_srf_ana_kind(sA) != 4 || (kB != 0 && kB != 6) || !sB || sB->dim != 3 || !sB->node0)
+        return 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
+    if (!a || *err)
+        return 0;
+    BallOnAxis b;
+    nk_v_copy(a->sph.C, b.O, 3);
+    b.r = std::fabs(a->sph.r);
+    NK_TURNED t;
+    if (!(b.r > 10 * nk_tol.dist) || !turned_about(sB, b.O, nk_tol.dist, &t))
+        return 0;
+    std::vector<double> roots;
+    if (!turned_roots(t, ball_dist, &b, true, &roots))
+        return 0;
+    // Crossing at a wider angle, the tracing follows the circles well; the
+    // closed form takes the near-tangent ones (a ball pressed a hair into a
+    // pole), which the tracing loses.
+    return turned_circles(vid, pair, ftol, t, ball_dist, &b, roots, kNearTangentSin, ringA, ringB,
+                          err);
 }

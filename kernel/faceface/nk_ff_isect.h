@@ -335,6 +335,13 @@ int nk_turned_circle(const NK_TURNED* t, double p, double tol, double* C, double
 // intersection and the contact test of the shell stage decide it).
 int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2,
                     int* err);
+// A ball face (A) centred on the axis of such a spline surface (B): the
+// circles where the profile crosses the ball's section, walked likewise; 0
+// when the surface turns about no axis through the centre, or the profile
+// comes within ten times the tolerance of the ball other than a hair
+// inside it at a pole (there the ball reaches round a small circle).
+int nk_f_sph_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2,
+                    int* err);
 // A torus face (A) against a cylinder or ring torus face (B) whose tube
 // shares one of its meridian circles: 0 for any other position.
 int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);

@@ -975,14 +975,19 @@ int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA
     int handled = 0;
     if (c == 0 && kA && kB)
         handled = dispatch(kA, kB, vid, pair, ftol, teA, teB, err);
-    // A plane across the axis of a spline surface turned about it: the
-    // kinds do not tell, the routine's test of the control net does.
+    // A plane across the axis of a spline surface turned about it, or a
+    // ball centred on that axis: the kinds do not tell, the routines' tests
+    // of the control net do.
     if (c == 0 && !handled && !*err) {
         const int rA = kind_of(pair->fA->srf), rB = kind_of(pair->fB->srf);
         if (rA == 1 && rB == 0)
             handled = nk_f_pln_turned(vid, pair, ftol, teA, teB, err);
         else if (rA == 0 && rB == 1)
             handled = call_swapped(nk_f_pln_turned, vid, pair, ftol, teA, teB, err);
+        else if (rA == 4 && rB == 0)
+            handled = nk_f_sph_turned(vid, pair, ftol, teA, teB, err);
+        else if (rA == 0 && rB == 4)
+            handled = call_swapped(nk_f_sph_turned, vid, pair, ftol, teA, teB, err);
     }
     if (c == 0 && handled && pair->segs && (*err || (!*teA && handled == 1))) {
         // The closed form failed on a pair whose crossings are known: the

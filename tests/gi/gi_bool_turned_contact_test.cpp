@@ -6,7 +6,8 @@
 // tori side by side, their tubes pressed together by 1e-6 of their size at
 // scales up to 0.25 (under the tolerance). Both were traced as crossings
 // (two circles a sliver apart at a tiny angle) and refused or failed the
-// check. Each operation must answer the family's volumes from the
+// check. A ball pressed into the pole of a turned spline profile. Each
+// operation must answer the family's volumes from the
 // profile's own integrals (Pappus) or the tubes' closed forms.
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/support/bool_sweep.h"
@@ -47,6 +48,23 @@ TEST(TurnedContact, BoxPressedIntoTheRingAtScale100)
 {
     NkStart();
     ExpectRightSolids(196, {"s5:100:0:-1e-6:bu", "s5:100:0:-1e-6:bi", "s5:100:0:-1e-6:bd"}, true);
+}
+
+// A ball pressed 1e-6 or 1e-9 into the pole of a vase (a clamped cubic
+// profile turned about its axis; a general spline surface), each in its
+// own frame: the surfaces cross round a circle of a thousandth or less
+// about the pole at an angle of a few thousandths, which the tracing lost
+// or left unpaired on the ball's seam. The circle now comes from where the
+// profile crosses the ball's meridian section; its parameter curve on the
+// vase, which the span fitting could not bring within the tight tolerance
+// of so small an angle, is fitted as closely as the spans allow.
+TEST(TurnedContact, BallPressedIntoAVasesPole)
+{
+    NkStart();
+    ExpectRightSolids(132, {"s4:1:0:-1e-6:bd", "s4:30:0:-1e-6:bd", "s4:30:0:-1e-9:bd", "s4:100:0:-1e-6:bd",
+                            "s4:100:0:-1e-9:bd"},
+                      true);
+    ExpectRightSolids(133, {"s4:1:0:-1e-6:bd", "s4:30:0:-1e-6:bd", "s4:100:0:-1e-6:bd"}, true);
 }
 
 TEST(TurnedContact, CoaxialToriPressedWithinTheTolerance)
