@@ -396,6 +396,21 @@ TEST(SweepProfiles, VolumesAgreeWithSecondWays)
                     << name;
             }
         }
+    // The boxes over a clamped profile's corner as the capped prisms' family
+    // draws them, about the corner and with an edge through it, from every
+    // starting point: the middle of the box's far side is at the corner's
+    // height, so a ray from it along x runs through the corner, where the
+    // curve's domain ends and starts again.
+    for (int shape = 0; shape < kShapeCount; ++shape)
+        for (int start = 0; start < (int)ShapePoints(shape).size(); ++start) {
+            const Profile p = ClampedProfile(ShapePoints(shape), start);
+            const Pt Q = PointAt(p, 0);
+            for (const double x0 : {Q[0] - 0.4, Q[0], Q[0] - 0.8}) {
+                const std::vector<Pt> K = Rect(x0, Q[1] - 0.75, x0 + 0.8, Q[1] + 0.75);
+                EXPECT_NEAR(AreaInPolygon(p, K), ClippedPolyline(p, K), 5e-5)
+                    << "shape " << shape << " from point " << start << " box from x " << x0 - Q[0];
+            }
+        }
     double y0 = 0, y1 = 0;
     ASSERT_TRUE(FlatSide(PeriodicProfile(ShapePoints(kFlatSided), 4), 0.5, &y0, &y1));
     EXPECT_NEAR(y0, -0.5, 1e-15);
