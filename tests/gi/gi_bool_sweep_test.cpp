@@ -492,6 +492,16 @@ TEST(SweepProfiles, PressedFlatSidesFarOut)
     ExpectRightSolids(133, {"s2:30:1:-1e-3:bi", "s2:100:0:-1e-3:bu"}, true);
 }
 
+// A box pressed 1e-3 into the cap over the flat-sided profile's corner,
+// placed about it (seed 135): the common area within the box's foot is the
+// corner's region clipped, 0.338 of it, where the ray from the middle of
+// the box's far side runs through the corner.
+TEST(SweepProfiles, BoxOverTheCornerRight)
+{
+    NkStart();
+    ExpectRightSolids(135, {"s3:1:0:-1e-3:bu", "s3:1:0:-1e-3:bi", "s3:100:0:-1e-3:bd"}, true);
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;
