@@ -396,6 +396,21 @@ TEST(SweepProfiles, VolumesAgreeWithSecondWays)
                     << name;
             }
         }
+    // The boxes over a clamped profile's corner as the capped prisms' family
+    // draws them, about the corner and with an edge through it, from every
+    // starting point: the middle of the box's far side is at the corner's
+    // height, so a ray from it along x runs through the corner, where the
+    // curve's domain ends and starts again.
+    for (int shape = 0; shape < kShapeCount; ++shape)
+        for (int start = 0; start < (int)ShapePoints(shape).size(); ++start) {
+            const Profile p = ClampedProfile(ShapePoints(shape), start);
+            const Pt Q = PointAt(p, 0);
+            for (const double x0 : {Q[0] - 0.4, Q[0], Q[0] - 0.8}) {
+                const std::vector<Pt> K = Rect(x0, Q[1] - 0.75, x0 + 0.8, Q[1] + 0.75);
+                EXPECT_NEAR(AreaInPolygon(p, K), ClippedPolyline(p, K), 5e-5)
+                    << "shape " << shape << " from point " << start << " box from x " << x0 - Q[0];
+            }
+        }
     double y0 = 0, y1 = 0;
     ASSERT_TRUE(FlatSide(PeriodicProfile(ShapePoints(kFlatSided), 4), 0.5, &y0, &y1));
     EXPECT_NEAR(y0, -0.5, 1e-15);
@@ -489,6 +504,16 @@ TEST(SweepProfiles, FlatSidesSharedDifference)
     ExpectRightSolids(133, {"s2:0.01:0:0:bd", "s2:0.03:0:-1e-6:bd", "s2:1:0:0:bd", "s2:1:0:+1e-9:bd",
                             "s2:1:0:-1e-9:bd", "s2:100:0:+1e-9:bd"},
                       true);
+}
+
+// A box pressed 1e-3 into the cap over the flat-sided profile's corner,
+// placed about it (seed 135): the common area within the box's foot is the
+// corner's region clipped, 0.338 of it, where the ray from the middle of
+// the box's far side runs through the corner.
+TEST(SweepProfiles, BoxOverTheCornerRight)
+{
+    NkStart();
+    ExpectRightSolids(135, {"s3:1:0:-1e-3:bu", "s3:1:0:-1e-3:bi", "s3:100:0:-1e-3:bd"}, true);
 }
 
 std::string GroupName(const testing::TestParamInfo<const char*>& info)

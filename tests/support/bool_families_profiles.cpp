@@ -213,12 +213,30 @@ double Share(const Profile& p, const std::vector<std::pair<double, double>>& pie
 }
 
 // Whether Q lies inside the closed profile: the crossings of the ray from Q
-// along +x, counted.
+// along +x, counted. A height on the ray's line counts as above it, so that
+// a curve meeting the ray's height at a break (the clamped profile's corner,
+// where the domain ends and starts again) crosses once where it passes and
+// twice or not at all where it only touches: skipping the piece that starts
+// on the line, as the roots of a function do, counted a corner passed
+// downwards not at all and one touched from below once.
 bool Inside(const Profile& p, const Pt& Q)
 {
+    const auto g = [&](double t) { return At(p, t)[1] - Q[1]; };
     int n = 0;
-    for (const double t : Roots(p.ybreaks, [&](double t) { return At(p, t)[1] - Q[1]; }))
-        n += At(p, t)[0] > Q[0];
+    for (size_t i = 0; i + 1 < p.ybreaks.size(); ++i) {
+        double a = p.ybreaks[i], b = p.ybreaks[i + 1];
+        const bool below = g(a) < 0;
+        if (below == (g(b) < 0))
+            continue;
+        for (int it = 0; it < 200 && b - a > 1e-15 * (1 + std::fabs(a)); ++it) {
+            const double m = 0.5 * (a + b);
+            if ((g(m) < 0) == below)
+                a = m;
+            else
+                b = m;
+        }
+        n += At(p, 0.5 * (a + b))[0] > Q[0];
+    }
     return n % 2 == 1;
 }
 
@@ -305,7 +323,15 @@ double AreaInPolygon(const Profile& p, const std::vector<Pt>& K)
     const auto edge = [&](size_t i, const Pt& X) {
         return Cross(Minus(K[(i + 1) % n], K[i]), Minus(X, K[i]));
     };
-    std::vector<double> cuts;
+    // Whether X lies on edge i's line, to the rounding of the coordinates.
+    const auto on_line = [&](size_t i, const Pt& X) {
+        const Pt e = Minus(K[(i + 1) % n], K[i]);
+        return std::fabs(edge(i, X)) <= 1e-12 * (e[0] * e[0] + e[1] * e[1]);
+    };
+    // The knots cut the curve too: a span either runs along an edge's line
+    // (a straight stretch of the profile under a side of the polygon) or
+    // meets it at points, so that each piece is on the line, in or out.
+    std::vector<double> cuts = p.breaks;
     std::vector<std::vector<double>> on(n);
     for (size_t i = 0; i < n; ++i) {
         const Pt e = Minus(K[(i + 1) % n], K[i]);
@@ -314,32 +340,57 @@ double AreaInPolygon(const Profile& p, const std::vector<Pt>& K)
             ProfileAt(p, t, X, D);
             return Cross(e, Pt{D[0], D[1]});
         });
-        for (const double t : Roots(breaks, [&](double t) { return edge(i, At(p, t)); })) {
+        std::vector<double> roots = Roots(breaks, [&](double t) { return edge(i, At(p, t)); });
+        // The knots on the edge's line (a clamped profile's corner, the ends
+        // of a straight stretch along it) are where the curve meets the
+        // edge, though the roots need not take them: the curve can run in
+        // and out there, or along the line.
+        for (const double t : p.breaks)
+            if (on_line(i, At(p, t)))
+                roots.push_back(t);
+        const double L2 = e[0] * e[0] + e[1] * e[1];
+        for (const double t : roots) {
             cuts.push_back(t);
             const Pt X = At(p, t);
-            const double L2 = e[0] * e[0] + e[1] * e[1];
             const double u = ((X[0] - K[i][0]) * e[0] + (X[1] - K[i][1]) * e[1]) / L2;
             if (u > 0 && u < 1)
                 on[i].push_back(u);
         }
     }
-    const auto in_polygon = [&](const Pt& X) {
-        for (size_t i = 0; i < n; ++i)
-            if (edge(i, X) < 0)
+    // A piece of the curve along an edge bounds the region in common where
+    // both run the same way (the region and the polygon on one side of it),
+    // and nothing where they run against each other.
+    const double turn = Orientation(p);
+    const auto in_polygon = [&](double t) {
+        double X[2], D[2];
+        ProfileAt(p, t, X, D);
+        for (size_t i = 0; i < n; ++i) {
+            const Pt e = Minus(K[(i + 1) % n], K[i]);
+            if (on_line(i, {X[0], X[1]})) {
+                if (turn * (D[0] * e[0] + D[1] * e[1]) <= 0)
+                    return false;
+            } else if (edge(i, {X[0], X[1]}) < 0) {
                 return false;
+            }
+        }
         return true;
     };
-    double area = Orientation(p) * Share(p, Pieces(p, cuts, [&](double t) { return in_polygon(At(p, t)); }), O);
-    // The polygon's edges inside the region, counter-clockwise.
+    double area = turn * Share(p, Pieces(p, cuts, in_polygon), O);
+    // The polygon's edges inside the region, counter-clockwise: a stretch
+    // with the region on both sides of it. One along the curve has it on
+    // one side only, and the curve's own piece stands for it or nothing
+    // does.
     for (size_t i = 0; i < n; ++i) {
         std::vector<double> u = on[i];
         u.push_back(0);
         u.push_back(1);
         std::sort(u.begin(), u.end());
         const Pt e = Minus(K[(i + 1) % n], K[i]);
+        const double h = 1e-9;  // the step to either side, a share of the edge
         for (size_t j = 0; j + 1 < u.size(); ++j) {
             const double um = 0.5 * (u[j] + u[j + 1]);
-            if (!Inside(p, {K[i][0] + um * e[0], K[i][1] + um * e[1]}))
+            const Pt M = {K[i][0] + um * e[0], K[i][1] + um * e[1]};
+            if (!Inside(p, {M[0] - h * e[1], M[1] + h * e[0]}) || !Inside(p, {M[0] + h * e[1], M[1] - h * e[0]}))
                 continue;
             const Pt A = {K[i][0] + u[j] * e[0] - O[0], K[i][1] + u[j] * e[1] - O[1]};
             const Pt B = {K[i][0] + u[j + 1] * e[0] - O[0], K[i][1] + u[j + 1] * e[1] - O[1]};
