@@ -10,6 +10,7 @@
 #include "src/hr/hr_nurb.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
 #include "tests/support/bool_table.h"
 #include "tests/support/deboor_ref.h"
 
@@ -255,6 +256,20 @@ TEST(FreeFormStretch, VaseOnARaisedCopy)
     const double either = VaseBelow(1.4) + vase - VaseBelow(1.15);
     ExpectCase({"raised vase", [] { return Vase(0); }, [] { return Vase(0.25); },
                 {either, vase - both, both}, 7});
+}
+
+// The sweep's two turned profiles shifted along their axis, the second
+// widened or narrowed by a thousandth (by a millionth at thirty times the
+// size): their straight stretches lie apart by more than the tolerance,
+// and the faces cross near where one of the stretches ends. At a
+// hundredth and at thirty times the unit, each solid turned in its own
+// frame, the union, the intersection and the difference give the
+// profiles' own volumes.
+TEST(FreeFormStretch, ShiftedVasesApartAtScale)
+{
+    NkStart();
+    booltable::ExpectRightSolids(
+        132, {"p3:0.01:0:+1e-3:bd", "p3:0.01:0:-1e-3:bi", "p3:30:0:+1e-3:bu", "p3:30:0:-1e-6:bd"}, true);
 }
 
 namespace {
