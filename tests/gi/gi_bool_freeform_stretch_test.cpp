@@ -268,6 +268,20 @@ TEST(FreeFormStretch, VaseOnARaisedCopy)
                 {either, vase - both, both}, 7});
 }
 
+// The sweep's two turned profiles shifted along their axis, the second
+// widened or narrowed by a thousandth (by a millionth at thirty times the
+// size): their straight stretches lie apart by more than the tolerance,
+// and the faces cross near where one of the stretches ends. At a
+// hundredth and at thirty times the unit, each solid turned in its own
+// frame, the union, the intersection and the difference give the
+// profiles' own volumes.
+TEST(FreeFormStretch, ShiftedVasesApartAtScale)
+{
+    NkStart();
+    booltable::ExpectRightSolids(
+        132, {"p3:0.01:0:+1e-3:bd", "p3:0.01:0:-1e-3:bi", "p3:30:0:+1e-3:bu", "p3:30:0:-1e-6:bd"}, true);
+}
+
 namespace {
 
 // A prism of height 0.8 of a clamped cubic profile closed on its first
