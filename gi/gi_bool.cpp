@@ -310,9 +310,20 @@ bool InteriorsApart(NK_SHELL* SA, NK_SHELL* SB)
         double u = 0, v = 0, P[3], N[3];
         if (nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) != 1 || nk_face_nrm(u, v, f, P, N) < 0)
             return false;
-        const double h = std::min(10.0 * itol, 0.1 * std::min(thin, BoxSide(f, false)));
-        if (!(h > 10.0 * nk_tol.dist))
+        const double h0 = std::min(10.0 * itol, 0.1 * std::min(thin, BoxSide(f, false)));
+        if (!(h0 > 10.0 * nk_tol.dist))
             return false;
+        // Where the step crosses a thin wedge of SB and leaves it, the point
+        // says nothing of SB's interior: shorter steps are tried until one
+        // lands inside SB (the first step is judged when none does).
+        double h = h0;
+        for (double t = h0; t > 10.0 * nk_tol.dist; t *= 0.25) {
+            const double R[3] = {P[0] - t * N[0], P[1] - t * N[1], P[2] - t * N[2]};
+            if (nk_q_pt_in_sh2(R, SB, nk_tol.dist) == 1) {
+                h = t;
+                break;
+            }
+        }
         const double Q[3] = {P[0] - h * N[0], P[1] - h * N[1], P[2] - h * N[2]};
         if (nk_q_pt_in_sh2(Q, SA, nk_tol.dist) != 0)
             return false;

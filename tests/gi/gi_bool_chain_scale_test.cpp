@@ -50,4 +50,16 @@ TEST(ChainScale, ConePocketWithItsApexOnASmallPrismsSide)
                       true);
 }
 
+// The stack cut at another drawn place, at a hundredth and
+// three hundredths of the unit size, the box touching the cut face or a
+// hair from it: the solids only touch, and the test of that took a point a
+// fixed step inside each face of the cut stack, which crossed a thin wedge
+// of it and came out inside the box. The difference is the stack whole.
+TEST(ChainScale, BoxTouchingTheCutOfAThinWedge)
+{
+    NkStart();
+    ExpectRightSolids(198, {"q2:0.01:0:0:bd", "q2:0.01:0:+1e-6:bd", "q2:0.03:0:-1e-9:bd", "q2:0.03:0:+1e-3:bd"},
+                      true);
+}
+
 }  // namespace gi_bool_chain_scale_test
