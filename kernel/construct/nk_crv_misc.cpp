@@ -10,7 +10,6 @@
 #include "kernel/objects/nk_crv_ends.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -43,11 +42,8 @@ NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t)
         return nullptr;
     nk_sub_free_all(&bs->sub);
     double s = start_of(bs), e = end_of(bs);
-    // The knot tolerance, or a millionth of the domain where that is
-    // smaller: a spline of a small model's intersection can span less than
-    // 1e-6, and a split near its end must not fall on the end.
-    const double tol = std::max(64.0 * DBL_EPSILON * std::max(std::fabs(s), std::fabs(e)),
-                                std::min(knot_tol, 1e-6 * (e - s)));
+    // A split near the end of a small domain must not fall on the end.
+    const double tol = nk_dom_ptol(s, e, knot_tol);
     if (std::fabs(t - s) < tol)
         t = s;
     else if (std::fabs(t - e) < tol)

@@ -58,17 +58,13 @@ double leg_tol(const NK_SPLINE* bs)
     return std::max(PTOL, 128.0 * DBL_EPSILON * big);
 }
 
-// The parameter tolerance of bs: the kernel's, or a millionth of the
-// spline's domain where that is smaller (the intersection curves of a small
-// model can have domains under 1e-6; with the kernel's tolerance their first
-// spans would be within it of their ends, a turn there would seem to be
-// the one the spline was split at, and midpoint knots would fall on the
-// knots already there), but never below the rounding of its end knots.
+// The parameter tolerance of bs: the kernel's, relative to a small domain
+// (a turn in a first span within the fixed tolerance of the end would seem
+// to be the one the spline was split at, and midpoint knots would fall on
+// the knots already there).
 double param_tol(const NK_SPLINE* bs)
 {
-    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
-    const double round = 64.0 * DBL_EPSILON * std::max(std::fabs(t0), std::fabs(t1));
-    return std::max(round, std::min(PTOL, 1e-6 * (t1 - t0)));
+    return nk_dom_ptol(*bs->node0->t, *bs->noden->t, PTOL);
 }
 
 // The first node after p carrying another knot cell, or NULL.

@@ -8,6 +8,7 @@
 #include "kernel/objects/nk_te_misc.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -373,4 +374,10 @@ int nk_crv_orient2(NK_CURVE* crv)
     if (!crv || crv->dim != 2)
         return 0;
     return orient_ring(crv->bs0, nullptr, 2);
+}
+
+double nk_dom_ptol(double t0, double t1, double tol)
+{
+    const double round = 64.0 * DBL_EPSILON * std::max(std::fabs(t0), std::fabs(t1));
+    return std::max(round, std::min(tol, 1e-6 * (t1 - t0)));
 }

@@ -18,6 +18,11 @@ int nk_set_crv_nbs(NK_CURVE* crv);  // counts the ring into nbs
 // Closure forms recomputed and stored: 0 open, 1 closed, 2 periodic; a
 // curve also -1 (pieces not connected); a curve's stored 2 stays.
 int nk_set_bs_form(NK_SPLINE* bs);
+// The parameter tolerance of a domain [t0, t1]: tol, or a millionth of the
+// domain where that is smaller (a small model's intersection curves can
+// span under 1e-6: a fixed tolerance would swallow their first spans),
+// never below the rounding of the end values.
+double nk_dom_ptol(double t0, double t1, double tol);
 int nk_set_crv_form(NK_CURVE* crv);
 // Conic type of a one-span spline stored and returned: LINE, PARABOLA,
 // ELLIPSE, HYPERBOLA or 0; a procedural spline keeps its own.
