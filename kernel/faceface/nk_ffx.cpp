@@ -714,6 +714,28 @@ static int pair_coinc_near(NK_FFSEG_ENTRY* pair)
     return 0;
 }
 
+// Whether the overlap from rec to partner runs along a whole closed tedge
+// that is its loop alone, from its vertex round to it: a face's whole loop
+// (a prism's rim with a corner where its profile closes) lying in the other
+// face. Such a loop cuts the other face only where the face beside it
+// crosses or meets the other face, and that face pair cuts it there; a
+// closed tedge smooth where it closes has no vertex to give records and is
+// left to that pair alike. An edge built from the records would cut the
+// other face along the loop even where the solids only touch there.
+namespace {
+
+bool whole_closed_loop(const NK_FFSEGD* rec, const NK_FFSEGD* partner)
+{
+    // The tedge alone in its loop is closed: from a point back to it is
+    // either nothing or the whole loop, read as the whole loop.
+    NK_TEDGE* te = nullptr;
+    double t0 = 0, t1 = 0;
+    return common_te(rec, partner, &te, &t0, &t1) >= 0 && te->next == te &&
+           nk_v_dist(rec->P, partner->P, 3) <= dist_tol();
+}
+
+}  // namespace
+
 int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB, int* err)
 {
     *teA = *teB = nullptr;
@@ -745,7 +767,7 @@ int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB
         do {
             if (r->dir < 0) {
                 NK_FFSEGD* p = nk_ffx_rec_partner(r, pair);
-                if (p) {
+                if (p && !whole_closed_loop(r, p)) {
                     NK_TEDL *a = nullptr, *b = nullptr;
                     nk_ffx_bnd_overlap(r, p, pair, ftol, &a, &b, err);
                     if (*err)
@@ -907,7 +929,7 @@ int nk_ffx_bnd_complete(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TED
     do {
         if (r->dir < 0) {
             NK_FFSEGD* p = nk_ffx_rec_partner(r, pair);
-            if (p && !nk_ffx_bnd_covered(r, p, *teA, *teB, ftol)) {
+            if (p && !whole_closed_loop(r, p) && !nk_ffx_bnd_covered(r, p, *teA, *teB, ftol)) {
                 NK_TEDL *a = nullptr, *b = nullptr;
                 nk_ffx_bnd_overlap(r, p, pair, ftol, &a, &b, err);
                 if (*err)
