@@ -62,4 +62,17 @@ TEST(ChainScale, BoxTouchingTheCutOfAThinWedge)
                       true);
 }
 
+// A box set on the top of the prism on the grooved box, whose drawn profile
+// closes at a corner: the top's loop is one closed edge with a vertex
+// there. Lying on the box's bottom, the top gave records at that vertex,
+// and an overlap edge was built along the whole rim on the box's bottom,
+// although the prism's side only meets the bottom there; the difference
+// kept a piece of the box's bottom and was refused. Touching and a hair
+// in, at a hundredth and a hundred times the size.
+TEST(ChainScale, BoxOnAPrismWhoseTopClosesAtACorner)
+{
+    NkStart();
+    ExpectRightSolids(163, {"q1:0.01:0:0:bd", "q1:100:0:-1e-9:bd"}, true);
+}
+
 }  // namespace gi_bool_chain_scale_test
