@@ -65,6 +65,18 @@ TEST(ChainScale, ConePocketWhoseApexSideWasCutAndRejoined)
                       true);
 }
 
+// The grooved box with a prism on it and a box set on the prism's top,
+// touching it: the prism's top rim, one closed spline on its side and
+// another on the box's bottom, parametrised apart, was left unpaired. The
+// matching of the two compared points found from the spans' middles, and
+// Newton from there settled on a nearer turn of the wavy rim a good way
+// off. The union answers the family's volume at the unit size and larger.
+TEST(ChainScale, BoxOnTheTopOfAPrismOnAGroovedBox)
+{
+    NkStart();
+    ExpectRightSolids(200, {"q1:1:0:0:bu", "q1:30:0:-1e-9:bu", "q1:100:0:0:bu"}, true);
+}
+
 // The stack cut at another drawn place, at a hundredth and
 // three hundredths of the unit size, the box touching the cut face or a
 // hair from it: the solids only touch, and the test of that took a point a
