@@ -113,7 +113,7 @@ struct Match {
 // Midpoint test of [a, b] on X against [c, d] on Y: +1 same direction, -1
 // opposite, 0 neither, -2 apart or not evaluable; *m, *y the midpoints.
 int mid_match(NK_CURVE* X, double a, double b, NK_CURVE* Y, double c, double d, double T,
-              double* dist, double* m, double* y)
+              double* dist, double* m, double* y, bool whole)
 {
     if (a > b)
         std::swap(a, b);
@@ -131,6 +131,24 @@ int mid_match(NK_CURVE* X, double a, double b, NK_CURVE* Y, double c, double d, 
     if (!pt_tan(Y, *y, PY, TY))
         return -2;
     *dist = nk_v_dist(PX, PY, 3);
+    // The midpoints of two closed curves matched whole can lie far apart
+    // along them when each is parametrised its own way (a closed rim made
+    // of one spline on one face and of another on the face across), and
+    // Newton from there can settle on a nearer turn of a wavy curve: the
+    // nearest point of the whole curve is taken where it lies within the
+    // span.
+    if (*dist > T && whole) {
+        double g = *y;
+        int err = 0;
+        double PG[3], TG[3];
+        if (nk_crv_near_pt(Y, PX, &g, &err) == 1 && !err && g > c + tol && g < d - tol &&
+            pt_tan(Y, g, PG, TG) && nk_v_dist(PX, PG, 3) < *dist) {
+            *y = g;
+            nk_v_copy(PG, PY, 3);
+            nk_v_copy(TG, TY, 3);
+            *dist = nk_v_dist(PX, PY, 3);
+        }
+    }
     if (*dist > T)
         return -2;
     const double dot = nk_v_dot(TX, TY, 3);
@@ -140,19 +158,19 @@ int mid_match(NK_CURVE* X, double a, double b, NK_CURVE* Y, double c, double d, 
 // Seven midpoint tests on [a, b] of X against [c, d] of Y (taken reversed
 // when the directions should be opposite).
 bool span_match(NK_CURVE* X, double a, double b, NK_CURVE* Y, double c, double d, bool rev,
-                double T, double* dist)
+                double T, double* dist, bool whole)
 {
     const int want = rev ? 1 : -1;
     if (!rev)
         std::swap(c, d);
     double m, y, m2, y2, m3, y3, mm, yy;
-    if (mid_match(X, a, b, Y, c, d, T, dist, &m, &y) != want ||
-        mid_match(X, a, m, Y, c, y, T, dist, &m2, &y2) != want ||
-        mid_match(X, m, b, Y, y, d, T, dist, &m3, &y3) != want)
+    if (mid_match(X, a, b, Y, c, d, T, dist, &m, &y, whole) != want ||
+        mid_match(X, a, m, Y, c, y, T, dist, &m2, &y2, whole) != want ||
+        mid_match(X, m, b, Y, y, d, T, dist, &m3, &y3, whole) != want)
         return false;
     const double xs[5] = {a, m2, m, m3, b}, ys[5] = {c, y2, y, y3, d};
     for (int i = 0; i < 4; ++i)
-        if (mid_match(X, xs[i], xs[i + 1], Y, ys[i], ys[i + 1], T, dist, &mm, &yy) != want)
+        if (mid_match(X, xs[i], xs[i + 1], Y, ys[i], ys[i + 1], T, dist, &mm, &yy, whole) != want)
             return false;
     return true;
 }
@@ -314,6 +332,8 @@ int join_match(NK_TEDGE* teA, NK_TEDGE* teB, double tol, double* dist, Match* mt
     bool used[3] = {false, false, false};
     const Pieces& pa = mt->pc[0];
     const Pieces& pb = mt->pc[1];
+    // Two closed edges each taken whole.
+    const bool whole = ed[0].closed && ed[1].closed && pa.n == 1 && pb.n == 1;
     for (int i = 0; i < pa.n; ++i)
         for (int j = 0; j < pb.n; ++j) {
             if (used[j])
@@ -332,8 +352,8 @@ int join_match(NK_TEDGE* teA, NK_TEDGE* teB, double tol, double* dist, Match* mt
                 }
             }
             double d = 0;
-            if (!ok || !span_match(ed[0].E, a0, a1, ed[1].E, b0, b1, rev, T, &d) ||
-                !span_match(ed[1].E, b0, b1, ed[0].E, a0, a1, rev, T, &d))
+            if (!ok || !span_match(ed[0].E, a0, a1, ed[1].E, b0, b1, rev, T, &d, whole) ||
+                !span_match(ed[1].E, b0, b1, ed[0].E, a0, a1, rev, T, &d, whole))
                 continue;
             used[j] = true;
             mt->pairA[mt->npairs] = i;

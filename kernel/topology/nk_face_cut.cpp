@@ -306,6 +306,43 @@ int nk_tedls_snap_shared(NK_TEDL* tedls, double tol)
     });
 }
 
+// A straight pedge of several degree-1 spans (a collapsed side whose
+// pieces were joined again, with a knot left where they met) made one
+// segment from its first to its last point, when every point lies on the
+// side (the other coordinate within tol of the first point's) and runs one
+// way along it. True when te's pedge is, or now is, one segment.
+bool pole_side_segment(NK_TEDGE* te, double tol_u, double tol_v)
+{
+    NK_CURVE* pc = te->pedge;
+    NK_SPLINE* bs = pc->bs0;
+    if (bs->m != 1 || bs->rat || !bs->node0 || !bs->noden || !bs->node0->Pw || !bs->noden->Pw)
+        return false;
+    if (bs->n == 1)
+        return bs->node0->next && bs->node0->next->Pw;
+    const double* A = bs->node0->Pw;
+    const double* B = bs->noden->Pw;
+    const int c = std::fabs(B[0] - A[0]) >= std::fabs(B[1] - A[1]) ? 0 : 1;
+    const double across = c == 0 ? tol_v : tol_u;
+    const double dir = B[c] - A[c];
+    double last = A[c];
+    for (NK_NODE* p = bs->node0->next; p; p = p->next) {
+        if (!p->Pw || std::fabs(p->Pw[1 - c] - A[1 - c]) > across || (p->Pw[c] - last) * dir < 0)
+            return false;
+        last = p->Pw[c];
+        if (p == bs->noden)
+            break;
+    }
+    double d[2];
+    if (nk_crv_domain(pc, d) != 0 || !(d[1] > d[0]))
+        return false;
+    NK_CURVE* line = nk_crv_line_t(d[0], d[1], A, B, 2);
+    if (!line)
+        return false;
+    nk_free_crv(&te->pedge);
+    te->pedge = line;
+    return true;
+}
+
 }  // namespace
 
 // The loops of a face on a surface with a pole: every straight pedge of
@@ -314,16 +351,20 @@ int nk_tedls_snap_shared(NK_TEDL* tedls, double tol)
 void nk_face_pole_te_reparam(NK_FACE* face)
 {
     NK_SURFACE* srf = face->srf;
-    if (!srf || (!srf->poleu && !srf->polev) || !face->bnd0)
+    if (!srf || (!srf->poleu && !srf->polev) || !face->bnd0 || !srf->node0 || !srf->noden)
         return;
+    // The parameter tolerances of the surface's domain, as the test of a
+    // collapsed side takes them.
+    const double tol_u = 1e-10 * (*srf->noden->u - *srf->node0->u);
+    const double tol_v = 1e-10 * (*srf->noden->v - *srf->node0->v);
     for (NK_TEDGE* te : ring_of(face->bnd0->te0)) {
         NK_CURVE* pc = te->pedge;
         if (te->twin || nk_te_edge(te) || !pc || pc->nbs != 1 || pc->dim != 2 || !pc->bs0)
             continue;
-        const NK_SPLINE* bs = pc->bs0;
-        if (bs->m != 1 || bs->n != 1 || bs->rat || !bs->node0 || !bs->node0->Pw ||
-            !bs->node0->next || !bs->node0->next->Pw)
+        if (!pole_side_segment(te, tol_u, tol_v))
             continue;
+        pc = te->pedge;
+        const NK_SPLINE* bs = pc->bs0;
         const double* A = bs->node0->Pw;
         const double* B = bs->node0->next->Pw;
         const int c = std::fabs(B[0] - A[0]) >= std::fabs(B[1] - A[1]) ? 0 : 1;

@@ -50,6 +50,33 @@ TEST(ChainScale, ConePocketWithItsApexOnASmallPrismsSide)
                       true);
 }
 
+// The same prism with the pocket's apex on a flat part of its side, at a
+// hundredth, three hundredths and the unit size: the side cut the cone's
+// collapsed apex side into pieces that were joined again into one straight
+// parameter line with a knot where they met. Taken for something other
+// than a collapsed side (it was no longer one segment), the tedge without
+// a 3-D edge failed the kernel's check and the pocket was refused. Every
+// step and the last operation answer the family's volume.
+TEST(ChainScale, ConePocketWhoseApexSideWasCutAndRejoined)
+{
+    NkStart();
+    ExpectRightSolids(200, {"q0:0.01:0:0:bu", "q0:0.01:0:-1e-3:bi", "q0:0.03:0:-1e-3:bd", "q0:1:0:0:bd",
+                            "q0:1:0:-1e-9:bu"},
+                      true);
+}
+
+// The grooved box with a prism on it and a box set on the prism's top,
+// touching it: the prism's top rim, one closed spline on its side and
+// another on the box's bottom, parametrised apart, was left unpaired. The
+// matching of the two compared points found from the spans' middles, and
+// Newton from there settled on a nearer turn of the wavy rim a good way
+// off. The union answers the family's volume at the unit size and larger.
+TEST(ChainScale, BoxOnTheTopOfAPrismOnAGroovedBox)
+{
+    NkStart();
+    ExpectRightSolids(200, {"q1:1:0:0:bu", "q1:30:0:-1e-9:bu", "q1:100:0:0:bu"}, true);
+}
+
 // The stack cut at another drawn place, at a hundredth and
 // three hundredths of the unit size, the box touching the cut face or a
 // hair from it: the solids only touch, and the test of that took a point a

@@ -672,6 +672,10 @@ Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int
     // The offset as a length where the solids are placed.
     const double d = e * s;
     Outcome o = {kNotBuilt, 0, false, kNone, w.v[op] * s3, -1, false};
+    // The frames declared by earlier cases are forgotten: their solids are
+    // freed, and a solid of this case made at a freed one's address (with
+    // its first face at that one's first face's) would take its frame.
+    g_frames.clear();
     NK_SHELL* A = nullptr;
     NK_SHELL* B = nullptr;
     f.make(e, &A, &B);
