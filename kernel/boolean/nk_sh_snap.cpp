@@ -663,19 +663,25 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
             }
 }
 
-// Calls fn(s) for each span of the plain (not rational) spline surface srf
-// that is flat and lies parallel to the plane of core c within tol of it,
-// near the box pb (the plane face's, widened by tol): s, the span's signed
-// offset from the plane along its normal. A span is flat when all its
-// control points lie in one plane (to the rounding of their coordinates):
-// the straight stretch of a drawn profile swept along a line is such a span,
-// and a plane face laid on it a hair off meets the spline face along an area
-// that the surface crossing cannot cut.
+// Calls fn(s) for each span of the spline surface srf that is flat and
+// lies parallel to the plane of core c within tol of it, near the box pb
+// (the plane face's, widened by tol): s, the span's signed offset from the
+// plane along its normal. A span is flat when all its control points lie
+// in one plane (to the rounding of their coordinates): every point of the
+// span is an affine blend of them, rational or not. The straight stretch
+// of a drawn profile swept along a line is such a span, and so is the
+// ring a profile's level stretch sweeps when it is turned about an axis
+// across it; a plane face laid on it a hair off meets the spline face
+// along an area that the surface crossing cannot cut.
 template <class F>
 void flat_spans(NK_SURFACE* srf, const Core& c, const NK_MMBOX* pb, double tol, F fn)
 {
-    if (srf->dim != 3 || srf->ratu || srf->ratv || !srf->node0 || srf->mu < 1 || srf->mv < 1)
+    if (srf->dim != 3 || !srf->node0 || srf->mu < 1 || srf->mv < 1)
         return;
+    // Rational control points are kept plain (x, y, z, w) or weighted
+    // (w x, w y, w z, w).
+    const bool weighted = (srf->ratu || srf->ratv) && (srf->ratu == -1 || srf->ratv == -1);
+    const bool rational = srf->ratu || srf->ratv;
     const int mu = srf->mu, mv = srf->mv;
     NK_SNODE* row = srf->node0;
     for (int j = 0; j < srf->nv && row && row->vnext; ++j, row = row->vnext) {
@@ -694,7 +700,16 @@ void flat_spans(NK_SURFACE* srf, const Core& c, const NK_MMBOX* pb, double tol, 
                         whole = false;
                         break;
                     }
-                    const double* X = q->Pw;
+                    double X[3] = {q->Pw[0], q->Pw[1], q->Pw[2]};
+                    if (rational) {
+                        if (!(q->Pw[3] > 0)) {
+                            whole = false;
+                            break;
+                        }
+                        if (weighted)
+                            for (double& x : X)
+                                x /= q->Pw[3];
+                    }
                     const double w[3] = {X[0] - c.P[0], X[1] - c.P[1], X[2] - c.P[2]};
                     const double s = nk_v_dot(c.D, w, 3);
                     lo = std::fmin(lo, s);
