@@ -1000,8 +1000,10 @@ bool free_form(NK_SURFACE* srf)
 // A free-form surface flat over part of its extent lies on another only
 // up to where it bends away, and at that end the two are still tangent:
 // the relation read at the point is a touch, though the stretch beside it
-// runs through the region the faces share. Only two free-form surfaces
-// are asked: the closed forms read an analytic surface's relations.
+// runs through the region the faces share. Only a free-form surface
+// against another or against a plane is asked (a ring turned from a
+// profile with a flat top, lying on a box's face): the closed forms read
+// the relations of the other analytic surfaces.
 bool stretch_coincident(NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec)
 {
     NK_TEFXD* q = rec->to == 3 ? p->next : rec->from == 3 ? p->prev : nullptr;
@@ -1011,7 +1013,8 @@ bool stretch_coincident(NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec)
     const NK_MMBOX* box = own ? nk_face_box(own) : nullptr;
     double dom[2];
     if (!q || q == p || !own || !own->srf || !met || !met->srf || !crv || !box ||
-        !free_form(own->srf) || !free_form(met->srf) || nk_crv_domain(crv, dom) != 0)
+        !free_form(own->srf) || !(free_form(met->srf) || nk_srf_ana_kind(met->srf) == 1) ||
+        nk_crv_domain(crv, dom) != 0)
         return false;
     // The stretch after p runs on in the curve's direction; a closed
     // edge's stretch may pass its closing point.
