@@ -669,13 +669,17 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
 // offset from the plane along its normal. A span is flat when all its
 // control points lie in one plane (to the rounding of their coordinates):
 // the straight stretch of a drawn profile swept along a line is such a span,
-// and a plane face laid on it a hair off meets the spline face along an area
-// that the surface crossing cannot cut.
+// and so is a stretch of a turned profile square to the axis (a rational
+// span: with positive weights it lies in the hull of its points). A plane
+// face laid on it a hair off meets the spline face along an area that the
+// surface crossing cannot cut.
 template <class F>
 void flat_spans(NK_SURFACE* srf, const Core& c, const NK_MMBOX* pb, double tol, F fn)
 {
-    if (srf->dim != 3 || srf->ratu || srf->ratv || !srf->node0 || srf->mu < 1 || srf->mv < 1)
+    if (srf->dim != 3 || !srf->node0 || srf->mu < 1 || srf->mv < 1)
         return;
+    const bool rat = srf->ratu || srf->ratv;
+    const bool hom = srf->ratu == -1 || srf->ratv == -1;
     const int mu = srf->mu, mv = srf->mv;
     NK_SNODE* row = srf->node0;
     for (int j = 0; j < srf->nv && row && row->vnext; ++j, row = row->vnext) {
@@ -694,7 +698,13 @@ void flat_spans(NK_SURFACE* srf, const Core& c, const NK_MMBOX* pb, double tol, 
                         whole = false;
                         break;
                     }
-                    const double* X = q->Pw;
+                    const double wq = rat ? q->Pw[3] : 1.0;
+                    if (!(wq > 0)) {
+                        whole = false;
+                        break;
+                    }
+                    const double f = hom ? 1 / wq : 1.0;
+                    const double X[3] = {q->Pw[0] * f, q->Pw[1] * f, q->Pw[2] * f};
                     const double w[3] = {X[0] - c.P[0], X[1] - c.P[1], X[2] - c.P[2]};
                     const double s = nk_v_dot(c.D, w, 3);
                     lo = std::fmin(lo, s);
