@@ -576,11 +576,15 @@ int nk_bez_tor_roots(NK_SPLINE* bez, const double* Q, const double* D, double R,
     scale((R * R - r * r) * (R * R - r * r), W4, &c4);
     add(t1, c4, &F);
     // The quartic's gradient on the torus is 8 R r times the distance from
-    // the axis: at least 8 R r (R - r) on a ring torus, 8 R r^2 else (a
-    // circle, r = 0, keeps the unit scale).
+    // the axis: at least 8 R r (R - r) on a ring torus, 8 R r^2 else,
+    // counted where below 1. On a circle (r = 0) the quartic is
+    // (rho^2 + h^2 - R^2)^2 + 4 R^2 h^2, of the fourth power of the sizes:
+    // its scale is (2 R)^4, counted where below 1 as well. A fixed scale
+    // took the quartic of a small circle (radius 0.008, its coefficients
+    // about 1e-8) for one that vanishes, and every crossing was lost.
     const double a = std::fabs(R), b = std::fabs(r);
-    // circle, r = 0, keeps the unit scale), counted where below 1.
-    const double unit = b > 0 ? std::fmin(8 * a * b * std::fmax(a - b, b), 1.0) : 1.0;
+    const double unit = b > 0 ? std::fmin(8 * a * b * std::fmax(a - b, b), 1.0)
+                              : std::fmin(std::pow(2 * a, 4), 1.0);
     solve(bez, F, W4, roots, nc, xroots, nx, unit);
     return 0;
 }

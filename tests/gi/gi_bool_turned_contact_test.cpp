@@ -55,6 +55,28 @@ TEST(TurnedContact, SleeveAHairOffAStraightStretch)
                       true);
 }
 
+// The ring's profile drawn with a straight stretch on top: the ring's top
+// is a flat annulus lying on the box's face, and the ring's seam runs
+// across it. The difference at the contact, a hair off and a hair pressed
+// in (moved onto the flat) answers the ring whole (the seam's touch at the
+// flat's ends was read as a lone touch and every one was refused).
+TEST(TurnedContact, BoxOnAFlatToppedRing)
+{
+    NkStart();
+    ExpectRightSolids(158, {"s5:1:0:0:bd", "s5:1:0:+1e-9:bd", "s5:1:0:-1e-9:bd", "s5:0.01:0:-1e-6:bd",
+                            "s5:100:0:0:bd"},
+                      true);
+}
+
+// The sleeve at a hundredth of the size: its rim circles, radius 0.008,
+// cross the turned face's seam, and that crossing must be found for every
+// operation (it was lost and all were refused).
+TEST(TurnedContact, SleeveOnAStraightStretchAtAHundredth)
+{
+    NkStart();
+    ExpectRightSolids(158, {"s1:0.01:0:0:bu", "s1:0.01:0:0:bi", "s1:0.01:0:0:bd", "s1:0.01:0:-1e-6:bi"}, true);
+}
+
 // The box pressed 1e-6 of the size into the ring at scale 100 (1e-4, over
 // the tolerance): the plane crosses the ring in two circles 0.2 apart at
 // an angle of 2e-3, which the tracing left unpaired on the ring's seam and

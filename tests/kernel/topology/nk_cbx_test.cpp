@@ -249,6 +249,40 @@ TEST(nk_cbx, SplineAgainstLineAndCircle)
     nk_free((void**)&w);
 }
 
+// The wave and the circle of the case above shrunk together: the crossings
+// keep their parameters on the wave at every size. A small circle's
+// closed form is as large as the fourth power of its size; read on a
+// fixed scale it was taken for one that vanishes and the crossings were
+// lost.
+TEST(nk_cbx, SplineAgainstASmallCircle)
+{
+    NkStart();
+    std::vector<double> want;
+    for (const double k : {1.0, 0.01, 0.001}) {
+        std::vector<double> p = Wave(9, 1.0, 0, 1.5, 0.8, 0);
+        for (double& x : p)
+            x *= k;
+        NK_CURVE* w = Wrap(Cubic(p));
+        int code = 0, err = -1;
+        const double C0[3] = {4 * k, -k, 0}, C1[3] = {5 * k, 0, 0}, C2[3] = {4 * k, k, 0};
+        NK_CURVE* cir = nk_crv_cir_3pt(C0, C1, C2, 3, &code);
+        ASSERT_NE(cir, nullptr);
+        NK_XCC_HEADER* x = nk_bld_xcc_header(w, cir, 1e-6, nullptr);
+        nk_xcc_eps(x, &err);
+        EXPECT_EQ(err, 0);
+        const std::vector<double> s = S(x);
+        if (want.empty())
+            want = s;
+        ASSERT_GE(want.size(), 2u);
+        ASSERT_EQ(s.size(), want.size()) << k;
+        for (size_t i = 0; i < s.size(); ++i)
+            EXPECT_NEAR(s[i], want[i], 1e-6) << k;
+        nk_free_xcc_header(&x);
+        nk_free((void**)&cir);
+        nk_free((void**)&w);
+    }
+}
+
 TEST(nk_cbx, SplinesRunningTogether)
 {
     NkStart();
