@@ -690,13 +690,18 @@ double CommonVolume(const Turned& a, const Turned& b)
     const double z0 = std::max(a.z0, b.z0), z1 = std::min(a.z1, b.z1);
     if (!(z1 > z0))
         return 0;
-    // The heights where the radii cross, on 4000 steps, bisected.
+    // The heights where the radii cross, on 4000 steps, bisected; and the
+    // steps where the radii start or stop being equal (profiles lying on
+    // each other over a stretch), so that no piece holds both a stretch
+    // where one profile is the narrower and one where the other is.
     const auto g = [&](double z) { return a.r2(z) - b.r2(z); };
     std::vector<double> zs = {z0, z1};
     const int n = 4000;
     double za = z0, ga = g(z0);
     for (int k = 1; k <= n; ++k) {
         const double zb = z0 + (z1 - z0) * k / n, gb = g(zb);
+        if ((ga == 0) != (gb == 0))
+            zs.push_back(ga == 0 ? za : zb);
         if (ga != 0 && gb != 0 && (ga < 0) != (gb < 0)) {
             double lo = za, hi = zb, flo = ga;
             for (int it = 0; it < 200 && hi - lo > 1e-15 * (1 + std::fabs(lo)); ++it) {
@@ -715,10 +720,10 @@ double CommonVolume(const Turned& a, const Turned& b)
     }
     std::sort(zs.begin(), zs.end());
     double v = 0;
-    for (size_t i = 0; i + 1 < zs.size(); ++i) {
-        const double m = 0.5 * (zs[i] + zs[i + 1]);
-        v += (g(m) < 0 ? a : b).volume(zs[i], zs[i + 1]);
-    }
+    // Each piece takes the narrower profile's volume: within a piece the
+    // radii never cross, and may be equal over part of it.
+    for (size_t i = 0; i + 1 < zs.size(); ++i)
+        v += std::min(a.volume(zs[i], zs[i + 1]), b.volume(zs[i], zs[i + 1]));
     return v;
 }
 
