@@ -186,11 +186,6 @@ int nk_tor_tor_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* mea
 // 1 or 0; 0 also when a point is outside its domain or a sample fails.
 int nk_srf_coinc_near(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
                       double tol);
-// The same with each surface's samples kept within a parameter box {u0,
-// v0, u1, v1} (NULL: none): whether two faces, each its part of its
-// surface, lie on each other about a point on the edge of either.
-int nk_srf_coinc_near_in(const double* uvA, NK_SURFACE* srfA, const double* boxA, const double* uvB,
-                         NK_SURFACE* srfB, const double* boxB, double tol);
 // nk_ana_rel.cpp: nk_srf_swept_coinc: 1 when each surface is a profile
 // swept along straight parallel lines (every line of control points
 // straight along one direction, weights a profile factor times a sweep

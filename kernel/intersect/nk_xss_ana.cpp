@@ -174,19 +174,11 @@ static bool pt_on(const double* P, NK_SURFACE* srf, const double* uv, double tol
 // surface, whose own lying on srf may end inside the cell, three by three
 // within a tenth of the cell about uv.
 static bool patch_on(const double* uv, NK_SURFACE* srf, const double* uvo, NK_SURFACE* other,
-                     double tol, const double* box = nullptr)
+                     double tol)
 {
     double lo[2], hi[2];
     if (!cell_of(srf, uv, lo, hi))
         return false;
-    // Only the part of the cell within the box (a face's part of the
-    // surface) is sampled.
-    for (int k = 0; box && k < 2; ++k) {
-        lo[k] = std::max(lo[k], box[k]);
-        hi[k] = std::min(hi[k], box[k + 2]);
-        if (!(lo[k] < hi[k]))
-            return false;
-    }
     const bool whole = analytic(nk_srf_ana_kind(other));
     const int n = whole ? 4 : 2;
     for (int i = 0; i <= n; ++i)
@@ -214,21 +206,6 @@ int nk_srf_coinc_near(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK
     if (freeA && !patch_on(uvA, srfA, uvB, srfB, tol))
         return 0;
     if (freeB && !patch_on(uvB, srfB, uvA, srfA, tol))
-        return 0;
-    return 1;
-}
-
-int nk_srf_coinc_near_in(const double* uvA, NK_SURFACE* srfA, const double* boxA, const double* uvB,
-                         NK_SURFACE* srfB, const double* boxB, double tol)
-{
-    if (!uvA || !uvB || !srfA || !srfB)
-        return 0;
-    const bool freeA = !analytic(nk_srf_ana_kind(srfA)), freeB = !analytic(nk_srf_ana_kind(srfB));
-    if (!freeA && !freeB)
-        return 0;
-    if (freeA && !patch_on(uvA, srfA, uvB, srfB, tol, boxA))
-        return 0;
-    if (freeB && !patch_on(uvB, srfB, uvA, srfA, tol, boxB))
         return 0;
     return 1;
 }

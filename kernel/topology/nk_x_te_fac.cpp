@@ -5,7 +5,6 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_span_patch.h"
 #include "kernel/intersect/nk_isect_crv.h"
-#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
@@ -1785,35 +1784,6 @@ void x_te_fac_sing(const double* pole, NK_TEDGE* te, NK_FACE* face, double tol, 
 
 }  // namespace
 
-// The parameter box {u0, v0, u1, v1} of the face's loops, from points
-// along their pedges; false when it has none.
-static bool face_uv_box(NK_FACE* f, double* box)
-{
-    box[0] = box[1] = 1e300;
-    box[2] = box[3] = -1e300;
-    NK_BOUNDARY* b = f ? f->bnd0 : nullptr;
-    for (int nb = 0; b && nb < 10000; ++nb) {
-        NK_TEDGE* te = b->te0;
-        for (int k = 0; te && k < 100000; ++k) {
-            double d[2];
-            NK_CURVE* pc = te->pedge;
-            if (pc && nk_crv_domain(pc, d) >= 0)
-                for (int i = 0; i <= 16; ++i) {
-                    double uv[3];
-                    if (nk_eval_crv_pt(d[0] + (d[1] - d[0]) * i / 16, pc, uv) < 0)
-                        continue;
-                    for (int c = 0; c < 2; ++c) {
-                        box[c] = std::min(box[c], uv[c]);
-                        box[c + 2] = std::max(box[c + 2], uv[c]);
-                    }
-                }
-            te = te->next != b->te0 ? te->next : nullptr;
-        }
-        b = b->next != f->bnd0 ? b->next : nullptr;
-    }
-    return box[0] < box[2] && box[1] < box[3];
-}
-
 int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
                      const double* uvE, const double* NE)
 {
@@ -1845,15 +1815,7 @@ int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FAC
         return 0;
     const int c = d > 0 ? 1 : -1;
     int err = 0;
-    int co = nk_srf_coinc_at(uvX, faceX->srf, uvE, faceE->srf, kDist, &err);
-    // A point on the edge of a face whose surface runs on beyond it: the
-    // surfaces' cells about the point reach past the faces, and one may
-    // leave the other just across the edge. The faces are what lie on
-    // each other or not: each is sampled within its own loops' box.
-    double boxX[4], boxE[4];
-    if (!err && co != 1 && face_uv_box(faceX, boxX) && face_uv_box(faceE, boxE) &&
-        nk_srf_coinc_near_in(uvX, faceX->srf, boxX, uvE, faceE->srf, boxE, kDist))
-        co = 1;
+    const int co = nk_srf_coinc_at(uvX, faceX->srf, uvE, faceE->srf, kDist, &err);
     return !err && co == 1 ? 2 * c : c;
 }
 
