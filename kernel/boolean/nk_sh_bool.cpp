@@ -209,9 +209,13 @@ NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int stage, bool touch, 
 // it moved along the axis): no edge bounds that region, so the face pair
 // can be cut neither as faces on one surface nor by tracing a crossing.
 // Where a surface leaves the other it does so along one of its knot lines
-// (the coordinates are polynomials over a knot cell). Both shells are
-// split along such lines, each line cutting every face of either shell it
-// runs inside; the common region then is a face of each, bounded by edges.
+// (the coordinates are polynomials over a knot cell), or where the face
+// ends. Both shells are split along such lines, each line cutting every
+// face of either shell it runs into (an edge line only the other shell's);
+// the common region then is a face of each, bounded by edges. A piece over
+// a flat span becomes a plane face, so that pieces lying on each other
+// meet as plane faces do, and a neighbour leaving the plane along the
+// split edge only touches it there.
 
 bool free_form(NK_SURFACE* s)
 {
