@@ -177,8 +177,12 @@ double near_limit(const NK_FFSEG_ENTRY* pair)
 
 // The point on the cubic of the step p0 -> p1 where it crosses the plane
 // through P normal to P's tangent nearest P: 1 with the point, else 0.
-int step_cross(const NK_XSS_PT* p0, const NK_XSS_PT* p1, const NK_XSS_PT* P, double* best,
-               double* X)
+// Only a point within reach of P, or within the step's own length of it,
+// counts: a step crossing the plane farther off belongs to another stretch
+// of the curve (one that comes round through the plane elsewhere), and a
+// crossing linked in there would cut the branch at the wrong place.
+int step_cross(const NK_XSS_PT* p0, const NK_XSS_PT* p1, const NK_XSS_PT* P, double reach,
+               double* best, double* X)
 {
     const double d = nk_v_dist(p0->P, p1->P, 3);
     if (d <= 0.01 * nk_tol.dist)
@@ -208,7 +212,7 @@ int step_cross(const NK_XSS_PT* p0, const NK_XSS_PT* p1, const NK_XSS_PT* P, dou
             for (int i = 0; i < 3; ++i)
                 Q[i] += b[j] * C[j][i];
         const double dq = nk_v_dist(Q, P->P, 3);
-        if (dq < *best) {
+        if (dq < *best && dq <= std::fmax(d, reach)) {
             *best = dq;
             nk_v_copy(Q, X, 3);
             found = 1;
@@ -226,16 +230,18 @@ struct MergeCtx {
 };
 
 // Step 3 of the insertion: P linked in on the step of a branch that crosses
-// its plane nearest to it. 1 done, 0 no step crosses.
+// its plane nearest to it. 1 done, 0 no step crosses near P (a stretch of
+// the curve the trace missed: the crossing is then lost, not misplaced).
 int insert_crossing(MergeCtx& m, NK_XSS_PT* P)
 {
     NK_XSS_PSEG* bb = nullptr;
     NK_XSS_PT* at = nullptr;
     double best = HUGE_VAL, X[3];
+    const double reach = near_limit(m.pair);
     for (NK_XSS_PSEG* b : branches(m.R->pseg0)) {
         const std::vector<NK_XSS_PT*> pts = branch_pts(b);
         for (size_t i = 0; i + 1 < pts.size(); ++i)
-            if (step_cross(pts[i], pts[i + 1], P, &best, X)) {
+            if (step_cross(pts[i], pts[i + 1], P, reach, &best, X)) {
                 bb = b;
                 at = pts[i];
             }

@@ -7,11 +7,16 @@
 // there, and put the box's face inside the chain, so that the difference
 // (the box touching or a hair away) and the union were refused. Each
 // answers the family's volume from the profile's own integrals.
+#include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_families_profiles.h"
 #include "tests/support/bool_sweep.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 namespace gi_bool_chain_scale_test {
 
@@ -100,6 +105,47 @@ TEST(ChainScale, BoxOnAPrismWhoseTopClosesAtACorner)
 {
     NkStart();
     ExpectRightSolids(163, {"q1:0.01:0:0:bd", "q1:100:0:-1e-9:bd"}, true);
+}
+
+// Two prisms of the wavy profile stacked cap on cap, the upper one turned
+// about the axis, the profile clamped at one of its inner points (a dent in
+// the curve). The traced intersection of the lower prism's top with the
+// upper one's side left out the span next to the upper curve's start, and
+// the crossings on that stretch were linked in on the far side of the loop,
+// where another step of the curve passes through their planes: the edges
+// cut across the cap and the union was refused. A crossing is now linked in
+// only on a step near it. The union is the two prisms whole: twice the
+// profile's area times the height.
+TEST(ChainScale, StackedPrismsOfADentedProfile)
+{
+    NkStart();
+    for (const int start : {1, 3, 2})
+        for (const double deg : {36.0, 30.0, 10.0}) {
+            const Profile p = ClampedProfile(ShapePoints(kWavyShape), start);
+            const double a = deg * kPi / 180, ca = std::cos(a), sa = std::sin(a);
+            const Profile q = Mapped(p, [&](const Pt& v) { return Pt{ca * v[0] - sa * v[1], sa * v[0] + ca * v[1]}; });
+            NK_SHELL* A = ProfilePrism(p, 0, 1, 0, true);
+            NK_SHELL* B = ProfilePrism(q, 1, 2, 0, true);
+            ASSERT_TRUE(A && B);
+            const std::string name = "from point " + std::to_string(start) + ", turned " + std::to_string(deg);
+            void* r = nullptr;
+            EXPECT_EQ(GI_ShellUnion(A, B, &r), 0) << name;
+            ASSERT_TRUE(r && nk_ob_rec(r) == NK_SHELL_ID) << name;
+            EXPECT_NEAR(ShellVolume((NK_SHELL*)r, 1e-9), 2 * SignedArea(p), 1e-7) << name;
+            nk_free(&r);
+            void* o[2] = {A, B};
+            for (void*& x : o)
+                nk_free(&x);
+        }
+}
+
+// The same stack in the sweep's chain: the prisms stacked, drilled and cut,
+// then a box against the cut, each solid turned in its own frame, at every
+// scale; the first union was refused in every case of the seed.
+TEST(ChainScale, StackOfDentedPrismsDrilledAndCut)
+{
+    NkStart();
+    ExpectRightSolids(155, {"q2:1:0:0:bu", "q2:0.01:0:-1e-6:bd", "q2:100:0:-1e-3:bi", "q2:30:0:-1e-3:bu"}, true);
 }
 
 }  // namespace gi_bool_chain_scale_test
