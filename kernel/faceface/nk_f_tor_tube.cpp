@@ -39,6 +39,7 @@ namespace {
 struct Loop {
     double C[3], e1[3], e2[3], e3[3];
     double R, r, k;
+    double R2;  // the other torus's spine radius; 0 for the cylinder
 };
 
 int loop_eval(double s, void* data, double* P, double* T)
@@ -109,6 +110,57 @@ double circle_dist(const Loop& L, const double* P)
     return std::hypot(y, std::hypot(x, z) - L.r);
 }
 
+// The distances of P from the torus and from the other surface (the
+// cylinder along e2 through the contact point, or the torus of spine R2
+// beyond it).
+void surface_dists(const Loop& L, const double* P, double* dA, double* dB)
+{
+    double w[3];
+    nk_v_sub(P, L.C, w, 3);
+    const double x = nk_v_dot(w, L.e1, 3), y = nk_v_dot(w, L.e2, 3), z = nk_v_dot(w, L.e3, 3);
+    *dA = std::fabs(std::hypot(std::hypot(x, y) - L.R, z) - L.r);
+    if (L.R2 > 0)
+        *dB = std::fabs(std::hypot(std::hypot(x - L.R - L.R2, y) - L.R2, z) - L.r);
+    else
+        *dB = std::fabs(std::hypot(x - L.R, z) - L.r);
+}
+
+// A crossing record off the loop that ends a piece: near a double point
+// the faces meet at a small angle, and an edge's crossing is put anywhere
+// in the band where both lie within the tolerance (at the corner of a
+// torus's seams, which lies in that band). The piece is drawn onto the
+// record's point V over the stretch next to it: the loop's point plus
+// D = V - loop(t_end), scaled by a weight falling from 1 at the end to 0
+// a length w into the piece. D is nearly tangent to both surfaces there,
+// so the curve stays within the tolerance of both.
+struct Bent {
+    Loop* L;
+    double ta, tb;        // the piece
+    double Da[3], Db[3];  // the moves at ta and tb (zero where none)
+    double wa, wb;        // the stretches they fade over
+};
+
+int bent_eval(double t, void* data, double* P, double* T)
+{
+    const Bent* b = (const Bent*)data;
+    loop_eval(t, b->L, P, T);
+    const double ua = b->wa > 0 ? std::clamp((t - b->ta) / b->wa, 0.0, 1.0) : 1.0;
+    const double ub = b->wb > 0 ? std::clamp((b->tb - t) / b->wb, 0.0, 1.0) : 1.0;
+    // Weights (1 - u)^2: falling from V faster than the loop comes back to
+    // the seam the record lies on (as the square of the distance from the
+    // double point), so the piece stays on the loop's side of the seam.
+    const double fa = (1 - ua) * (1 - ua), fb = (1 - ub) * (1 - ub);
+    const double ga = b->wa > 0 ? -2 * (1 - ua) / b->wa : 0;
+    const double gb = b->wb > 0 ? 2 * (1 - ub) / b->wb : 0;
+    for (int i = 0; i < 3; ++i) {
+        if (P)
+            P[i] += fa * b->Da[i] + fb * b->Db[i];
+        if (T)
+            T[i] += ga * b->Da[i] + gb * b->Db[i];
+    }
+    return 0;
+}
+
 // What two surfaces built to share the circle exactly may be off by after
 // a move or a turn: the rounding of coordinates of the given size. Within
 // the distance tolerance of the contact but off it the tubes cross in two
@@ -172,6 +224,7 @@ bool torus_loop(const NK_SRF_TOR& t, const NK_SRF_TOR& u, Loop* L)
     if (!frame(t, d, tol, L) || !(std::fabs(nk_v_dot(d, L->e1, 3) - (t.R + u.R)) <= tol))
         return false;
     L->k = r * u.R / (t.R + u.R);
+    L->R2 = u.R;
     return true;
 }
 
@@ -191,7 +244,10 @@ int piece_uv(double t, void* data, double* uv, double* duv, int* err)
     if (e || *err)
         return e;
     double in[2], din[2], dom[2][2];
-    if (nk_xf_uv_eval(t + 1e-3 * (p->mid - t), &p->src, in, din, err) || *err)
+    // A quarter of the way to the middle: no seam crosses a piece, and on a
+    // short piece beside a double point a point nearer the end lies closer
+    // to the seam than the rounding of its parameters.
+    if (nk_xf_uv_eval(t + 0.25 * (p->mid - t), &p->src, in, din, err) || *err)
         return 0;
     nk_srf_domain(p->src.srf, dom[0], dom[1]);
     for (int j = 0; j < 2; ++j) {
@@ -257,6 +313,15 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
         return -1;
     };
     bool by_rec[2] = {false, false};
+    // Records a piece is drawn onto (Bent): cap bounds the stretch, the
+    // distance from the nearer double point for a record off the loop
+    // beside it, none for the record of a double point itself (which lies
+    // along the seam from it, so that the move keeps the piece's side).
+    struct Off {
+        double t, V[3], cap;
+    };
+    std::vector<Off> off;
+    bool corner = false;
     if (NK_FFSEGD* s = pair->segs) {
         do {
             double d = 0;
@@ -272,11 +337,24 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
             if (j >= 0 && !by_rec[j]) {
                 by_rec[j] = true;
                 cuts[j] = t;
+                off.push_back({t, {s->P[0], s->P[1], s->P[2]}, HUGE_VAL});
             }
-            if (d <= tol)
+            double dA = 0, dB = 0;
+            surface_dists(L, s->P, &dA, &dB);
+            if (d <= tol) {
                 cuts.push_back(t);
-            else if (!(circle_dist(L, s->P) <= tol))
+            } else if (circle_dist(L, s->P) <= tol) {
+                // A touch on the shared circle: it cuts nothing.
+            } else if (s->tcode == 0 && dA <= tol && dB <= tol && d <= 0.01 * L.r) {
+                // An edge's crossing put off the loop in the band beside a
+                // double point (Bent): the loop is cut where it crosses
+                // that edge, and the pieces there end at the record.
+                cuts.push_back(t);
+                off.push_back({t, {s->P[0], s->P[1], s->P[2]}, std::fabs(std::remainder(t, M_PI))});
+                corner = true;
+            } else {
                 return 0;
+            }
             s = s->next;
         } while (s != pair->segs);
     }
@@ -327,19 +405,45 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
         if (!mid_in(&L, pair, 0.5 * (ta + tb), err))
             continue;
         NK_SPLINE *bs = nullptr, *pa = nullptr, *pb = nullptr;
-        PieceUv uvA{{loop_eval, &L, sA}, 0.5 * (ta + tb)};
-        PieceUv uvB{{loop_eval, &L, sB}, 0.5 * (ta + tb)};
+        Bent bent{&L, ta, tb, {0, 0, 0}, {0, 0, 0}, 0, 0};
+        for (const Off& o : off)
+            for (int e = 0; e < 2; ++e) {
+                const double te = e ? tb : ta;
+                if (std::fabs(std::remainder(te - o.t, 2 * M_PI)) > 1e-9)
+                    continue;
+                double Q[3];
+                loop_eval(te, &L, Q, nullptr);
+                // The stretch: half the piece, within the record's cap.
+                nk_v_sub(o.V, Q, e ? bent.Db : bent.Da, 3);
+                (e ? bent.wb : bent.wa) = std::fmin(0.5 * (tb - ta), o.cap);
+            }
+        PieceUv uvA{{bent_eval, &bent, sA}, 0.5 * (ta + tb)};
+        PieceUv uvB{{bent_eval, &bent, sB}, 0.5 * (ta + tb)};
         // A piece inside both faces without its curves or its sides would
         // leave the faces uncut there: the pair fails.
         int t0 = 0, t1 = 0, lhs = 0, rhs = 0, mid_tan = 0, id0 = 0, id1 = 0;
-        const bool made =
-            nk_xf_crvfit(ta, tb, loop_eval, &L, piece_uv, &uvA, piece_uv, &uvB, &bs, &pa, &pb,
+        bool made =
+            nk_xf_crvfit(ta, tb, bent_eval, &bent, piece_uv, &uvA, piece_uv, &uvB, &bs, &pa, &pb,
                          pair->fA, pair->fB, fit, err) &&
-            nk_ffx_cb_class(ta, tb, loop_eval, &L, pair->fA, pair->fB, &t0, &t1, &lhs, &rhs,
-                            &mid_tan, err) &&
-            !mid_tan && !*err;
+            (nk_ffx_cb_class(ta, tb, loop_eval, &L, pair->fA, pair->fB, &t0, &t1, &lhs, &rhs,
+                             &mid_tan, err) ||
+             mid_tan) &&
+            !*err;
+        // A short piece beside a double point lies where the faces meet at
+        // an angle below the tangency test's: its sides are those of the
+        // whole half of the loop between the double points, along which
+        // the faces cross and never touch, read at the half's middle on
+        // the outer equator.
+        if (made && mid_tan) {
+            const double mid = 0.5 * (ta + tb), turn = std::floor(mid / (2 * M_PI)) * 2 * M_PI;
+            const double h = turn + (mid - turn < M_PI ? 0.5 : 1.5) * M_PI;
+            int h0 = 0, h1 = 0;
+            made = nk_ffx_cb_class(h - 1e-3, h + 1e-3, loop_eval, &L, pair->fA, pair->fB, &h0, &h1,
+                                   &lhs, &rhs, &mid_tan, err) &&
+                   !mid_tan && !*err;
+        }
         if (made)
-            nk_ffx_cb_end_vids(ta, tb, loop_eval, &L, &tab, vid, &id0, &id1);
+            nk_ffx_cb_end_vids(ta, tb, bent_eval, &bent, &tab, vid, &id0, &id1);
         if (!made || !nk_ffpc_push(bs, pa, pb, id0, id1, t0, t1, lhs, rhs, 0, ftol, ftol, ftol,
                                    &list)) {
             nk_free((void**)&bs);
@@ -349,6 +453,8 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
                 *err = 1;
         }
     }
-    nk_ffpc_emit_or_free(list, 1, ringA, ringB, err);
+    // Pieces drawn onto a record's point meet there at a corner: they stay
+    // apart.
+    nk_ffpc_emit_or_free(list, corner ? 0 : 1, ringA, ringB, err);
     return 1;
 }

@@ -382,6 +382,29 @@ TEST(TubesOnACircle, CylinderAHairIntoTheTubeJoined)
     ExpectRightSolids(133, {"c1:1:0:-1e-6:bu"}, true);
 }
 
+// The cylinder at the contact (or moved onto it) with the torus's seams
+// turned so that their corner lies beside a double point, in the band
+// where the faces meet at so small an angle that both lie within the
+// tolerance of it: the crossing of the meridian seam with the cylinder was
+// put at that corner, 2.3e-4 off the loop at unit size, and the pair went
+// to the general intersection; the short piece between the double point
+// and that crossing was taken for a tangency and refused; the record of a
+// double point 7e-8 off the loop left the piece ending that far from the
+// seam's vertex (the result failed the check); and at scale 30 the side
+// of the seam at such a piece's end was read where the rounding decided
+// it. The pieces now end on the records' points: every one is the
+// family's solid.
+TEST(TubesOnACircle, CylinderAtTheContactBesideASeamCorner)
+{
+    NkStart();
+    ExpectRightSolids(151,
+                      {"c1:0.03:0:0:bu", "c1:0.03:0:0:bi", "c1:1:0:0:bu", "c1:1:0:0:bi",
+                       "c1:30:0:0:bu", "c1:30:0:0:bi", "c1:0.03:0:-1e-6:bi", "c1:1:0:+1e-9:bi"},
+                      true);
+    ExpectRightSolids(152, {"c1:1:0:+1e-9:bu"}, true);
+    ExpectRightSolids(150, {"c1:1:0:-1e-6:bu"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
