@@ -514,7 +514,15 @@ int flatten_piece(NK_FACE* f)
 // Whether P lies within a few tolerances of an edge of the face.
 bool near_edge(NK_FACE* f, const double* P)
 {
-    return nk_face_pt_near_edge(f, P, 10 * nk_tol.dist);
+    for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+        for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+            NK_CURVE* E = nk_te_edge(te);
+            double t = 0, Q[3];
+            if (E && nk_crv_pt_param(E, P, 0, &t) == 0 && nk_eval_crv_pt(t, E, Q) >= 0 &&
+                nk_v_dist(P, Q, 3) <= 10 * nk_tol.dist)
+                return true;
+        }
+    return false;
 }
 
 // Splits every face of the shell the curve runs inside: 1 when some face

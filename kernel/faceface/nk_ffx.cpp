@@ -669,7 +669,15 @@ static bool inside_face(NK_FACE* f, const double* P)
     if (nk_face_near_uv(f, P, uv) != 1 || nk_eval_srf_pt(uv[0], uv[1], f->srf, Q) < 0 ||
         nk_v_dist(P, Q, 3) > dist_tol())
         return false;
-    return !nk_face_pt_near_edge(f, P, 10 * dist_tol());
+    for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+        for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+            NK_CURVE* E = nk_te_edge(te);
+            double t = 0;
+            if (E && nk_crv_pt_param(E, P, 0, &t) == 0 && nk_eval_crv_pt(t, E, Q) >= 0 &&
+                nk_v_dist(P, Q, 3) <= 10 * dist_tol())
+                return false;
+        }
+    return true;
 }
 
 // How own's outer loop lies on other's surface: 2 when every sampled point
