@@ -17,8 +17,6 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
-#include "kernel/topology/nk_face_pt.h"
-#include "kernel/objects/nk_te_misc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -659,32 +657,11 @@ static double normal_gap(const double* P, NK_FACE* other, const double* w, doubl
     return nk_v_dist(P, Q, 3);
 }
 
-// Whether P lies inside face f, off its edges by more than a few
-// tolerances: a point of a line the faces share only as an edge of each
-// (a face split along the line where its surface leaves a plane, beside a
-// face that ends on the same line) tells nothing of a common region.
-static bool inside_face(NK_FACE* f, const double* P)
-{
-    double uv[2], Q[3];
-    if (nk_face_near_uv(f, P, uv) != 1 || nk_eval_srf_pt(uv[0], uv[1], f->srf, Q) < 0 ||
-        nk_v_dist(P, Q, 3) > dist_tol())
-        return false;
-    for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
-        for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
-            NK_CURVE* E = nk_te_edge(te);
-            double t = 0;
-            if (E && nk_crv_pt_param(E, P, 0, &t) == 0 && nk_eval_crv_pt(t, E, Q) >= 0 &&
-                nk_v_dist(P, Q, 3) <= 10 * dist_tol())
-                return false;
-        }
-    return true;
-}
-
 // How own's outer loop lies on other's surface: 2 when every sampled point
 // of it lies there, with the surfaces lying on each other about one of
 // them; 1 when they lie on each other about some point of it; else 0.
 // *gap: the farthest a sampled point that lies there is from other.
-static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A, double* gap, bool edges_only)
+static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A, double* gap)
 {
     NK_BOUNDARY* b = own->bnd0;
     NK_TEDGE* te = b ? b->te0 : nullptr;
@@ -698,13 +675,8 @@ static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A, double* gap, boo
                 continue;
             }
             *gap = std::max(*gap, normal_gap(P, other, w, Q));
-            // Where the loop runs along an edge of other, the faces may only
-            // meet there: the surfaces lying on each other about such a
-            // point are taken as lying on each other over the faces only
-            // where other's face holds the point off its edges.
-            coinc = coinc || ((own_is_A ? nk_srf_coinc_near(uv, own->srf, w, other->srf, dist_tol())
-                                        : nk_srf_coinc_near(w, other->srf, uv, own->srf, dist_tol())) &&
-                              (!edges_only || inside_face(other, P)));
+            coinc = coinc || (own_is_A ? nk_srf_coinc_near(uv, own->srf, w, other->srf, dist_tol())
+                                       : nk_srf_coinc_near(w, other->srf, uv, own->srf, dist_tol()));
         }
         te = te->next != b->te0 ? te->next : nullptr;
     }
@@ -725,24 +697,17 @@ static int pair_coinc_near(NK_FFSEG_ENTRY* pair)
     // lie within the tolerance of each other, a gap between them, are
     // refused rather than joined across it.
     double gap = 0;
-    const int b = loop_on(pair->fB, pair->fA, false, &gap, false);
+    const int b = loop_on(pair->fB, pair->fA, false, &gap);
     if (b == 2)
         return gap <= kCoincGap * dist_tol() ? 1 : -1;
-    const int a = loop_on(pair->fA, pair->fB, true, &gap, false);
+    const int a = loop_on(pair->fA, pair->fB, true, &gap);
     if (a == 2)
         return gap <= kCoincGap * dist_tol() ? 1 : -1;
-    // Surfaces lying on each other only about points on edges of the
-    // faces (a face split along the line where its surface leaves the
-    // other's, beside a face ending on that line): the faces meet along
-    // the edge and share no region.
-    const bool edge_only = (a || b) && !loop_on(pair->fB, pair->fA, false, &gap, true) &&
-                           !loop_on(pair->fA, pair->fB, true, &gap, true);
-    if ((a || b) && !edge_only)
+    if (a || b)
         return -1;
     NK_FFSEGD* r = pair->segs;
     for (int k = 0; r && k < 64; ++k) {
-        if (nk_srf_coinc_near(r->uvA, pair->fA->srf, r->uvB, pair->fB->srf, dist_tol()) &&
-            (!edge_only || inside_face(pair->fA, r->P) || inside_face(pair->fB, r->P)))
+        if (nk_srf_coinc_near(r->uvA, pair->fA->srf, r->uvB, pair->fB->srf, dist_tol()))
             return -1;
         r = r->next != pair->segs ? r->next : nullptr;
     }
