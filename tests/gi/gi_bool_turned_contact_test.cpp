@@ -26,22 +26,6 @@ TEST(TurnedContact, BoxOnTheTopCircleWhateverTheFrame)
                       true);
 }
 
-// A ring whose profile is level along its top (a straight stretch turned
-// about the axis: a flat annulus of a rational spline surface) under a box
-// at the contact, a hair above it and pressed a hair in: the ring's seam
-// runs in the box's bottom plane between the ends of the level stretch,
-// where the two are tangent, and the difference was refused. The seam's
-// stretch is found lying on the plane (the faces are left uncut there, as
-// the solids lie on one side of the region), and the box pressed within
-// the tolerance is moved onto the flat annulus first.
-TEST(TurnedContact, BoxOnALevelRingTop)
-{
-    NkStart();
-    ExpectRightSolids(160, {"s5:0.01:0:0:bd", "s5:0.03:1:+1e-6:bd", "s5:30:1:+1e-9:bd", "s5:0.03:0:-1e-6:bd",
-                            "s5:1:0:-1e-9:bd", "s5:100:1:-1e-9:bd"},
-                      true);
-}
-
 // A sleeve about a turned profile's axis, a hair (within the tolerance)
 // wider or narrower than the profile's straight stretch at radius 0.8:
 // its wall lies on the turned face, and each operation answers as the
@@ -55,14 +39,21 @@ TEST(TurnedContact, SleeveAHairOffAStraightStretch)
                       true);
 }
 
-// The ring's profile drawn with a straight stretch on top: the ring's top
-// is a flat annulus lying on the box's face, and the ring's seam runs
-// across it. The difference at the contact, a hair off and a hair pressed
-// in (moved onto the flat) answers the ring whole (the seam's touch at the
-// flat's ends was read as a lone touch and every one was refused).
+// A ring whose profile is level along its top (a straight stretch turned
+// about the axis: a flat annulus of a rational spline surface) under a box
+// at the contact, a hair above it and pressed a hair in: the ring's seam
+// runs in the box's bottom plane between the ends of the level stretch,
+// where the two are tangent, and the difference was refused. The seam's
+// stretch is found lying on the plane (the faces are left uncut there, as
+// the solids lie on one side of the region), and the box pressed within
+// the tolerance is moved onto the flat annulus first. The difference is
+// the ring whole; two seeds draw the ring's seam and the box apart.
 TEST(TurnedContact, BoxOnAFlatToppedRing)
 {
     NkStart();
+    ExpectRightSolids(160, {"s5:0.01:0:0:bd", "s5:0.03:1:+1e-6:bd", "s5:30:1:+1e-9:bd", "s5:0.03:0:-1e-6:bd",
+                            "s5:1:0:-1e-9:bd", "s5:100:1:-1e-9:bd"},
+                      true);
     ExpectRightSolids(158, {"s5:1:0:0:bd", "s5:1:0:+1e-9:bd", "s5:1:0:-1e-9:bd", "s5:0.01:0:-1e-6:bd",
                             "s5:100:0:0:bd"},
                       true);
