@@ -552,7 +552,12 @@ void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair
     if (C && pcOwn && nk_crv_domain(C, cd) >= 0) {
         nk_crv_reparam(pcOwn, cd[0], cd[1]);
         int e = 0;
-        NK_BOUNDARY* bnd = nk_bld_bnd_crv(C, other, ftol, ftol, &e);
+        // C is the edge's curve on both faces, so its curve on the other
+        // face must follow C to within the distance tolerance: one fitted
+        // to ftol cuts the other face along a loop up to ftol apart from
+        // the own face's (a boss's rim laid on a spline side leaves the
+        // side's hole a hundredth of the size off the cap).
+        NK_BOUNDARY* bnd = nk_bld_bnd_crv(C, other, ftol, dist_tol(), &e);
         pcOther = single(bnd_pedges(bnd));
         nk_free_bnd(&bnd);
         // The first spline's end: the laid curve must cover C's start span.

@@ -421,6 +421,18 @@ TEST(FreeFormStretch, BossOnADrawnFlatSide)
                                  true);
 }
 
+// The union of a boss whose cap lies on a drawn prism's flat side at sizes
+// 1 to 100: the side's hole follows the boss's rim to within the distance
+// tolerance, not to the fit tolerance (a hole that far off the cap once
+// left the union larger than both solids together).
+TEST(FreeFormStretch, BossRimLaidOnTheSideInPieces)
+{
+    NkStart();
+    booltable::ExpectRightSolids(203, {"s0:1:0:0:bu", "s0:1:0:+1e-6:bu", "s0:30:0:-1e-9:bu",
+                                       "s0:100:0:+1e-9:bu"},
+                                 true);
+}
+
 // Two prisms of one flat-sided profile, the second turned a half turn and
 // moved so that their flat sides share a 0.7 x 0.6 patch: the union would
 // be both, the difference the first; the patch ends where a side parts
