@@ -609,16 +609,34 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
     if (!Measured(A, kOperandShare * BoxVolume(A), &a) ||
         !Measured(B, kOperandShare * BoxVolume(B), &b) || !(a.v > 0) || !(b.v > 0))
         return true;
+    const double tol = kMeasureShare * std::max(a.v, b.v);
+    const double contact =
+        (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
+    // No answer is larger than its operands allow: a union than both
+    // together, an intersection than the smaller, a difference than A.
+    // This needs no other operation, which has no figure to give where
+    // the solids only touch or lie apart (nothing to intersect), and a
+    // piece kept twice over there leaves a union larger than both. As
+    // below, the full rules confirm a quick figure before it refuses.
+    const double most = want == kGiWantUnion          ? a.v + b.v
+                        : want == kGiWantIntersection ? std::min(a.v, b.v)
+                                                      : a.v;
+    const double room = kVolumeShare * (a.v + b.v) + a.err + b.err + contact;
+    const bool quick_r = Measured(R, tol, &r);
+    if (quick_r && r.v > most + room + r.err) {
+        Measure full;
+        if (Measured(R, tol, &full, false) && full.v > most + room + full.err)
+            return false;
+    }
     // The other operation on copies: the intersection for a union or a
     // difference, the union for an intersection.
     NK_SHELL* other = OnCopies(want == kGiWantIntersection ? nk_sh_union : nk_sh_isect, A, B);
     if (!other)
         return true;
-    const double tol = kMeasureShare * std::max(a.v, b.v);
     // 1 when the figures hold, 0 when they do not, -1 when there is no
     // figure to compare with.
     auto holds = [&](bool quick) {
-        if (!Measured(R, tol, &r, quick) || !Measured(other, tol, &o, quick))
+        if (!(quick ? quick_r : Measured(R, tol, &r, false)) || !Measured(other, tol, &o, quick))
             return -1;
         // The other operation is the kernel's too: an intersection larger
         // than either solid, or a union smaller, is no figure to compare
@@ -631,8 +649,8 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
             return -1;
         // u + i = a + b; d = a - i.
         const double expected = want == kGiWantDifference ? a.v - o.v : a.v + b.v - o.v;
-        const double allowed = kVolumeShare * std::fabs(r.v) + a.err + b.err + r.err + o.err +
-                               (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
+        const double allowed =
+            kVolumeShare * std::fabs(r.v) + a.err + b.err + r.err + o.err + contact;
         return std::fabs(r.v - expected) <= allowed ? 1 : 0;
     };
     // The quick rules' error estimate can fall short on a face cut along

@@ -286,6 +286,42 @@ TEST(BoolCheck, TheCheckMeasuresAPieceTakenAway)
     nk_free((void**)&cyl);
 }
 
+// An answer larger than the operation allows is refused by its volume
+// where the other operation has no figure to compare with (solids
+// touching or apart: nothing to intersect), and one of the right size is
+// not: the unit cube A with a unit cube B on its side (union at most 2,
+// difference at most A), and with a half-sized cube apart from it
+// (intersection at most the smaller). Each wrong answer is the right box
+// made a thousandth of A's side longer.
+TEST(BoolCheck, TheCheckRefusesAnAnswerLargerThanItCanBe)
+{
+    NkStart();
+    NK_SHELL* a = Box(0, 0, 0, 1, 1, 1);
+    NK_SHELL* side = Box(1, 0, 0, 1, 1, 1);
+    NK_SHELL* apart = Box(3, 0, 0, 0.5, 0.5, 0.5);
+    ASSERT_TRUE(a && side && apart);
+    const struct {
+        NK_SHELL* b;
+        int want;
+        double length;  // of the answer, the box from the origin of A's cross-section
+        double width;
+        bool holds;
+    } cases[] = {{side, kGiWantUnion, 2, 1, true},
+                 {side, kGiWantUnion, 2.001, 1, false},
+                 {side, kGiWantDifference, 1, 1, true},
+                 {side, kGiWantDifference, 1.001, 1, false},
+                 {apart, kGiWantIntersection, 0.5, 0.5, true},
+                 {apart, kGiWantIntersection, 0.501, 0.5, false}};
+    for (const auto& c : cases) {
+        NK_SHELL* r = Box(0, 0, 0, c.length, c.width, c.width);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(GI_BoolVolumeHolds(a, c.b, r, c.want), c.holds) << c.want << " " << c.length;
+        nk_free((void**)&r);
+    }
+    for (NK_SHELL* s : {a, side, apart})
+        nk_free((void**)&s);
+}
+
 // "Apart" and "only touching" hold for boxes apart and boxes sharing a
 // side, and not for crossing solids, nor for a torus with a box through
 // its tube; a trim keeping a face inside the trimming solid is refused.
