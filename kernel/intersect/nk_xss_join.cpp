@@ -5,6 +5,7 @@
 // to the first parameter of a seam it runs on, merged with chains ending
 // at twin points, and the chain ring is ordered.
 #include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_span_patch.h"
 #include "kernel/intersect/nk_xss_work.h"
 #include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
@@ -102,6 +103,81 @@ void nk_xss_pts_rehome(NK_XSS_PT* P, NK_XSS_PT* Q, NK_XSS_WORK* work, int* err)
     }
 }
 
+// The point of the intersection at (uvA, uvB) into x (P, T and the
+// parameters), its tangent the normals' cross product times sense: false
+// where a normal or the tangent vanishes.
+static bool xss_pt_at(NK_XSS_WORK* work, const double* uvA, const double* uvB, double sense,
+                      NK_XSS_PT* x)
+{
+    double PA[3], PB[3], Su[3], Sv[3], NA[3], NB[3];
+    if (nk_eval2_1(uvA[0], uvA[1], work->srfA, PA, Su, Sv) < 0)
+        return false;
+    nk_v_cross(Su, Sv, NA);
+    if (nk_eval2_1(uvB[0], uvB[1], work->srfB, PB, Su, Sv) < 0)
+        return false;
+    nk_v_cross(Su, Sv, NB);
+    nk_v_cross(NA, NB, x->T);
+    for (int k = 0; k < 3; ++k)
+        x->T[k] *= sense;
+    nk_v_mid(PA, PB, x->P, 3);
+    x->grpA.u = uvA[0], x->grpA.v = uvA[1];
+    x->grpB.u = uvB[0], x->grpB.v = uvB[1];
+    return nk_v_unit_tol(x->T, x->T, 3, nk_tol.eps10) != 0;
+}
+
+// How the chord test places b after a: 1 their tangents and chord agree
+// within 60 degrees, 0 both tangents run ahead along the chord but turn
+// more sharply, -1 neither.
+static int chord_fit(NK_XSS_PT* a, NK_XSS_PT* b)
+{
+    double c1, c2, c3;
+    if (nk_xss_chord_test(a, b, &c1, &c2, &c3) || !(c1 > 0.0) || !(c2 > 0.0))
+        return -1;
+    return c1 > 0.5 && c2 > 0.5 && c3 > 0.5 ? 1 : 0;
+}
+
+// Whether the intersection runs from a to b as one arc: chord_fit 1, or,
+// where the curve turns more sharply than that between them (a thin
+// cylinder poking through a thick one's wall turns within a hundredth of
+// the size), the intersection's point on the plane halfway between them,
+// near the chord's middle, makes two such arcs with them (to depth
+// halvings). Ends on two pieces of the curve passing near each other have
+// no such point between them, or one whose tangent runs across the chord.
+// A point that cannot be found leaves the ends apart.
+static bool one_arc(NK_XSS_WORK* work, NK_XSS_PT* a, NK_XSS_PT* b, double sense, int depth)
+{
+    const int fit = chord_fit(a, b);
+    if (fit != 0 || depth == 0)
+        return fit == 1;
+    double M[3], N[3], uvA[2], uvB[2];
+    nk_v_mid(a->P, b->P, M, 3);
+    nk_v_sub(b->P, a->P, N, 3);
+    const double chord = nk_v_len(N, 3);
+    int e = 0;
+    if (!nk_srf_pt_global(work->srfA, M, uvA, &e) || e ||
+        !nk_srf_pt_global(work->srfB, M, uvB, &e) || e ||
+        nk_ss_pt_on_plane(work->srfA, work->srfB, uvA, uvB, M, N, nk_tol.dist) <= 0)
+        return false;
+    NK_XSS_PT x = {};
+    if (!xss_pt_at(work, uvA, uvB, sense, &x) || nk_v_dist(x.P, M, 3) > 0.5 * chord)
+        return false;
+    return one_arc(work, a, &x, sense, depth - 1) && one_arc(work, &x, b, sense, depth - 1);
+}
+
+// one_arc from the arriving point P to the leaving point Q, the sense of
+// the tangents found between them taken from P's own.
+static bool joins_as_one_arc(NK_XSS_WORK* work, NK_XSS_PT* P, NK_XSS_PT* Q)
+{
+    const int fit = chord_fit(P, Q);
+    if (fit != 0)
+        return fit == 1;
+    const double uvA[2] = {P->grpA.u, P->grpA.v}, uvB[2] = {P->grpB.u, P->grpB.v};
+    NK_XSS_PT x = {};
+    if (!xss_pt_at(work, uvA, uvB, 1.0, &x))
+        return false;
+    return one_arc(work, P, Q, nk_v_dot(x.T, P->T, 3) < 0.0 ? -1.0 : 1.0, 3);
+}
+
 void nk_xss_join_loose(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* err)
 {
     if (!work || !hdr || !err || nk_rec_ring_count(work->pts) < 2)
@@ -135,8 +211,7 @@ void nk_xss_join_loose(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* err)
             NK_XSS_SPAIR* sp = spair_at(work, uvA, uvB);
             P->spair = Q->spair = sp;
         } else {
-            double c1, c2, c3;
-            if (nk_xss_chord_test(P, Q, &c1, &c2, &c3) || !(c1 > 0.5 && c2 > 0.5 && c3 > 0.5))
+            if (!joins_as_one_arc(work, P, Q))
                 continue;
             nk_xss_pts_link2(&R, &work->pts, P, Q);
             nk_xss_pts_rehome(P, Q, work, err);

@@ -133,4 +133,16 @@ TEST(TouchInsideSweep, PlacementsAnswered)
                       true);
 }
 
+// The thin cylinder at 30 degrees poking a thousandth of the size through
+// the thick one's wall: each of the two crossing curves turns sharply
+// within a hundredth of the size, close by the other, and the pieces
+// either side of a turn are joined as one curve, not left open (an answer
+// that did not close) nor taken for the other curve.
+TEST(TouchInsideSweep, SharpTurnOfACurveNearTheOther)
+{
+    NkStart();
+    ExpectRightSolids(204, {"x2:0.03:0:-1e-3:bi", "x2:1:0:-1e-3:bu", "x2:1:0:-1e-3:bi", "x2:30:0:-1e-3:bd"},
+                      true);
+}
+
 }  // namespace gi_bool_touch_inside_test
