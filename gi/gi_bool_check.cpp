@@ -524,6 +524,17 @@ double BoxVolume(NK_SHELL* sh)
     return (b->max[0] - b->min[0]) * (b->max[1] - b->min[1]) * (b->max[2] - b->min[2]);
 }
 
+// Whether v, the volume of the operation want on solids of volumes a and
+// b, lies within what they bound, room either way: a union holds the
+// larger and no more than both, an intersection no more than the smaller,
+// a difference no more than a and at least what b cannot take from it.
+bool Bounded(int want, double a, double b, double v, double room)
+{
+    const double lo = want == kGiWantUnion ? std::max(a, b) : want == kGiWantDifference ? a - b : 0;
+    const double hi = want == kGiWantUnion ? a + b : want == kGiWantDifference ? a : std::min(a, b);
+    return v >= lo - room && v <= hi + room;
+}
+
 // The kernel's operation op on copies of A and B, as the commands run it
 // (traced to a hundredth of the tolerance again after a failure): the
 // result, or null when the kernel fails or finds nothing to cut.
@@ -605,29 +616,42 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         return false;
     if (want != kGiWantUnion && want != kGiWantIntersection && want != kGiWantDifference)
         return true;
-    Measure a, b, r, o;
+    Measure a, b, o;
     if (!Measured(A, kOperandShare * BoxVolume(A), &a) ||
         !Measured(B, kOperandShare * BoxVolume(B), &b) || !(a.v > 0) || !(b.v > 0))
         return true;
     const double tol = kMeasureShare * std::max(a.v, b.v);
-    const double contact =
-        (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
-    // No answer is larger than its operands allow: a union than both
-    // together, an intersection than the smaller, a difference than A.
-    // This needs no other operation, which has no figure to give where
-    // the solids only touch or lie apart (nothing to intersect), and a
-    // piece kept twice over there leaves a union larger than both. As
-    // below, the full rules confirm a quick figure before it refuses.
-    const double most = want == kGiWantUnion          ? a.v + b.v
-                        : want == kGiWantIntersection ? std::min(a.v, b.v)
-                                                      : a.v;
-    const double room = kVolumeShare * (a.v + b.v) + a.err + b.err + contact;
-    const bool quick_r = Measured(R, tol, &r);
-    if (quick_r && r.v > most + room + r.err) {
-        Measure full;
-        if (Measured(R, tol, &full, false) && full.v > most + room + full.err)
-            return false;
-    }
+    // Allowed besides the measures' error estimates: the integrations'
+    // share of the result, and the contacts, which the kernel places within
+    // the distance tolerance (widened by a snap's move) of both solids.
+    const auto slack = [&](const Measure& m) {
+        return kVolumeShare * std::fabs(m.v) + a.err + b.err + m.err +
+               (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
+    };
+    // The result measured by the quick rules, and by the full ones once
+    // asked: null where it cannot be.
+    Measure rq, rf;
+    const bool have_quick = Measured(R, tol, &rq, true);
+    int have_full = -1;
+    const auto measure = [&](bool quick) -> const Measure* {
+        if (quick)
+            return have_quick ? &rq : nullptr;
+        if (have_full < 0)
+            have_full = Measured(R, tol, &rf, false) ? 1 : 0;
+        return have_full ? &rf : nullptr;
+    };
+    // Whatever the other operation gives, the result lies within what A
+    // and B bound (an intersection of a cylinder and a torus larger than
+    // the torus once passed, the other operation failing and leaving no
+    // figure to compare with).
+    auto bounded = [&](bool quick) {
+        const Measure* m = measure(quick);
+        if (!m)
+            return -1;
+        return Bounded(want, a.v, b.v, m->v, slack(*m)) ? 1 : 0;
+    };
+    if (bounded(true) == 0 && bounded(false) == 0)
+        return false;
     // The other operation on copies: the intersection for a union or a
     // difference, the union for an intersection.
     NK_SHELL* other = OnCopies(want == kGiWantIntersection ? nk_sh_union : nk_sh_isect, A, B);
@@ -636,22 +660,20 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
     // 1 when the figures hold, 0 when they do not, -1 when there is no
     // figure to compare with.
     auto holds = [&](bool quick) {
-        if (!(quick ? quick_r : Measured(R, tol, &r, false)) || !Measured(other, tol, &o, quick))
+        const Measure* m = measure(quick);
+        if (!m || !Measured(other, tol, &o, quick))
             return -1;
+        const Measure& r = *m;
         // The other operation is the kernel's too: an intersection larger
         // than either solid, or a union smaller, is no figure to compare
         // with (tori side by side, their spine circles touching, once gave
         // such).
-        const double slack = kVolumeShare * (a.v + b.v) + a.err + b.err + o.err;
-        if (want == kGiWantIntersection
-                ? o.v < std::max(a.v, b.v) - slack || o.v > a.v + b.v + slack
-                : o.v > std::min(a.v, b.v) + slack)
+        if (!Bounded(want == kGiWantIntersection ? kGiWantUnion : kGiWantIntersection, a.v, b.v, o.v,
+                     kVolumeShare * (a.v + b.v) + a.err + b.err + o.err))
             return -1;
         // u + i = a + b; d = a - i.
         const double expected = want == kGiWantDifference ? a.v - o.v : a.v + b.v - o.v;
-        const double allowed =
-            kVolumeShare * std::fabs(r.v) + a.err + b.err + r.err + o.err + contact;
-        return std::fabs(r.v - expected) <= allowed ? 1 : 0;
+        return std::fabs(r.v - expected) <= slack(r) + o.err ? 1 : 0;
     };
     // The quick rules' error estimate can fall short on a face cut along
     // a traced curve (a star prism's foot cut by a box: 8e-5 off where

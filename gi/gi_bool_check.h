@@ -34,11 +34,12 @@ bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double
 // piece of 1e-3 of R lost or added is refused where R is at least a
 // hundredth of the smaller operand, on solids of unit size or larger (the
 // tolerance's share grows as the solids shrink). Whatever the other
-// operation gives, R larger than the operands allow (a union larger than
-// A and B together, an intersection than the smaller, a difference than
-// A), beyond the same allowance, is refused. Otherwise true also where the
-// other operation or a volume cannot be had, or the other operation's
-// volume lies outside its bounds (nothing to compare with). It costs the other operation and
+// operation gives, R must lie within what A and B bound (a union no
+// smaller than the larger nor larger than both, an intersection no larger
+// than the smaller, a difference between A less B and A), with the same
+// allowance. True also where the other operation or a volume cannot be
+// had, or the other operation's volume lies outside its bounds (nothing to
+// compare with). It costs the other operation and
 // the integrations, about as much again as the boolean. Blind to a fault
 // that both operations make alike (a crossing loop missed, a face piece
 // put on the wrong side by a test both share): the identity then holds.

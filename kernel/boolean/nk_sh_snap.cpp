@@ -1129,6 +1129,13 @@ int touching_radii(NK_FACE* f, const double* C, double* r, double (*g)[3])
 // A larger resize would change the answer by the solid's whole area times
 // the hair, where a move changes it by the contacts' area alone.
 const double kResizeMost = 1e-7;
+// A resize that moves no point of the solid by more than this share of
+// the distance tolerance is taken whatever its share of the size: the
+// kernel cannot tell the resized solid from the given one, whose points
+// all lie that close to the new ones (a ball a hundredth of the unit size
+// a few 1e-8 bigger than the hole of a torus it sits in, which no move
+// fits).
+const double kResizeTol = 0.1;
 
 // The faces of A whose boxes lie within tol of some face of B's.
 std::vector<NK_FACE*> near_faces(NK_SHELL* A, NK_SHELL* B, double tol)
@@ -1223,7 +1230,8 @@ double resize_factor(NK_SHELL* A, NK_SHELL* B, bool ball, const Core& ring, cons
     double k = ks[0];
     if (nks == 2 && std::fabs(ks[1] - 1) < std::fabs(k - 1))
         k = ks[1];
-    return std::fabs(k - 1) * R > kAgree && std::fabs(k - 1) <= kResizeMost ? k : 0;
+    const double hair = std::fabs(k - 1) * R;
+    return hair > kAgree && (std::fabs(k - 1) <= kResizeMost || hair <= kResizeTol * nk_tol.dist) ? k : 0;
 }
 
 }  // namespace

@@ -405,6 +405,19 @@ TEST(TubesOnACircle, CylinderAtTheContactBesideASeamCorner)
     ExpectRightSolids(150, {"c1:1:0:-1e-6:bu"}, true);
 }
 
+// The cylinder 1e-6 of the size out of the tube at scale 0.03 and moved
+// onto the contact: the kernel's intersection there came back as a shell of
+// the torus's volume and the common part's together, larger than the
+// torus, and the union on copies that the answer's volume is compared with
+// failed, so nothing measured it. A result is now held within what the
+// operands bound whatever the other operation gives: that one is refused
+// and the next retry answers the family's solid.
+TEST(TubesOnACircle, CylinderMovedOntoTheContactNoLargerCommonPart)
+{
+    NkStart();
+    ExpectRightSolids(137, {"c1:0.03:0:-1e-6:bi"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {

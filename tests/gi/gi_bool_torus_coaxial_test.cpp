@@ -184,4 +184,20 @@ TEST(TorusCoaxial, TwoToriPressedTogether)
     ExpectRightSolids(193, {"r1:1:18:+1e-6:bu", "r1:1:18:+1e-6:bd"}, true);
 }
 
+// A ball in the hole of a torus at a hundredth of the unit size, 3e-8 too
+// big for it (placements of the seeded sweep): below the distance
+// tolerance the kernel cannot cut the overlap, even enlarged fourfold, and
+// no move fits the ball to the hole (any move presses it further into one
+// side), so union and difference were refused. The ball shrunk by the
+// hair, well within the tolerance though 1e-6 of its radius, is the ball
+// at the exact contact: both are the family's solids at that contact.
+TEST(TorusCoaxial, BallAHairTooBigForTheHole)
+{
+    NkStart();
+    for (const uint64_t seed : {132, 133})
+        ExpectRightSolids(seed,
+                          {"c2:0.03:0:+1e-6:bu", "c2:0.03:0:+1e-6:bd", "c2:0.03:1:+1e-6:bu", "c2:0.03:1:+1e-6:bd"},
+                          true);
+}
+
 }  // namespace gi_bool_torus_coaxial_test

@@ -587,9 +587,10 @@ TEST(nk_sh_coinc, StretchOfATurnedSolidOntoTheExactContact)
 // a cone it sits in, down onto a torus it rests on, back onto an equal
 // ball a hair off its centre, into the middle of a cube it fills but for a
 // hair's shift. Where no move serves (a ball a hair off the radius of a
-// tube, of a torus's tube or of a cube about it) the ball is resized only
-// by less than 1e-7 of its radius; nothing for more, where the ball lies
-// beyond the tolerance, or where B is no ball.
+// tube, of a torus's tube or of a cube about it, or of a torus's hole) the
+// ball is resized only by less than 1e-7 of its radius, or by less than a
+// tenth of the distance tolerance (1e-6) at any size; nothing for more,
+// where the ball lies beyond the tolerance, or where B is no ball.
 TEST(nk_sh_coinc, MoveOfABallOntoTheExactContact)
 {
     NkStart();
@@ -620,6 +621,10 @@ TEST(nk_sh_coinc, MoveOfABallOntoTheExactContact)
          {0, 0, 2}, 1 / (1 - 1e-8)},
         {"ball 1e-8 big for a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1, 1 + 1e-8), kResize, {1, 1, 1},
          1 / (1 + 1e-8)},
+        {"ball 3e-8 big for a small torus's hole", Torus(0, 0, 0, 0, 0, 1, 0.03, 0.009),
+         ball(0, 0, 0, 0.021 + 3e-8), kResize, {0, 0, 0}, 0.021 / (0.021 + 3e-8)},
+        {"ball 3e-7 big for a torus's hole", Torus(0, 0, 0, 0, 0, 1, 1, 0.3), ball(0, 0, 0, 0.7 + 3e-7), kNone,
+         {}, 1},
         {"ball a hair small for a tube", Cylinder(0, 0, 0, 0, 0, 4, 1), ball(0, 0, 2, 1 - d), kNone, {}, 1},
         {"ball a hair big for a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1, 1 + d), kNone, {}, 1},
         {"ball a hair small for a torus's tube", Torus(0, 0, 0, 0, 0, 1, 1, 0.3), ball(1, 0, 0, 0.3 - d),
