@@ -185,19 +185,23 @@ TEST(TorusCoaxial, TwoToriPressedTogether)
 }
 
 // A ball in the hole of a torus at a hundredth of the unit size, 3e-8 too
-// big for it (placements of the seeded sweep): below the distance
-// tolerance the kernel cannot cut the overlap, even enlarged fourfold, and
-// no move fits the ball to the hole (any move presses it further into one
-// side), so union and difference were refused. The ball shrunk by the
-// hair, well within the tolerance though 1e-6 of its radius, is the ball
-// at the exact contact: both are the family's solids at that contact.
-TEST(TorusCoaxial, BallAHairTooBigForTheHole)
+// big for it (placements of the seeded sweep, a test a seed): below the
+// distance tolerance the kernel cannot cut the overlap, even enlarged
+// fourfold, and no move fits the ball to the hole (any move presses it
+// further into one side), so union and difference were refused. The ball
+// shrunk by the hair, well within the tolerance though 1e-6 of its radius,
+// is the ball at the exact contact: both are the family's solids at that
+// contact.
+class BallInTheHole : public testing::TestWithParam<int> {};
+
+TEST_P(BallInTheHole, AHairTooBigForIt)
 {
     NkStart();
-    for (const uint64_t seed : {132, 133})
-        ExpectRightSolids(seed,
-                          {"c2:0.03:0:+1e-6:bu", "c2:0.03:0:+1e-6:bd", "c2:0.03:1:+1e-6:bu", "c2:0.03:1:+1e-6:bd"},
-                          true);
+    ExpectRightSolids(GetParam(),
+                      {"c2:0.03:0:+1e-6:bu", "c2:0.03:0:+1e-6:bd", "c2:0.03:1:+1e-6:bu", "c2:0.03:1:+1e-6:bd"},
+                      true);
 }
+
+INSTANTIATE_TEST_SUITE_P(TorusCoaxial, BallInTheHole, testing::Values(132, 133));
 
 }  // namespace gi_bool_torus_coaxial_test
