@@ -141,6 +141,10 @@ bool turned_face(NK_SHELL* sh, double tol, Turned* o, double* C, double* N)
         nk_v_sub(Q[1], Q[0], e1, 3);
         nk_v_sub(Q[2], Q[0], e2, 3);
         nk_v_cross(e1, e2, N);
+        // The line across the profile closes on itself: a whole turn.
+        double E0[3], E1[3];
+        ok = ok && nk_eval_srf_pt(d == 1 ? od[0] : p, d == 1 ? p : od[0], s, E0) >= 0 &&
+             nk_eval_srf_pt(d == 1 ? od[1] : p, d == 1 ? p : od[1], s, E1) >= 0 && nk_v_dist(E0, E1, 3) <= tol;
         if (!ok || !nk_v_unit(N, 3) || !nk_turned_of(s, N, tol, &o->t) || o->t.dir != d ||
             !nk_turned_circle(&o->t, p, tol, C, X, &r))
             continue;
@@ -261,29 +265,40 @@ double at_height(const Turned& o, const Stretch& st, const double* C, const doub
 // Where the point (rho, z) of the half-plane lies against the solid of
 // profile o: 1 inside, -1 outside, 0 within amb of its profile or not
 // found. The solid lies between the profile and the axis: left of the
-// profile's direction when it climbs from its first end to its last.
+// profile's direction when it climbs from its first end to its last. The
+// side is read against the tangent just before and just after the nearest
+// point, which must agree: at a corner of the profile a point beyond it
+// can lie left of one tangent and right of the other.
 int side_of(const Turned& o, const double* C, const double* N, double rho, double z, double amb)
 {
-    double P[3], F[3], D[3], t = 0;
+    double P[3], F[3], t = 0, d[2], ends[2][3];
     int err = 0;
     for (int k = 0; k < 3; ++k)
         P[k] = C[k] + z * N[k] + rho * o.X[k];
-    if (!nk_crv_near_pt(o.prof, P, &t, &err) || err || nk_eval_crv_d1(t, o.prof, F, D) < 0)
-        return 0;
-    if (!(nk_v_dist(P, F, 3) > amb))
-        return 0;
-    double dr, dz, off;
-    in_half_plane(C, N, o.X, P, &dr, &dz, &off);
-    double fr, fz;
-    in_half_plane(C, N, o.X, F, &fr, &fz, &off);
-    const double tr = nk_v_dot(D, o.X, 3), tz = nk_v_dot(D, N, 3);
-    double ends[2][3], d[2];
-    if (nk_crv_domain(o.prof, d) < 0 || nk_eval_crv_pt(d[0], o.prof, ends[0]) < 0 ||
+    if (!nk_crv_near_pt(o.prof, P, &t, &err) || err || nk_eval_crv_pt(t, o.prof, F) < 0 ||
+        nk_crv_domain(o.prof, d) < 0 || nk_eval_crv_pt(d[0], o.prof, ends[0]) < 0 ||
         nk_eval_crv_pt(d[1], o.prof, ends[1]) < 0)
         return 0;
-    const double climbs = height(C, N, ends[1]) > height(C, N, ends[0]) ? 1 : -1;
-    const double left = (dr - fr) * -tz + (dz - fz) * tr;
-    return left * climbs > 0 ? 1 : -1;
+    const double rise = height(C, N, ends[1]) - height(C, N, ends[0]);
+    if (!(nk_v_dist(P, F, 3) > amb) || !(std::fabs(rise) > amb))
+        return 0;
+    double dr, dz, fr, fz, off;
+    in_half_plane(C, N, o.X, P, &dr, &dz, &off);
+    in_half_plane(C, N, o.X, F, &fr, &fz, &off);
+    const double step = 1e-6 * (d[1] - d[0]);
+    int side = 0;
+    for (const double ts : {std::max(d[0], t - step), std::min(d[1], t + step)}) {
+        double Q[3], D[3];
+        if (nk_eval_crv_d1(ts, o.prof, Q, D) < 0)
+            return 0;
+        const double tr = nk_v_dot(D, o.X, 3), tz = nk_v_dot(D, N, 3);
+        const double left = (dr - fr) * -tz + (dz - fz) * tr;
+        const int s = left * rise > 0 ? 1 : -1;
+        if (side != 0 && s != side)
+            return 0;
+        side = s;
+    }
+    return side;
 }
 
 // A piece of profile x from parameter a (at the band) to b (at the axis),
