@@ -28,13 +28,14 @@ namespace {
 // profile's size lie at one radius (the rounding of their coordinates).
 const double kSameRadius = 1e-12;
 // Straight stretches whose radii differ by more than this share of the
-// distance tolerance are left to the surface crossing: it cuts faces that
-// lie apart by more, and the band taken as one radius would move a face
-// by that much.
+// distance tolerance are left to the surface crossing, which finds where
+// the profiles cross as they part: taken as one radius, the band would
+// move a face by that much.
 const double kBandGap = 0.1;
 // Samples per span of a profile's piece where it is placed against the
-// other profile.
-const int kPieceSamples = 16;
+// other profile (as many as the closed forms of turned faces take to find
+// where a profile crosses a level).
+const int kPieceSamples = 32;
 
 // One operand: its face, the turned surface's description, its profile
 // (the line of the surface in its own meridian half-plane, owned) and the
@@ -108,9 +109,12 @@ bool untrimmed(NK_FACE* f)
             } while (s && s != pc->bs0);
             te = te->next != b->te0 ? te->next : nullptr;
         }
+        // A loop longer than the walk is taken as trimmed.
+        if (te)
+            return false;
         b = b->next != f->bnd0 ? b->next : nullptr;
     }
-    return f->bnd0 != nullptr;
+    return f->bnd0 != nullptr && !b;
 }
 
 // The axis of the shell's one face when its surface is a spline turned
@@ -361,7 +365,7 @@ NK_SPLINE* laid_piece(const Turned& x, const double* C, const double* N, const d
 }
 
 // The pieces joined end to end into one spline (taken), or NULL when their
-// degrees or forms differ or their ends lie more than tol apart.
+// degrees or rational forms differ or their ends lie more than tol apart.
 NK_SPLINE* joined(std::vector<NK_SPLINE*>& pieces, double tol)
 {
     NK_SPLINE* a = pieces.empty() ? nullptr : pieces[0];
