@@ -18,6 +18,12 @@ struct NK_SHELL;
 NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
+// The union of A and B when each is one spline face turned whole about one
+// common axis and their profiles run straight at one radius over a common
+// band of heights, meeting nowhere else: a new shell turned from the
+// profile the pieces of theirs that bound the union make; A and B are left
+// as they are. NULL for any other pair.
+NK_SHELL* nk_sh_union_turned_band(NK_SHELL* A, NK_SHELL* B);
 // Whether the boundaries of the closed shells A and B meet (a tedge of one
 // meets a face of the other, or faces cross or touch), as the union's first
 // stages find them: 1, else 0 (also for a NULL shell and after a failure,

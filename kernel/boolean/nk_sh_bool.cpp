@@ -322,9 +322,14 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     NK_SHELL* a = (NK_SHELL*)nk_copy(A);
     NK_SHELL* b = a ? (NK_SHELL*)nk_copy(B) : nullptr;
     NK_SHELL* R = nullptr;
-    if (a && b)
-        R = union_in_place(a, b, tol, err);
-    else if (*err == 0)
+    // Turned faces lying on each other over a band are answered in their
+    // meridian plane, where the stages would find no edge bounding the
+    // band; the copies are then freed whole.
+    if (a && b) {
+        R = nk_sh_union_turned_band(a, b);
+        if (!R)
+            R = union_in_place(a, b, tol, err);
+    } else if (*err == 0)
         *err = 1;
     if (R) {
         nk_sh_take_faces(a, A);

@@ -44,11 +44,16 @@ std::vector<double> Knots()
     return k;
 }
 
-// The vase raised by dz, about the z axis.
-NK_SHELL* Vase(double dz)
+// The vase raised by dz, about the z axis, its radii widened by k and the
+// second control point of its foot at radius foot (0.6 as drawn).
+NK_SHELL* Vase(double dz, double k = 1, double foot = 0.6)
 {
     std::vector<double> cv(kVase, kVase + 3 * kCount), knot = Knots();
-    for (int i = 0; i < kCount; ++i) cv[3 * i + 2] += dz;
+    cv[3] = foot;
+    for (int i = 0; i < kCount; ++i) {
+        cv[3 * i] *= k;
+        cv[3 * i + 2] += dz;
+    }
     const HR_Nurb nurb = {3, 0, 4, kCount, cv.data(), knot.data()};
     NK_SPLINE* bs = nullptr;
     if (HR_ConvertNurbToNK_SPLINE(&nurb, &bs) != 0) return nullptr;
@@ -257,7 +262,7 @@ TEST(FreeFormStretch, CylinderFromTheStretchUp)
 // The vase raised by 0.25 on the vase: their straight stretches lie on
 // each other over 0.55, where neither has an edge. The raised vase is the
 // wider below z = 1.4 (its foot inside the vase's straight stretch) and
-// the narrower above 0.85. Refused or right, never stuck.
+// the narrower above 0.85. Every operation gives the profiles' volumes.
 TEST(FreeFormStretch, VaseOnARaisedCopy)
 {
     NkStart();
@@ -265,7 +270,52 @@ TEST(FreeFormStretch, VaseOnARaisedCopy)
     const double both = VaseBelow(0.6) + vase - VaseBelow(0.85);
     const double either = VaseBelow(1.4) + vase - VaseBelow(1.15);
     ExpectCase({"raised vase", [] { return Vase(0); }, [] { return Vase(0.25); },
-                {either, vase - both, both}, 7});
+                {either, vase - both, both}, 0});
+}
+
+// The union of turned faces lying on each other over a band is made in
+// their meridian plane only when the straight stretches share one radius
+// and the profiles meet nowhere else: not for a copy widened by a
+// thousandth, one raised clear of the stretch, one whose foot bulges out
+// across the vase's side, nor a cylinder on the stretch. The raised copy's
+// union has the profiles' volume.
+TEST(FreeFormStretch, TurnedBandOnlyWhereTheProfilesMeetNowhereElse)
+{
+    NkStart();
+    const double vase = VaseBelow(3), either = VaseBelow(1.4) + vase - VaseBelow(1.15);
+    const struct {
+        const char* name;
+        NK_SHELL* b;
+        double v;  // the union's volume, kNone: declined
+    } cases[] = {{"raised", Vase(0.25), either},
+                 {"widened", Vase(0.25, 1 + 1e-3), kNone},
+                 {"clear of the stretch", Vase(1.0), kNone},
+                 {"foot across the side", Vase(0.25, 1, 1.4), kNone},
+                 {"cylinder", booltable::CylinderZ(0, 0, 0.8, 1.2, 0.8), kNone}};
+    for (const auto& c : cases) {
+        NK_SHELL* A = Vase(0);
+        ASSERT_TRUE(A && c.b) << c.name;
+        NK_SHELL* R = nk_sh_union_turned_band(A, c.b);
+        EXPECT_EQ(R != nullptr, !std::isnan(c.v)) << c.name;
+        if (R && !std::isnan(c.v)) {
+            EXPECT_NEAR(booltable::Volume(R, 1e-8), c.v, 1e-7 * c.v) << c.name;
+        }
+        NK_SHELL* bs = c.b;
+        for (NK_SHELL* s : {A, bs, R}) nk_free((void**)&s);
+    }
+}
+
+// The sweep's two turned profiles shifted along their axis with their
+// straight stretches on each other, or within the tolerance of it, each
+// solid turned in its own frame, at a hundredth to a hundred times the
+// unit: every operation gives the profiles' own volumes.
+TEST(FreeFormStretch, ShiftedVasesOnEachOtherAtScale)
+{
+    NkStart();
+    booltable::ExpectRightSolids(132,
+                                 {"p3:0.01:0:0:bd", "p3:0.03:0:-1e-6:bu", "p3:1:0:+1e-9:bi", "p3:1:0:0:bu",
+                                  "p3:30:0:-1e-9:bd", "p3:100:0:0:bi", "p3:100:0:+1e-9:bd"},
+                                 true);
 }
 
 // The sweep's two turned profiles shifted along their axis, the second
