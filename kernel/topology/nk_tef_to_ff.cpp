@@ -1944,11 +1944,15 @@ bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
     const int n = end_corners(c, te, p, side > 0 ? c.listA : c.listB, kos, &ok);
     // Inside the face met, a corner lying on it (the faces sharing a
     // region up to the vertex) makes a touch read at another corner of
-    // the same vertex the region's end, which gives no records.
+    // the same vertex the region's end, which gives no records. The face
+    // met may be a plane: a turned profile closing where its level
+    // stretch ends has its vertex there, on the plane the stretch lies on.
     int codes[2] = {0, 0};
     bool shared = false;
     NK_FACE* met = p->hits ? p->hits->face : nullptr;
-    const bool free = met && met->srf && free_form(met->srf);
+    NK_FACE* own = te_face(te);
+    const bool free = met && met->srf && own && own->srf &&
+                      (free_form(met->srf) || free_form(own->srf));
     for (int i = 0; i < n && !at_vertex && free; ++i) {
         codes[i] = contact_code(c, side, kos[i].in, p, p->hits);
         shared = shared || codes[i] == 2 || codes[i] == -2;

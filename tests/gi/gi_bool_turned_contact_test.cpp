@@ -59,6 +59,19 @@ TEST(TurnedContact, BoxOnAFlatToppedRing)
                       true);
 }
 
+// The same ring closing where its level stretch ends: the vertex of its
+// face lies on the box's bottom, the face lying on the plane beside it on
+// one side and leaving it, tangent, on the other. The touch read there is
+// the end of the shared region, and the difference was refused.
+TEST(TurnedContact, BoxOnARingStartingOnItsLevelStretch)
+{
+    NkStart();
+    ExpectRightSolids(134, {"s5:0.01:0:0:bd", "s5:1:0:0:bd", "s5:30:0:-1e-9:bd", "s5:100:0:+1e-9:bd",
+                            "s5:0.03:0:-1e-6:bd"},
+                      true);
+    ExpectRightSolids(143, {"s5:1:0:0:bd", "s5:100:0:-1e-9:bd"}, true);
+}
+
 // The sleeve at a hundredth of the size: its rim circles, radius 0.008,
 // cross the turned face's seam, and that crossing must be found for every
 // operation (it was lost and all were refused).
