@@ -691,7 +691,160 @@ bool turned_about(NK_SURFACE* s, const double* O, double tol, NK_TURNED* t)
     return false;
 }
 
+// Where a stretch of the turned surface lying at height H ends: the knot
+// and a profile parameter a hundredth of a span beyond it, off the
+// stretch, where the surfaces part.
+struct LevelEnd {
+    double p, beyond;
+};
+
+// The ends of the stretches lying at height H: the knots between a span
+// lying there (every sample within the tolerance of H) and one that does
+// not. A flat stretch that the surface leaves smoothly is told by its
+// knots alone: the height departs from H as a power of the distance from
+// the knot, within the tolerance for a good way past it. false when no
+// span lies at H, every span does, a stretch reaches the end of an open
+// profile (the face's own edge bounds it there) or an evaluation failed.
+bool level_ends(const NK_TURNED& t, double H, std::vector<LevelEnd>* ends)
+{
+    std::vector<double> ks;
+    for (NK_SNODE* nd = t.srf->node0; nd && ks.size() < 100000;
+         nd = nk_snode_next_knot(t.srf, nd, t.dir == 2))
+        ks.push_back(t.dir == 1 ? *nd->v : *nd->u);
+    if (ks.empty() || !(ks.back() < t.dom[1]))
+        return false;
+    ks.push_back(t.dom[1]);
+    const size_t n = ks.size() - 1;
+    std::vector<char> level(n, 0);
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        bool on = true;
+        for (int j = 0; j < 5 && on; ++j) {
+            double g = 0, dg = 0;
+            bool pole = false;
+            if (!plane_height(t, &H, ks[i] + (ks[i + 1] - ks[i]) * (j + 0.5) / 5, &g, &dg, &pole))
+                return false;
+            on = std::fabs(g) <= nk_tol.dist;
+        }
+        level[i] = on;
+        count += on ? 1 : 0;
+    }
+    if (count == 0 || count == n || (!t.closed && (level[0] || level[n - 1])))
+        return false;
+    // Span i - 1 (round a closed profile) before knot i, span i after it.
+    for (size_t i = t.closed ? 0 : 1; i < n; ++i) {
+        const size_t before = i ? i - 1 : n - 1;
+        if (level[i] == level[before])
+            continue;
+        const double span = level[i] ? ks[before + 1] - ks[before] : ks[i + 1] - ks[i];
+        ends->push_back({ks[i], level[i] ? ks[i] - 0.01 * span : ks[i] + 0.01 * span});
+    }
+    return true;
+}
+
+// The circle where a level stretch ends, taken whole, turned as the
+// crossing circle of the plane pressed a hair into the surface there
+// would be: the faces' normals a step beyond the end, where the surfaces
+// part, give its sense as for faces crossing. Nothing when the circle does
+// not lie inside both faces.
+void level_circle(TorRev* c, const NK_TURNED& t, const LevelEnd& e, int* err)
+{
+    double S[3];
+    if (!nk_ffx_circ_inside(c->pair, c->C, c->N, c->rho, S, err))
+        return;
+    const double o = 0.5 * (t.other[0] + t.other[1]);
+    const double u = t.dir == 1 ? o : e.beyond, v = t.dir == 1 ? e.beyond : o;
+    double Q[3], nA[3], nB[3], R[3], T[3], X[3];
+    if (nk_face_nrm(u, v, c->pair->fB, Q, nB) < 0 ||
+        nk_face_nrm(0, 0, c->pair->fA, R, nA) < 0)
+        return;
+    nk_v_sub(Q, c->C, R, 3);
+    nk_v_cross(c->N, R, T);
+    nk_v_cross(nB, T, X);
+    const double side = nk_v_dot(nA, X, 3);
+    if (!(std::fabs(side) > 0))
+        return;
+    double Z[3];
+    nk_v_scale(side > 0 ? 1.0 : -1.0, c->N, Z, 3);
+    tor_edge(nullptr, nullptr, Z, 2 * M_PI, S, c, err);
+}
+
 }  // namespace
+
+int nk_f_pln_turned_level(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA,
+                          NK_TEDL** ringB, int* err)
+{
+    *ringA = *ringB = nullptr;
+    NK_SURFACE* sA = pair->fA->srf;
+    NK_SURFACE* sB = pair->fB->srf;
+    const int kA = nk_srf_ana_kind(sA);
+    const int kB = nk_srf_ana_kind(sB);
+    if ((kA != 1 && kA != 21) || (kB != 0 && kB != 6))
+        return 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
+    if (!a || *err)
+        return 0;
+    NK_TURNED t;
+    if (!nk_turned_of(sB, a->pln.N, nk_tol.dist, &t))
+        return 0;
+    const double H = nk_v_dot(a->pln.O, a->pln.N, 3);
+    std::vector<LevelEnd> ends;
+    if (!level_ends(t, H, &ends))
+        return 0;
+    // Beyond each end the surfaces part: the gap between them must lie
+    // outside the plane's solid (and so outside the turned face's too),
+    // the solids lying on either side of the common region. A gap inside
+    // both (shells turned inside out, as for their common part) holds the
+    // region they share, and the circles would bound a sheet of it.
+    for (const LevelEnd& e : ends) {
+        const double o = 0.5 * (t.other[0] + t.other[1]);
+        double Q[3], R[3], nA[3], d[3];
+        if (nk_eval_srf_pt(t.dir == 1 ? o : e.beyond, t.dir == 1 ? e.beyond : o, sB, Q) < 0 ||
+            nk_face_nrm(0, 0, pair->fA, R, nA) < 0)
+            return 0;
+        nk_v_sub(Q, a->pln.O, d, 3);
+        if (!(nk_v_dot(d, nA, 3) > 0))
+            return 0;
+    }
+    // No thin wedge between the surfaces is cut along the circles: they are
+    // fitted as crossings at a right angle are.
+    std::vector<TorRev> cs(ends.size(), TorRev{pair, vid, ftol, 0, {0, 0, 0}, {0, 0, 0}, 0,
+                                               nullptr, ringA, ringB});
+    for (size_t i = 0; i < ends.size(); ++i) {
+        double X[3];
+        if (!nk_turned_circle(&t, ends[i].p, nk_tol.dist, cs[i].C, X, &cs[i].rho) ||
+            !(cs[i].rho > 10 * nk_tol.dist))
+            return 0;
+        cs[i].fit = circ_fit_tol(ftol, cs[i].rho, 1.0);
+        nk_v_copy(t.N, cs[i].N, 3);
+    }
+    // The records where the faces' edges leave the common region bound
+    // the circles' pieces: each must lie on one.
+    std::vector<char> on(ends.size(), 0);
+    if (NK_FFSEGD* s = pair->segs) {
+        do {
+            size_t i = 0;
+            while (i < cs.size() && !rec_on(s, cs[i].C, cs[i].N, cs[i].rho))
+                ++i;
+            if (i == cs.size())
+                return 0;
+            on[i] = 1;
+            s = s->next;
+        } while (s != pair->segs);
+    }
+    for (size_t i = 0; i < cs.size() && !*err; ++i) {
+        TorRev& c = cs[i];
+        c.list = nk_ffx_circ_knots(pair->fA->srf, pair->fB->srf, c.C, c.N, c.rho, err);
+        if (!c.list)
+            break;
+        if (on[i])
+            nk_ffx_circ_walk_r(pair, c.C, c.N, c.rho, walk_edge, &c, err);
+        else
+            level_circle(&c, t, ends[i], err);
+        nk_free_cp_list(&c.list);
+    }
+    return 1;
+}
 
 int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
                     int* err)
