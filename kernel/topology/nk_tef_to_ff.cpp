@@ -1102,14 +1102,16 @@ bool onto_stretch_knot(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXV* v)
     double dom[2];
     if (!crv || crv->nbs != 1 || !crv->bs0 || nk_crv_domain(crv, dom) != 0)
         return true;
-    double k = p->t;
+    double k = p->t, gap = HUGE_VAL;
     for (NK_NODE* nd = crv->bs0->node0; nd && nd->t; nd = nd->next) {
-        if (std::fabs(*nd->t - p->t) < std::fabs(k - p->t) || k == p->t)
+        if (std::fabs(*nd->t - p->t) < gap) {
             k = *nd->t;
+            gap = std::fabs(k - p->t);
+        }
         if (nd == crv->bs0->noden)
             break;
     }
-    if (k == p->t || !(std::fabs(k - p->t) <= 1e-3 * (dom[1] - dom[0])))
+    if (k == p->t || !(gap <= 1e-3 * (dom[1] - dom[0])))
         return true;
     double P[3], Q[3], w[2] = {v->uv[0], v->uv[1]};
     if (nk_eval_crv_pt(k, crv, P) < 0 || !nk_srf_pt_proj(P, w, v->face->srf) ||
