@@ -339,14 +339,24 @@ bool lines_across(NK_SURFACE* s, int d, const double* N, double tol)
     return true;
 }
 
+// The circle i of walk_circles taken whole (data passed through).
+using WholeFn = void (*)(TorRev* c, int i, const void* data, int* err);
+
+void whole_crossing(TorRev* c, int, const void*, int* err)
+{
+    whole_circle(c, err);
+}
+
 // The latitude circles (centres Cs on the axis N, radii rho, the sines of
 // the angles the surfaces cross at) of the pair: each walked from its entry
-// crossings to their exits, or taken whole when no record lies on it and it
-// lies inside both faces. 0 (nothing built) when a crossing record lies on
-// none of them: the faces are not where the closed form puts them.
+// crossings to their exits, or taken whole (by whole) when no record lies
+// on it and it lies inside both faces. 0 (nothing built) when a crossing
+// record lies on none of them: the faces are not where the closed form
+// puts them.
 int walk_circles(int* vid, NK_FFSEG_ENTRY* pair, double ftol, int n, const double (*Cs)[3],
                  const double* N, const double* rho, const double* sin_x, NK_TEDL** ringA,
-                 NK_TEDL** ringB, int* err)
+                 NK_TEDL** ringB, int* err, WholeFn whole = whole_crossing,
+                 const void* data = nullptr)
 {
     std::vector<int> on((size_t)n, 0);
     if (NK_FFSEGD* s = pair->segs) {
@@ -373,7 +383,7 @@ int walk_circles(int* vid, NK_FFSEG_ENTRY* pair, double ftol, int n, const doubl
         if (on[(size_t)i])
             nk_ffx_circ_walk_r(pair, c.C, c.N, c.rho, walk_edge, &c, err);
         else
-            whole_circle(&c, err);
+            whole(&c, i, data, err);
         nk_free_cp_list(&c.list);
     }
     return 1;
@@ -691,25 +701,165 @@ bool turned_about(NK_SURFACE* s, const double* O, double tol, NK_TURNED* t)
     return false;
 }
 
+// A plane face (A) and a face of a spline surface turned about the
+// plane's normal (B): the plane, the turned surface and the plane's height
+// along the axis; false when the pair is no such one.
+bool plane_and_turned(NK_FFSEG_ENTRY* pair, NK_SRF_ANA** a, NK_TURNED* t, double* H, int* err)
+{
+    const int kA = nk_srf_ana_kind(pair->fA->srf);
+    const int kB = nk_srf_ana_kind(pair->fB->srf);
+    if ((kA != 1 && kA != 21) || (kB != 0 && kB != 6))
+        return false;
+    *a = nk_srf_ana_get(pair->fA->srf, err);
+    if (!*a || *err || !nk_turned_of(pair->fB->srf, (*a)->pln.N, nk_tol.dist, t))
+        return false;
+    *H = nk_v_dot((*a)->pln.O, (*a)->pln.N, 3);
+    return true;
+}
+
+// Where a stretch of the turned surface lying at height H ends: the knot
+// and a profile parameter a hundredth of a span beyond it, off the
+// stretch, where the surfaces part.
+struct LevelEnd {
+    double p, beyond;
+};
+
+// The ends of the stretches lying at height H: the knots between a span
+// lying there (every sample within the tolerance of H) and one that does
+// not. A flat stretch that the surface leaves smoothly is told by its
+// knots alone: the height departs from H as a power of the distance from
+// the knot, within the tolerance for a good way past it. false when no
+// span lies at H, every span does, a stretch reaches the end of an open
+// profile (the face's own edge bounds it there) or an evaluation failed.
+bool level_ends(const NK_TURNED& t, double H, std::vector<LevelEnd>* ends)
+{
+    std::vector<double> ks;
+    for (NK_SNODE* nd = t.srf->node0; nd && ks.size() < 100000;
+         nd = nk_snode_next_knot(t.srf, nd, t.dir == 2))
+        ks.push_back(t.dir == 1 ? *nd->v : *nd->u);
+    if (ks.empty() || !(ks.back() < t.dom[1]))
+        return false;
+    ks.push_back(t.dom[1]);
+    const size_t n = ks.size() - 1;
+    std::vector<char> level(n, 0);
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        bool on = true;
+        for (int j = 0; j < 5 && on; ++j) {
+            double g = 0, dg = 0;
+            bool pole = false;
+            if (!plane_height(t, &H, ks[i] + (ks[i + 1] - ks[i]) * (j + 0.5) / 5, &g, &dg, &pole))
+                return false;
+            on = std::fabs(g) <= nk_tol.dist;
+        }
+        level[i] = on;
+        count += on ? 1 : 0;
+    }
+    if (count == 0 || count == n || (!t.closed && (level[0] || level[n - 1])))
+        return false;
+    // Span i - 1 (round a closed profile) before knot i, span i after it.
+    for (size_t i = t.closed ? 0 : 1; i < n; ++i) {
+        const size_t before = i ? i - 1 : n - 1;
+        if (level[i] == level[before])
+            continue;
+        const double span = level[i] ? ks[before + 1] - ks[before] : ks[i + 1] - ks[i];
+        double beyond = level[i] ? ks[i] - 0.01 * span : ks[i] + 0.01 * span;
+        if (beyond < t.dom[0])
+            beyond += t.dom[1] - t.dom[0];
+        ends->push_back({ks[i], beyond});
+    }
+    return true;
+}
+
+// The turned surface and the ends of its level stretches, for the
+// circles taken whole.
+struct Level {
+    const NK_TURNED* t;
+    const LevelEnd* ends;
+};
+
+// The circle where level stretch i ends, taken whole, turned as the
+// crossing circle of the plane pressed a hair into the surface there
+// would be: the faces' normals a step beyond the end, where the surfaces
+// part, give its sense as for faces crossing. Nothing when the circle does
+// not lie inside both faces.
+void level_circle(TorRev* c, int i, const void* data, int* err)
+{
+    const NK_TURNED& t = *((const Level*)data)->t;
+    const LevelEnd& e = ((const Level*)data)->ends[i];
+    double S[3];
+    if (!nk_ffx_circ_inside(c->pair, c->C, c->N, c->rho, S, err))
+        return;
+    const double o = 0.5 * (t.other[0] + t.other[1]);
+    const double u = t.dir == 1 ? o : e.beyond, v = t.dir == 1 ? e.beyond : o;
+    double Q[3], nA[3], nB[3], R[3], T[3], X[3];
+    if (nk_face_nrm(u, v, c->pair->fB, Q, nB) < 0 ||
+        nk_face_nrm(0, 0, c->pair->fA, R, nA) < 0)
+        return;
+    nk_v_sub(Q, c->C, R, 3);
+    nk_v_cross(c->N, R, T);
+    nk_v_cross(nB, T, X);
+    const double side = nk_v_dot(nA, X, 3);
+    if (!(std::fabs(side) > 0))
+        return;
+    double Z[3];
+    nk_v_scale(side > 0 ? 1.0 : -1.0, c->N, Z, 3);
+    tor_edge(nullptr, nullptr, Z, 2 * M_PI, S, c, err);
+}
+
 }  // namespace
+
+int nk_f_pln_turned_level(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA,
+                          NK_TEDL** ringB, int* err)
+{
+    *ringA = *ringB = nullptr;
+    NK_SRF_ANA* a = nullptr;
+    NK_TURNED t;
+    double H = 0;
+    if (!plane_and_turned(pair, &a, &t, &H, err))
+        return 0;
+    std::vector<LevelEnd> ends;
+    if (!level_ends(t, H, &ends))
+        return 0;
+    // Beyond each end the surfaces part: the gap between them must lie
+    // outside the plane's solid (and so outside the turned face's too),
+    // the solids lying on either side of the common region. A gap inside
+    // both (shells turned inside out, as for their common part) holds the
+    // region they share, and the circles would bound a sheet of it.
+    for (const LevelEnd& e : ends) {
+        const double o = 0.5 * (t.other[0] + t.other[1]);
+        double Q[3], R[3], nA[3], d[3];
+        if (nk_eval_srf_pt(t.dir == 1 ? o : e.beyond, t.dir == 1 ? e.beyond : o, t.srf, Q) < 0 ||
+            nk_face_nrm(0, 0, pair->fA, R, nA) < 0)
+            return 0;
+        nk_v_sub(Q, a->pln.O, d, 3);
+        if (!(nk_v_dot(d, nA, 3) > 0))
+            return 0;
+    }
+    // No thin wedge between the surfaces is cut along the circles: they are
+    // fitted as crossings at a right angle are.
+    const size_t n = ends.size();
+    std::vector<double> Cs(n * 3), rho(n), sin_x(n, 1.0);
+    for (size_t k = 0; k < n; ++k) {
+        double X[3];
+        if (!nk_turned_circle(&t, ends[k].p, nk_tol.dist, &Cs[k * 3], X, &rho[k]) ||
+            !(rho[k] > 10 * nk_tol.dist))
+            return 0;
+    }
+    const Level level = {&t, ends.data()};
+    return walk_circles(vid, pair, ftol, (int)n, (const double (*)[3])Cs.data(), t.N, rho.data(),
+                        sin_x.data(), ringA, ringB, err, level_circle, &level);
+}
 
 int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
                     int* err)
 {
     *ringA = *ringB = nullptr;
-    NK_SURFACE* sA = pair->fA->srf;
-    NK_SURFACE* sB = pair->fB->srf;
-    const int kA = nk_srf_ana_kind(sA);
-    const int kB = nk_srf_ana_kind(sB);
-    if ((kA != 1 && kA != 21) || (kB != 0 && kB != 6))
-        return 0;
-    NK_SRF_ANA* a = nk_srf_ana_get(sA, err);
-    if (!a || *err)
-        return 0;
+    NK_SRF_ANA* a = nullptr;
     NK_TURNED t;
-    if (!nk_turned_of(sB, a->pln.N, nk_tol.dist, &t))
+    double H = 0;
+    if (!plane_and_turned(pair, &a, &t, &H, err))
         return 0;
-    const double H = nk_v_dot(a->pln.O, a->pln.N, 3);
     std::vector<double> roots;
     if (!turned_roots(t, plane_height, &H, false, &roots))
         return 0;

@@ -230,7 +230,9 @@ int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA
 void nk_ffx_pair_swap(NK_FFSEG_ENTRY* pair);
 void nk_ffx_rec_swap(NK_FFSEGD* rec, int negate);
 // With coincident surfaces the overlap edges along common boundary
-// stretches (appended to the rings): 1; 0 when the surfaces do not coincide.
+// stretches (appended to the rings): 1; 0 when the surfaces do not coincide;
+// 2 (nothing appended) when the faces lie on each other with opposite
+// orientation over a region no edge bounds, to be cut where it ends.
 int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB, int* err);
 // The leaving record that closes the boundary stretch starting at rec (its
 // direction set along the stretch), or NULL. On a closed edge the stretch
@@ -335,6 +337,12 @@ int nk_turned_circle(const NK_TURNED* t, double p, double tol, double* C, double
 // intersection and the contact test of the shell stage decide it).
 int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2,
                     int* err);
+// A plane face (A) lying on a level stretch of such a spline surface (B)
+// (a profile level along a stretch at the plane's height): the circles
+// where each stretch ends, walked as the crossings' circles are; 0 when the
+// surface is no such one or no stretch ends inside its profile.
+int nk_f_pln_turned_level(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1,
+                          NK_TEDL** r2, int* err);
 // A ball face (A) centred on the axis of such a spline surface (B): the
 // circles where the profile crosses the ball's section, walked likewise; 0
 // when the surface turns about no axis through the centre, or the profile

@@ -759,6 +759,10 @@ int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB
             pair->lying = 3;
             return 1;
         }
+        // Of opposite orientation, the region is cut out of both faces:
+        // the caller cuts them where it ends.
+        if (c != 1 && pair->lying == -2)
+            return 2;
         if (c < 0 || pair->lying) {
             *err = 1;
             return 0;
@@ -990,6 +994,22 @@ int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA
     int c = nk_ffx_coinc(pair, ftol, teA, teB, err);
     if (*err)
         return 0;
+    int handled = 0;
+    if (c == 2) {
+        // Faces lying on each other over a region no edge bounds, their
+        // orientations opposite: both are cut where the region ends, a
+        // plane on a turned face's level stretch along the circles there.
+        const int rA = kind_of(pair->fA->srf), rB = kind_of(pair->fB->srf);
+        if (rA == 1 && rB == 0)
+            handled = nk_f_pln_turned_level(vid, pair, ftol, teA, teB, err);
+        else if (rA == 0 && rB == 1)
+            handled = call_swapped(nk_f_pln_turned_level, vid, pair, ftol, teA, teB, err);
+        if (!*err && (!handled || !*teA))
+            *err = 1;
+        if (*err)
+            return 0;
+        c = 0;
+    }
     int kA = kind_of(pair->fA->srf);
     if ((kA == 3 || kA == 4) && nk_ffx_rec_at_pole(pair))
         kA = 0;
@@ -999,8 +1019,7 @@ int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA
         if ((kB == 3 || kB == 4) && nk_ffx_rec_at_pole(pair))
             kB = 0;
     }
-    int handled = 0;
-    if (c == 0 && kA && kB)
+    if (c == 0 && !handled && kA && kB)
         handled = dispatch(kA, kB, vid, pair, ftol, teA, teB, err);
     // A plane across the axis of a spline surface turned about it, or a
     // ball centred on that axis: the kinds do not tell, the routines' tests

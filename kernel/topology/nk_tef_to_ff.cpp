@@ -1079,6 +1079,84 @@ int relation_at(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec
     return 2 * code;
 }
 
+// Whether own (a face of the listed side) and met lie on each other with
+// opposite orientation over a region no edge bounds, as relation_at marked
+// their pair: a free-form face flat over part of its extent.
+bool lying_apart(Ctx& c, int side, NK_FACE* own, NK_FACE* met)
+{
+    NK_FFSEG_ENTRY* e = own && met ? nk_ffx_pair_find(side > 0 ? own : met, side > 0 ? met : own, c.segs)
+                                   : nullptr;
+    return e && e->lying == -2 && (free_form(own->srf) || free_form(met->srf));
+}
+
+// A stretch of a spline edge lying in the face met ends at a knot (the
+// spline lies there over whole spans): p, found where the edge had left
+// the face by the tolerance, moves onto the knot nearest it (within a
+// thousandth of the edge's domain) when the knot's point lies on the face
+// met, with its parameters on both faces of te and on the face met. False
+// when a parameter cannot be had.
+bool onto_stretch_knot(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXV* v)
+{
+    NK_CURVE* crv = nk_te_edge(te);
+    NK_TEDGE* tw = twin_of(te);
+    double dom[2];
+    if (!crv || crv->nbs != 1 || !crv->bs0 || nk_crv_domain(crv, dom) != 0)
+        return true;
+    double k = p->t, gap = HUGE_VAL;
+    for (NK_NODE* nd = crv->bs0->node0; nd && nd->t; nd = nd->next) {
+        if (std::fabs(*nd->t - p->t) < gap) {
+            k = *nd->t;
+            gap = std::fabs(k - p->t);
+        }
+        if (nd == crv->bs0->noden)
+            break;
+    }
+    if (k == p->t || !(gap <= 1e-3 * (dom[1] - dom[0])))
+        return true;
+    double P[3], Q[3], w[2] = {v->uv[0], v->uv[1]};
+    if (nk_eval_crv_pt(k, crv, P) < 0 || !nk_srf_pt_proj(P, w, v->face->srf) ||
+        nk_eval_srf_pt(w[0], w[1], v->face->srf, Q) < 0 || nk_v_dist(P, Q, 3) > nk_tol.dist)
+        return true;
+    const double tp = te->revedge ? -k : k, tptw = tw && tw->revedge ? -k : k;
+    double uv[2], uvtw[2] = {p->uvtw[0], p->uvtw[1]};
+    if (!te->pedge || nk_eval_crv_pt(tp, te->pedge, uv) < 0 ||
+        (tw && tw->pedge && nk_eval_crv_pt(tptw, tw->pedge, uvtw) < 0))
+        return false;
+    p->t = k;
+    p->tp = tp;
+    p->tptw = tptw;
+    nk_v_copy(P, p->P, 3);
+    nk_v_copy(uv, p->uv, 2);
+    nk_v_copy(uvtw, p->uvtw, 2);
+    nk_v_copy(w, v->uv, 2);
+    return true;
+}
+
+// own's normal replaced by the face's a step from p along te's edge, its
+// direction s (a hundredth of the edge's domain, round a closed edge):
+// false when the point there cannot be placed on the face.
+bool normal_beyond(NK_TEDGE* te, const NK_TEFXD* p, int s, FaceAt* own)
+{
+    NK_CURVE* crv = nk_te_edge(te);
+    double dom[2];
+    if (!crv || nk_crv_domain(crv, dom) != 0)
+        return false;
+    const double len = dom[1] - dom[0];
+    double t = p->t + s * 0.01 * len;
+    if (t < dom[0] || t > dom[1]) {
+        if (!nk_q_crv_closed(crv))
+            return false;
+        t += t < dom[0] ? len : -len;
+    }
+    double M[3], w[2] = {own->uv[0], own->uv[1]};
+    FaceAt f = {};
+    if (nk_eval_crv_pt(t, crv, M) < 0 || !nk_srf_pt_proj(M, w, own->face->srf) ||
+        !eval_face(own->face, w, &f) || nk_v_dist(M, f.P, 3) > nk_tol.dist)
+        return false;
+    nk_v_copy(f.N, own->N, 3);
+    return true;
+}
+
 // Case 1: the interior of te crosses the interior of the face hit, for
 // te's face and then its twin's. side 1 for list A, -1 for list B.
 bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
@@ -1102,13 +1180,27 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         }
         if (code == 2)
             ++c.segs->ncoinc;
-        if (code != 0)
+        // Where the faces lie on each other with opposite orientation up
+        // to p, their common region ends there: the curve along its end
+        // crosses te as the faces would cross were they pressed a hair
+        // into each other, and is found from the normals a step beyond.
+        const int beyond = code == -2 && lying_apart(c, side, face, v->face)
+                               ? (v->to == 3) - (v->from == 3)
+                               : 0;
+        if (code != 0 && !beyond)
             return true;  // coincident or unknown: no record for this face
         FaceAt own = {};
         if (!face || !eval_face(face, k == 0 ? p->uv : p->uvtw, &own))
             return false;
-        if (edge_grazes(cur, p, own, other))
+        if (beyond) {
+            if (!onto_stretch_knot(te, p, v) || !eval_face(face, k == 0 ? p->uv : p->uvtw, &own) ||
+                !eval_face(v->face, v->uv, &other))
+                return false;
+            if (!normal_beyond(te, p, -beyond, &own))
+                return false;
+        } else if (edge_grazes(cur, p, own, other)) {
             continue;
+        }
         double Tc[3];
         if (nk_ffx_dir(other.N, own.N, Tc) != 0)
             return false;
@@ -1944,11 +2036,15 @@ bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
     const int n = end_corners(c, te, p, side > 0 ? c.listA : c.listB, kos, &ok);
     // Inside the face met, a corner lying on it (the faces sharing a
     // region up to the vertex) makes a touch read at another corner of
-    // the same vertex the region's end, which gives no records.
+    // the same vertex the region's end, which gives no records. The face
+    // met may be a plane: a turned profile closing where its level
+    // stretch ends has its vertex there, on the plane the stretch lies on.
     int codes[2] = {0, 0};
     bool shared = false;
     NK_FACE* met = p->hits ? p->hits->face : nullptr;
-    const bool free = met && met->srf && free_form(met->srf);
+    NK_FACE* own = te_face(te);
+    const bool free = met && met->srf && own && own->srf &&
+                      (free_form(met->srf) || free_form(own->srf));
     for (int i = 0; i < n && !at_vertex && free; ++i) {
         codes[i] = contact_code(c, side, kos[i].in, p, p->hits);
         shared = shared || codes[i] == 2 || codes[i] == -2;

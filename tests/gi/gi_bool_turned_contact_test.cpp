@@ -59,6 +59,43 @@ TEST(TurnedContact, BoxOnAFlatToppedRing)
                       true);
 }
 
+// The union of the box and the flat-topped ring at the contact, a hair
+// above and a hair in: the box's bottom and the flat annulus lie on each
+// other, facing apart, over a band that no edge bounds; both faces are cut
+// along the circles where the profile's level stretch ends and the band
+// goes from both (the union was refused). At scale 30 the ring's seam is
+// found leaving the plane a hair past the stretch's end, and its point is
+// moved onto the knot there. The common part at the contact is nothing.
+TEST(TurnedContact, BoxOnAFlatToppedRingJoined)
+{
+    NkStart();
+    ExpectRightSolids(202, {"s5:0.01:0:0:bu", "s5:0.03:0:-1e-6:bu", "s5:1:0:0:bu", "s5:1:0:-1e-9:bu",
+                            "s5:30:0:0:bu"},
+                      true);
+    // Cut along the circles, the common part's shells (turned inside out)
+    // kept the band itself: a sheet of no volume.
+    for (const char* name : {"s5:1:0:0:bi", "s5:0.03:0:+1e-6:bi", "s5:1:0:+1e-9:bi"}) {
+        SweepCase c;
+        ASSERT_TRUE(ParseSweepCase(name, &c));
+        c.own = true;
+        const int verdict = RunSweepCase(202, c).verdict;
+        EXPECT_TRUE(verdict == kRightSolid || verdict == kRightRefusal) << name;
+    }
+}
+
+// The same ring closing where its level stretch ends: the vertex of its
+// face lies on the box's bottom, the face lying on the plane beside it on
+// one side and leaving it, tangent, on the other. The touch read there is
+// the end of the shared region, and the difference was refused.
+TEST(TurnedContact, BoxOnARingStartingOnItsLevelStretch)
+{
+    NkStart();
+    ExpectRightSolids(134, {"s5:0.01:0:0:bd", "s5:1:0:0:bd", "s5:30:0:-1e-9:bd", "s5:100:0:+1e-9:bd",
+                            "s5:0.03:0:-1e-6:bd"},
+                      true);
+    ExpectRightSolids(143, {"s5:1:0:0:bd", "s5:100:0:-1e-9:bd"}, true);
+}
+
 // The sleeve at a hundredth of the size: its rim circles, radius 0.008,
 // cross the turned face's seam, and that crossing must be found for every
 // operation (it was lost and all were refused).
