@@ -819,12 +819,6 @@ bool span_plane(const std::array<double, 3>* X, int n, int mu, double size, Core
     return true;
 }
 
-bool free_form(NK_FACE* f)
-{
-    const int k = f->srf ? nk_srf_ana_kind(f->srf) : 0;
-    return f->srf && !((k >= 1 && k <= 5) || k == 21);
-}
-
 }  // namespace
 
 int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V)
@@ -1364,19 +1358,19 @@ int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
 
 int nk_face_flat_lying(NK_FACE* f, NK_FACE* g, double tol)
 {
-    if (!f || !g || !f->box || !g->box || !f->box->min || !g->box->min || !free_form(f) || !g->srf ||
-        !nk_box_near(f->box, g->box, tol, 3))
+    // f's surface is a spline: no analytic core, flat where its control
+    // points are.
+    Core c;
+    if (!f || !g || !f->srf || !g->srf || !f->box || !g->box || !f->box->min || !g->box->min ||
+        core_of(f, &c) || !nk_box_near(f->box, g->box, tol, 3))
         return 0;
     bool found = false;
     const auto on = [&](double) { found = true; };
-    Core c;
     if (core_of(g, &c)) {
         if (c.kind == 1)
             flat_spans(f->srf, c, g->box->min, g->box->max, tol, on);
         return found ? 1 : 0;
     }
-    if (!free_form(g))
-        return 0;
     const int mu = g->srf->mu;
     each_span(g->srf, [&](const std::array<double, 3>* X, int n, const double* lo, const double* hi, double size) {
         Core p;
