@@ -517,8 +517,9 @@ bool near_edge(NK_FACE* f, const double* P)
     return nk_face_pt_near_edge(f, P, 10 * nk_tol.dist, 1);
 }
 
-// Splits every face of the shell the curve runs inside: 1 when some face
-// was split, -1 on failure.
+// Splits every face of the shell the curve runs inside: 2 when some face
+// was split and a piece made a plane face, 1 when split only, -1 on
+// failure.
 int split_along(NK_SHELL* sh, NK_CURVE* c)
 {
     // Points at nine inner places of the curve.
@@ -592,7 +593,8 @@ int split_along(NK_SHELL* sh, NK_CURVE* c)
             if (std::find(faces.begin(), faces.end(), f) == faces.end())
                 pieces.push_back(f);
         for (NK_FACE* f : pieces)
-            flatten_piece(f);
+            if (flatten_piece(f))
+                split = 2;
     }
     return split;
 }
@@ -624,6 +626,7 @@ int split_partial_overlaps(NK_SHELL* A, NK_SHELL* B)
     const size_t fromA = lines.size();
     lines.insert(lines.end(), linesB.begin(), linesB.end());
     int r = 0;
+    bool flattened = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         NK_CURVE* c = lines[i].crv;
         // A line along an edge of a face cuts the other shell only.
@@ -632,6 +635,7 @@ int split_partial_overlaps(NK_SHELL* A, NK_SHELL* B)
             if (lines[i].edge && sh == own)
                 continue;
             const int s = r < 0 ? 0 : split_along(sh, c);
+            flattened = flattened || s == 2;
             if (s < 0)
                 r = -1;
             else if (s > 0 && r == 0)
@@ -643,6 +647,11 @@ int split_partial_overlaps(NK_SHELL* A, NK_SHELL* B)
         for (NK_SHELL* sh : {A, B})
             for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
                 nk_set_face_box(f);
+    // No piece made a plane face (a turned profile's level annulus, bounded
+    // by circles across its plane, stays free-form): the union would only
+    // trace the same faces again, slower for the pieces.
+    if (r > 0 && !flattened)
+        r = 0;
     return r;
 }
 
