@@ -2,6 +2,7 @@
 // stand on the topology and the face-face intersection of the kernel.
 #pragma once
 
+struct NK_FACE;
 struct NK_SHELL;
 
 // A and B are closed shells with outward normals; tol is the face-face
@@ -59,3 +60,9 @@ int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M);
 // (no such faces, moves and sizes that disagree, a larger resize, or a
 // move of twice tol or more).
 int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M);
+// Whether a flat span of the free-form face f (its control points in one
+// plane: a swept profile's straight stretch) lies within tol of the plane
+// of face g, or of a flat span of g when g is free-form too, their boxes
+// within tol: the faces then lie on each other over part of their extent
+// as planes do. 1, else 0 (also when f is analytic).
+int nk_face_flat_lying(NK_FACE* f, NK_FACE* g, double tol);

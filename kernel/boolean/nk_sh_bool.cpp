@@ -12,7 +12,15 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_face_pt.h"
+#include "kernel/objects/nk_o_int.h"
+#include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_sh_isect.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -194,6 +202,459 @@ NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int stage, bool touch, 
     return R;
 }
 
+// ---- free-form faces lying on each other over part of their extent ------
+//
+// A free-form face may lie on a face of the other shell over a region that
+// ends inside both (the straight stretch of a turned profile on a copy of
+// it moved along the axis): no edge bounds that region, so the face pair
+// can be cut neither as faces on one surface nor by tracing a crossing.
+// Where a surface leaves the other it does so along one of its knot lines
+// (the coordinates are polynomials over a knot cell), or where the face
+// ends. Both shells are split along such lines, each line cutting every
+// face of either shell it runs into (an edge line only the other shell's);
+// the common region then is a face of each, bounded by edges. A piece over
+// a flat span becomes a plane face, so that pieces lying on each other
+// meet as plane faces do, and a neighbour leaving the plane along the
+// split edge only touches it there.
+
+bool free_form(NK_SURFACE* s)
+{
+    const int k = s ? nk_srf_ana_kind(s) : 0;
+    return s && !((k >= 1 && k <= 5) || k == 21);
+}
+
+// The distinct knots of the surface along u (along_u) or v, domain ends
+// included.
+std::vector<double> knots_along(NK_SURFACE* s, int along_u)
+{
+    std::vector<double> k;
+    double u[2], v[2];
+    nk_srf_domain(s, u, v);
+    if (!nk_srf_find_span(u[0], v[0], s) || !s->node)
+        return k;
+    NK_SNODE* nd = s->node;
+    k.push_back(along_u ? *nd->u : *nd->v);
+    while ((nd = nk_snode_next_knot(s, nd, along_u)) != nullptr && k.size() < 4096)
+        k.push_back(along_u ? *nd->u : *nd->v);
+    const double end = along_u ? u[1] : v[1];
+    if (k.empty() || end > k.back())
+        k.push_back(end);
+    return k;
+}
+
+// Whether P lies on the face (within the distance tolerance, inside its
+// loops).
+bool on_face(NK_FACE* f, const double* P)
+{
+    double uv[2], Q[3];
+    return nk_face_near_uv(f, P, uv) == 1 && nk_eval_srf_pt(uv[0], uv[1], f->srf, Q) >= 0 &&
+           nk_v_dist(P, Q, 3) <= nk_tol.dist;
+}
+
+// The parameter box {u0, v0, u1, v1} of the face's loops, from points
+// along their pedges; false when it has none.
+bool loops_uv_box(NK_FACE* f, double* box)
+{
+    box[0] = box[1] = HUGE_VAL;
+    box[2] = box[3] = -HUGE_VAL;
+    for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+        for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+            double d[2];
+            if (!te->pedge || nk_crv_domain(te->pedge, d) < 0)
+                return false;
+            for (int i = 0; i <= 16; ++i) {
+                double uv[3];
+                if (nk_eval_crv_pt(d[0] + (d[1] - d[0]) * i / 16, te->pedge, uv) < 0)
+                    return false;
+                for (int c = 0; c < 2; ++c) {
+                    box[c] = std::fmin(box[c], uv[c]);
+                    box[c + 2] = std::fmax(box[c + 2], uv[c]);
+                }
+            }
+        }
+    return box[0] < box[2] && box[1] < box[3];
+}
+
+// Which of n + 1 samples of the line of srf at parameter t across the
+// given direction (t a u value when along_u), over the other parameter's
+// range r, lie on face f (on[i] 1); false for a failed evaluation.
+bool line_on(NK_SURFACE* srf, int along_u, double t, const double* r, int n, NK_FACE* f, std::vector<char>* on)
+{
+    on->assign((size_t)n + 1, 0);
+    for (int i = 0; i <= n; ++i) {
+        const double s = r[0] + (r[1] - r[0]) * i / n;
+        double P[3];
+        if (nk_eval_srf_pt(along_u ? t : s, along_u ? s : t, srf, P) < 0)
+            return false;
+        (*on)[(size_t)i] = on_face(f, P) ? 1 : 0;
+    }
+    return true;
+}
+
+// The knot lines of own's surface along which it leaves other: some stretch
+// of the line lies on other; on one side the knot strip lies on other all
+// along that stretch, and a quarter into the next strip no point of the
+// stretch does. Own's face may lie on part of other's or other on part of
+// own's, so the line is sampled across own's face, and only where it lies
+// on other. Each line's 3-D curve goes to *lines.
+struct Parting {
+    NK_CURVE* crv;
+    bool edge;  // along an end of own's surface: own's face ends there
+};
+
+void parting_lines(NK_FACE* own, NK_FACE* other, std::vector<Parting>* lines)
+{
+    NK_SURFACE* s = own->srf;
+    double box[4];
+    if (!loops_uv_box(own, box))
+        return;
+    const int n = 16;
+    std::vector<char> at, on;
+    for (int along_u = 1; along_u >= 0; --along_u) {
+        const std::vector<double> k = knots_along(s, along_u);
+        const double r[2] = {box[along_u ? 1 : 0], box[along_u ? 3 : 2]};
+        const double lo = box[along_u ? 0 : 1], hi = box[along_u ? 2 : 3];
+        const double reach = 1e-9 * (k.back() - k.front());
+        for (size_t i = 0; i < k.size(); ++i) {
+            const double t = k[i];
+            // An end of the surface where the face reaches it: an edge of
+            // the face, which the other shell's faces may need to be cut
+            // along; inner knots within the face.
+            const bool end = i == 0 || i + 1 == k.size();
+            if (end ? !(std::fabs(t - (i ? hi : lo)) <= reach) : !(t > lo && t < hi))
+                continue;
+            if (!line_on(s, along_u, t, r, n, other, &at))
+                continue;
+            int count = 0;
+            for (char c : at)
+                count += c;
+            if (count < 4)
+                continue;
+            // Whether every sample of the stretch (none when none) lies on
+            // other along the line at u.
+            auto stretch_on = [&](double u, bool every) {
+                if (!line_on(s, along_u, u, r, n, other, &on))
+                    return false;
+                for (size_t j = 0; j < at.size(); ++j)
+                    if (at[j] && (on[j] != 0) != every)
+                        return false;
+                return true;
+            };
+            // Which side lies on other: the strip's lines at its far knot
+            // and in between.
+            int side = 0;
+            for (int dir : {-1, 1}) {
+                if (end && (dir < 0) == (i == 0))
+                    continue;
+                const double far = k[dir < 0 ? i - 1 : i + 1];
+                bool strip = true;
+                for (int j = 1; j <= 4 && strip; ++j)
+                    strip = stretch_on(t + (far - t) * j / 4, true);
+                if (strip)
+                    side += dir;
+            }
+            if (side == 0)
+                continue;
+            // A quarter into the strip on the other side: no point there.
+            if (!end) {
+                const double beyond = k[side < 0 ? i + 1 : i - 1];
+                if (!stretch_on(t + 0.25 * (beyond - t), false))
+                    continue;
+            }
+            NK_CURVE* c = along_u ? nk_srf_iso_u_crv(t, s, nullptr) : nk_srf_iso_v_crv(t, s, nullptr);
+            if (c)
+                lines->push_back({c, end});
+        }
+    }
+}
+
+// A piece of a free-form face over which its surface is a plane (the
+// straight span of a profile swept along a line) gets that plane as its
+// surface, one bilinear patch, when every pedge of its loops runs straight
+// across the plane as well (a side or a line of the surface's parameters
+// over a span flat that way): each pedge becomes the straight line between
+// its ends' places on the plane, over its own parameter range. The piece
+// then meets a face lying on it as planes do. 1 when the surface was
+// replaced, 0 when it is left as it was.
+int flatten_piece(NK_FACE* f)
+{
+    double box[4], du[2], dv[2];
+    if (!free_form(f->srf) || !loops_uv_box(f, box))
+        return 0;
+    nk_srf_domain(f->srf, du, dv);
+    box[0] = std::fmax(box[0], du[0]);
+    box[2] = std::fmin(box[2], du[1]);
+    box[1] = std::fmax(box[1], dv[0]);
+    box[3] = std::fmin(box[3], dv[1]);
+    if (!(box[0] < box[2] && box[1] < box[3]))
+        return 0;
+    double P00[3], P10[3], P01[3];
+    if (nk_eval_srf_pt(box[0], box[1], f->srf, P00) < 0 || nk_eval_srf_pt(box[2], box[1], f->srf, P10) < 0 ||
+        nk_eval_srf_pt(box[0], box[3], f->srf, P01) < 0)
+        return 0;
+    double E1[3], E2[3], N[3];
+    nk_v_sub(P10, P00, E1, 3);
+    nk_v_sub(P01, P00, E2, 3);
+    nk_v_cross(E1, E2, N);
+    const double l1 = nk_v_len(E1, 3), l2 = nk_v_len(E2, 3);
+    if (!(l1 > 0 && l2 > 0) || !nk_v_unit(N, 3))
+        return 0;
+    // Within the rounding of the coordinates of the span's points.
+    const double agree = 1e-12 * (std::fmax(l1, l2) + nk_v_len(P00, 3));
+    const double e11 = nk_v_dot(E1, E1, 3), e22 = nk_v_dot(E2, E2, 3), e12 = nk_v_dot(E1, E2, 3);
+    const double det = e11 * e22 - e12 * e12;
+    if (!(det > 0))
+        return 0;
+    // The place of X on the plane, in its parameters (lengths along E1
+    // and E2 from P00); false when X lies off the plane.
+    auto place = [&](const double* X, double* st) {
+        double D[3];
+        nk_v_sub(X, P00, D, 3);
+        if (!(std::fabs(nk_v_dot(D, N, 3)) <= agree))
+            return false;
+        const double d1 = nk_v_dot(D, E1, 3), d2 = nk_v_dot(D, E2, 3);
+        st[0] = l1 * (e22 * d1 - e12 * d2) / det;
+        st[1] = l2 * (e11 * d2 - e12 * d1) / det;
+        return true;
+    };
+    // The surface lies on the plane over the whole box, turning as the
+    // plane does (no fold: each cell of a grid keeps the plane's side).
+    const int n = 8;
+    double G[n + 1][n + 1][3];
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double P[3];
+            if (nk_eval_srf_pt(box[0] + (box[2] - box[0]) * i / n, box[1] + (box[3] - box[1]) * j / n, f->srf, P) < 0 ||
+                !place(P, G[i][j]))
+                return 0;
+        }
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double a[2] = {G[i + 1][j][0] - G[i][j][0], G[i + 1][j][1] - G[i][j][1]};
+            const double b[2] = {G[i][j + 1][0] - G[i][j][0], G[i][j + 1][1] - G[i][j][1]};
+            if (!(a[0] * b[1] - a[1] * b[0] > 0))
+                return 0;
+        }
+    // Each pedge's image: the straight line between its ends, its points
+    // in order along it.
+    struct Line {
+        NK_TEDGE* te;
+        double d[2], a[2], b[2];
+    };
+    std::vector<Line> lines;
+    for (NK_BOUNDARY* bd = f->bnd0; bd; bd = bd->next != f->bnd0 ? bd->next : nullptr)
+        for (NK_TEDGE* te = bd->te0; te; te = te->next != bd->te0 ? te->next : nullptr) {
+            Line L{te, {0, 0}, {0, 0}, {0, 0}};
+            if (!te->pedge || nk_crv_domain(te->pedge, L.d) < 0)
+                return 0;
+            const int m = 16;
+            double st[m + 1][2];
+            for (int k = 0; k <= m; ++k) {
+                double uv[3], P[3];
+                if (nk_eval_crv_pt(L.d[0] + (L.d[1] - L.d[0]) * k / m, te->pedge, uv) < 0 ||
+                    nk_eval_srf_pt(uv[0], uv[1], f->srf, P) < 0 || !place(P, st[k]))
+                    return 0;
+            }
+            const double w[2] = {st[m][0] - st[0][0], st[m][1] - st[0][1]};
+            const double len = std::hypot(w[0], w[1]);
+            double last = 0;
+            for (int k = 1; k <= m && len > 0; ++k) {
+                const double x[2] = {st[k][0] - st[0][0], st[k][1] - st[0][1]};
+                const double along = (x[0] * w[0] + x[1] * w[1]) / len;
+                if (!(std::fabs(x[0] * w[1] - x[1] * w[0]) / len <= agree) || !(along >= last))
+                    return 0;
+                last = along;
+            }
+            std::copy(st[0], st[0] + 2, L.a);
+            std::copy(st[m], st[m] + 2, L.b);
+            lines.push_back(L);
+        }
+    // The plane reaches a quarter of the box beyond the piece on every
+    // side: the piece is bounded by its loops, and points a step off its
+    // edges (about a vertex on them) still find their place on it.
+    const double g = 0.25;
+    double Q00[3], Q10[3], Q01[3];
+    for (int k = 0; k < 3; ++k) {
+        Q00[k] = P00[k] - g * (E1[k] + E2[k]);
+        Q10[k] = P00[k] + (1 + g) * E1[k] - g * E2[k];
+        Q01[k] = P00[k] - g * E1[k] + (1 + g) * E2[k];
+    }
+    for (Line& L : lines)
+        for (double* X : {L.a, L.b}) {
+            X[0] += g * l1;
+            X[1] += g * l2;
+        }
+    NK_SURFACE* plane = nk_srf_pln_3pt(Q00, Q10, Q01);
+    if (!plane || nk_srf_ana_kind(plane) != 1) {
+        nk_free_srf(&plane);
+        return 0;
+    }
+    std::vector<NK_CURVE*> pedges;
+    for (const Line& L : lines) {
+        NK_CURVE* c = nk_crv_line_t(L.d[0], L.d[1], L.a, L.b, 2);
+        if (!c) {
+            for (NK_CURVE* p : pedges)
+                nk_free_crv(&p);
+            nk_free_srf(&plane);
+            return 0;
+        }
+        pedges.push_back(c);
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        nk_free_crv(&lines[k].te->pedge);
+        lines[k].te->pedge = pedges[k];
+    }
+    nk_free_srf(&f->srf);
+    f->srf = plane;
+    for (NK_BOUNDARY* bd = f->bnd0; bd; bd = bd->next != f->bnd0 ? bd->next : nullptr)
+        nk_set_bnd_box(bd);
+    return 1;
+}
+
+// Whether P lies within a few tolerances of an edge of the face.
+bool near_edge(NK_FACE* f, const double* P)
+{
+    return nk_face_pt_near_edge(f, P, 10 * nk_tol.dist, 1);
+}
+
+// Splits every face of the shell the curve runs inside: 2 when some face
+// was split and a piece made a plane face, 1 when split only, -1 on
+// failure.
+int split_along(NK_SHELL* sh, NK_CURVE* c)
+{
+    // Points at nine inner places of the curve.
+    const int np = 9;
+    double P[np][3], d[2];
+    if (nk_crv_domain(c, d) < 0)
+        return -1;
+    for (int i = 0; i < np; ++i)
+        if (nk_eval_crv_pt(d[0] + (d[1] - d[0]) * (i + 1) / (np + 1), c, P[i]) < 0)
+            return -1;
+    std::vector<NK_FACE*> faces;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        faces.push_back(f);
+    int split = 0;
+    std::vector<NK_FACE*> pieces;
+    for (NK_FACE* f : faces) {
+        if (!f->srf)
+            continue;
+        int in = 0, inner = 0;
+        for (int i = 0; i < np; ++i)
+            if (on_face(f, P[i])) {
+                ++in;
+                inner += near_edge(f, P[i]) ? 0 : 1;
+            }
+        // A line running along an edge of the face (the same line found
+        // twice, or an edge of the face's own) cuts nothing.
+        if (in < 2 || inner == 0)
+            continue;
+        // Along a parameter line of the face's own surface, that line cuts
+        // it: a closed line then starts and ends on the face's own seam,
+        // and leaves no vertex of its own inside the face. The line may run
+        // on beyond the face (a face lying on part of the other's): its own
+        // parameter line through the points on its surface cuts it whole.
+        NK_CURVE* own = nullptr;
+        std::vector<std::array<double, 2>> w;
+        for (int i = 0; i < np; ++i) {
+            double uv[2];
+            int pe = 0;
+            if (nk_pt_on_srf(f->srf, P[i], &uv[0], &uv[1], nk_tol.dist, &pe) && !pe)
+                w.push_back({uv[0], uv[1]});
+        }
+        if (w.size() >= 3) {
+            double du[2], dv[2];
+            nk_srf_domain(f->srf, du, dv);
+            const double k[2] = {1e-9 * (du[1] - du[0]), 1e-9 * (dv[1] - dv[0])};
+            for (int a = 1; a >= 0 && !own; --a) {
+                bool same = true;
+                for (const auto& x : w)
+                    same = same && std::fabs(x[a] - w[0][a]) <= k[a];
+                const double t = w[w.size() / 2][a];
+                if (same)
+                    own = a ? nk_srf_iso_v_crv(t, f->srf, nullptr) : nk_srf_iso_u_crv(t, f->srf, nullptr);
+            }
+        }
+        if (!own && in < np)
+            continue;
+        int e = 0;
+        const int n = nk_face_split_crv(f, own ? own : c, nk_tol.dist, nk_tol.dist, &e);
+        nk_free_crv(&own);
+        if (e)
+            return -1;
+        if (n > 0) {
+            split = 1;
+            pieces.push_back(f);
+        }
+    }
+    // The pieces over a flat span become plane faces: the faces split and
+    // those the splits made.
+    if (split) {
+        for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+            if (std::find(faces.begin(), faces.end(), f) == faces.end())
+                pieces.push_back(f);
+        for (NK_FACE* f : pieces)
+            if (flatten_piece(f))
+                split = 2;
+    }
+    return split;
+}
+
+// Splits A and B along the knot lines where a free-form face of one leaves
+// a face of the other it lies on: 1 when some face was split, 0 when there
+// is no such line, -1 on failure.
+int split_partial_overlaps(NK_SHELL* A, NK_SHELL* B)
+{
+    std::vector<Parting> lines, linesB;
+    for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr)
+        for (NK_FACE* fb = B->face0; fb; fb = fb->next != B->face0 ? fb->next : nullptr) {
+            const NK_MMBOX* ba = nk_face_box(fa);
+            const NK_MMBOX* bb = nk_face_box(fb);
+            if (!ba || !bb || !nk_box_near(ba, bb, 2 * nk_tol.dist, 3))
+                continue;
+            // Only faces lying on each other as planes over part of their
+            // extent are split: a curved region two free-form faces share
+            // (a turned profile's straight stretch on a copy of it) would
+            // still be traced as a crossing after the split, only slower.
+            const double d = 2 * nk_tol.dist;
+            if (!nk_face_flat_lying(fa, fb, d) && !nk_face_flat_lying(fb, fa, d))
+                continue;
+            if (free_form(fa->srf))
+                parting_lines(fa, fb, &lines);
+            if (free_form(fb->srf))
+                parting_lines(fb, fa, &linesB);
+        }
+    const size_t fromA = lines.size();
+    lines.insert(lines.end(), linesB.begin(), linesB.end());
+    int r = 0;
+    bool flattened = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        NK_CURVE* c = lines[i].crv;
+        // A line along an edge of a face cuts the other shell only.
+        NK_SHELL* own = i < fromA ? A : B;
+        for (NK_SHELL* sh : {A, B}) {
+            if (lines[i].edge && sh == own)
+                continue;
+            const int s = r < 0 ? 0 : split_along(sh, c);
+            flattened = flattened || s == 2;
+            if (s < 0)
+                r = -1;
+            else if (s > 0 && r == 0)
+                r = 1;
+        }
+        nk_free_crv(&c);
+    }
+    if (r > 0)
+        for (NK_SHELL* sh : {A, B})
+            for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+                nk_set_face_box(f);
+    // No piece made a plane face (a turned profile's level annulus, bounded
+    // by circles across its plane, stays free-form): the union would only
+    // trace the same faces again, slower for the pieces.
+    if (r > 0 && !flattened)
+        r = 0;
+    return r;
+}
+
 // The union's stages on A and B themselves: on success A and B are left
 // without faces; after a failure, half edited.
 NK_SHELL* union_in_place(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
@@ -331,6 +792,21 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
             R = union_in_place(a, b, tol, err);
     } else if (*err == 0)
         *err = 1;
+    if (!R && *err && a && b) {
+        // A free-form face lying on the other shell's face over a region
+        // no edge bounds: the union runs again on fresh copies split along
+        // the lines where the faces part.
+        nk_free((void**)&a);
+        nk_free((void**)&b);
+        a = (NK_SHELL*)nk_copy(A);
+        b = a ? (NK_SHELL*)nk_copy(B) : nullptr;
+        int e = 0;
+        if (a && b && split_partial_overlaps(a, b) > 0) {
+            R = union_in_place(a, b, tol, &e);
+            if (R || e)
+                *err = e;
+        }
+    }
     if (R) {
         nk_sh_take_faces(a, A);
         nk_sh_take_faces(b, B);

@@ -22,6 +22,7 @@
 #include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -663,18 +664,13 @@ void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
             }
 }
 
-// Calls fn(s) for each span of the spline surface srf that is flat and
-// lies parallel to the plane of core c within tol of it, near the box pb
-// (the plane face's, widened by tol): s, the span's signed offset from the
-// plane along its normal. A span is flat when all its control points lie
-// in one plane (to the rounding of their coordinates): every point of the
-// span is an affine blend of them, rational or not. The straight stretch
-// of a drawn profile swept along a line is such a span, and so is the
-// ring a profile's level stretch sweeps when it is turned about an axis
-// across it; a plane face laid on it a hair off meets the spline face
-// along an area that the surface crossing cannot cut.
+// Calls fn(X, n, bmin, bmax, size) for each span of the spline surface srf
+// of some length both ways: X its n control points (divided by their
+// weights), bmin and bmax their box, size the largest coordinate (at
+// least 1), the scale of their rounding. Spans with a point missing or a
+// weight not positive are passed over.
 template <class F>
-void flat_spans(NK_SURFACE* srf, const Core& c, const NK_MMBOX* pb, double tol, F fn)
+void each_span(NK_SURFACE* srf, F fn)
 {
     if (srf->dim != 3 || !srf->node0 || srf->mu < 1 || srf->mv < 1)
         return;
@@ -683,53 +679,75 @@ void flat_spans(NK_SURFACE* srf, const Core& c, const NK_MMBOX* pb, double tol, 
     const bool weighted = (srf->ratu || srf->ratv) && (srf->ratu == -1 || srf->ratv == -1);
     const bool rational = srf->ratu || srf->ratv;
     const int mu = srf->mu, mv = srf->mv;
+    std::vector<std::array<double, 3>> X;
     NK_SNODE* row = srf->node0;
     for (int j = 0; j < srf->nv && row && row->vnext; ++j, row = row->vnext) {
         NK_SNODE* col = row;
         for (int i = 0; i < srf->nu && col && col->unext; ++i, col = col->unext) {
             if (!(*col->unext->u > *col->u) || !(*row->vnext->v > *row->v))
                 continue;  // a span of no length
-            double lo = HUGE_VAL, hi = -HUGE_VAL, size = 1;
+            double size = 1;
             double bmin[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bmax[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             bool whole = true;
+            X.clear();
             NK_SNODE* r = col;
             for (int b = 0; b <= mv && whole; ++b, r = r ? r->vnext : nullptr) {
                 NK_SNODE* q = r;
                 for (int a = 0; a <= mu && whole; ++a, q = q ? q->unext : nullptr) {
-                    if (!q || !q->Pw) {
-                        whole = false;
+                    whole = q && q->Pw && (!rational || q->Pw[3] > 0);
+                    if (!whole)
                         break;
-                    }
-                    double X[3] = {q->Pw[0], q->Pw[1], q->Pw[2]};
-                    if (rational) {
-                        if (!(q->Pw[3] > 0)) {
-                            whole = false;
-                            break;
-                        }
-                        if (weighted)
-                            for (double& x : X)
-                                x /= q->Pw[3];
-                    }
-                    const double w[3] = {X[0] - c.P[0], X[1] - c.P[1], X[2] - c.P[2]};
-                    const double s = nk_v_dot(c.D, w, 3);
-                    lo = std::fmin(lo, s);
-                    hi = std::fmax(hi, s);
+                    std::array<double, 3> P = {q->Pw[0], q->Pw[1], q->Pw[2]};
+                    if (weighted)
+                        for (double& x : P)
+                            x /= q->Pw[3];
                     for (int k = 0; k < 3; ++k) {
-                        bmin[k] = std::fmin(bmin[k], X[k]);
-                        bmax[k] = std::fmax(bmax[k], X[k]);
-                        size = std::fmax(size, std::fabs(X[k]));
+                        bmin[k] = std::fmin(bmin[k], P[k]);
+                        bmax[k] = std::fmax(bmax[k], P[k]);
+                        size = std::fmax(size, std::fabs(P[k]));
                     }
+                    X.push_back(P);
                 }
             }
-            if (!whole || !(hi - lo <= kAgree * size) || !(std::fabs(0.5 * (lo + hi)) < tol))
-                continue;
-            bool near = true;
-            for (int k = 0; k < 3; ++k)
-                near = near && bmin[k] <= pb->max[k] + tol && bmax[k] >= pb->min[k] - tol;
-            if (near)
-                fn(0.5 * (lo + hi));
+            if (whole)
+                fn(X.data(), (int)X.size(), bmin, bmax, size);
         }
     }
+}
+
+// Whether the boxes lo0..hi0 and lo1..hi1 come within tol of each other.
+bool boxes_near(const double* lo0, const double* hi0, const double* lo1, const double* hi1, double tol)
+{
+    bool near = true;
+    for (int k = 0; k < 3; ++k)
+        near = near && lo0[k] <= hi1[k] + tol && hi0[k] >= lo1[k] - tol;
+    return near;
+}
+
+// Calls fn(s) for each span of the spline surface srf that is flat and
+// lies parallel to the plane of core c within tol of it, near the box lo
+// .. hi (the plane face's, widened by tol): s, the span's signed offset from the
+// plane along its normal. A span is flat when all its control points lie
+// in one plane (to the rounding of their coordinates): every point of the
+// span is an affine blend of them, rational or not. The straight stretch
+// of a drawn profile swept along a line is such a span, and so is the
+// ring a profile's level stretch sweeps when it is turned about an axis
+// across it; a plane face laid on it a hair off meets the spline face
+// along an area that the surface crossing cannot cut.
+template <class F>
+void flat_spans(NK_SURFACE* srf, const Core& c, const double* lo, const double* hi, double tol, F fn)
+{
+    each_span(srf, [&](const std::array<double, 3>* X, int n, const double* bmin, const double* bmax, double size) {
+        double s0 = HUGE_VAL, s1 = -HUGE_VAL;
+        for (int k = 0; k < n; ++k) {
+            const double w[3] = {X[k][0] - c.P[0], X[k][1] - c.P[1], X[k][2] - c.P[2]};
+            const double s = nk_v_dot(c.D, w, 3);
+            s0 = std::fmin(s0, s);
+            s1 = std::fmax(s1, s);
+        }
+        if (s1 - s0 <= kAgree * size && std::fabs(0.5 * (s0 + s1)) < tol && boxes_near(bmin, bmax, lo, hi, tol))
+            fn(0.5 * (s0 + s1));
+    });
 }
 
 // Calls fn(n, delta) for each flat span of a spline face of S (flat_spans)
@@ -747,7 +765,7 @@ void each_flat_span_contact(NK_SHELL* S, NK_SHELL* P, double tol, double sign, F
             if (!fp->box || !fp->box->min || !fp->box->max || !nk_box_near(fs->box, fp->box, tol, 3) ||
                 !core_of(fp, &cp) || cp.kind != 1)
                 continue;
-            flat_spans(fs->srf, cp, fp->box, tol, [&](double s) { fn(cp.D, sign * s); });
+            flat_spans(fs->srf, cp, fp->box->min, fp->box->max, tol, [&](double s) { fn(cp.D, sign * s); });
         }
     }
 }
@@ -774,6 +792,31 @@ void each_contact(NK_SHELL* A, NK_SHELL* B, double tol, F fn)
                 fn(n, delta);
         }
     }
+}
+
+// The plane of a flat span (n control points X, mu + 1 to a row): its
+// normal from the span's diagonals, which cross even where a side of the
+// span shrinks to a point. False when the points leave that plane by more
+// than the rounding of their coordinates (size) or the span has no extent.
+bool span_plane(const std::array<double, 3>* X, int n, int mu, double size, Core* c)
+{
+    const double* a = X[0].data();
+    const double* b = X[n - 1].data();
+    const double* p = X[mu].data();
+    const double* q = X[n - 1 - mu].data();
+    const double d1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double d2[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+    double N[3];
+    nk_v_cross(d1, d2, N);
+    if (!(nk_v_len(N, 3) > kAgree * size * size) || !nk_v_unit(N, 3))
+        return false;
+    for (int k = 0; k < n; ++k) {
+        const double w[3] = {X[k][0] - a[0], X[k][1] - a[1], X[k][2] - a[2]};
+        if (!(std::fabs(nk_v_dot(N, w, 3)) <= kAgree * size))
+            return false;
+    }
+    *c = {1, {a[0], a[1], a[2]}, {N[0], N[1], N[2]}, 0, 0};
+    return true;
 }
 
 }  // namespace
@@ -1319,4 +1362,28 @@ int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
     }
     M[15] = 1;
     return 1;
+}
+
+int nk_face_flat_lying(NK_FACE* f, NK_FACE* g, double tol)
+{
+    // f's surface is a spline: no analytic core, flat where its control
+    // points are.
+    Core c;
+    if (!f || !g || !f->srf || !g->srf || !f->box || !g->box || !f->box->min || !g->box->min ||
+        core_of(f, &c) || !nk_box_near(f->box, g->box, tol, 3))
+        return 0;
+    bool found = false;
+    const auto on = [&](double) { found = true; };
+    if (core_of(g, &c)) {
+        if (c.kind == 1)
+            flat_spans(f->srf, c, g->box->min, g->box->max, tol, on);
+        return found ? 1 : 0;
+    }
+    const int mu = g->srf->mu;
+    each_span(g->srf, [&](const std::array<double, 3>* X, int n, const double* lo, const double* hi, double size) {
+        Core p;
+        if (!found && span_plane(X, n, mu, size, &p))
+            flat_spans(f->srf, p, lo, hi, tol, on);
+    });
+    return found ? 1 : 0;
 }

@@ -17,6 +17,7 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -662,11 +663,27 @@ static double normal_gap(const double* P, NK_FACE* other, const double* w, doubl
     return nk_v_dist(P, Q, 3);
 }
 
+// Whether P lies inside face f, off its edges by more than a few
+// tolerances: a point of a line the faces share only as an edge of each
+// (a face split along the line where its surface leaves a plane, beside a
+// face that ends on the same line) tells nothing of a common region. A
+// seam bounds nothing: the face runs on across it.
+static bool inside_face(NK_FACE* f, const double* P)
+{
+    double w[2] = {0, 0}, Q[3];
+    int err = 0, on_bnd = 0;
+    if (nk_srf_pt_global(f->srf, P, w, &err) != 1 || err || nk_eval_srf_pt(w[0], w[1], f->srf, Q) < 0 ||
+        nk_v_dist(P, Q, 3) > dist_tol() || nk_face_pt_near_edge(f, P, 10 * dist_tol(), 0))
+        return false;
+    // Off every edge but the seams, a point on the loops lies on a seam.
+    return nk_q_uv_in_face(f, w[0], w[1], &on_bnd) == 1 || on_bnd;
+}
+
 // How own's outer loop lies on other's surface: 2 when every sampled point
 // of it lies there, with the surfaces lying on each other about one of
 // them; 1 when they lie on each other about some point of it; else 0.
 // *gap: the farthest a sampled point that lies there is from other.
-static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A, double* gap)
+static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A, double* gap, bool edges_only)
 {
     NK_BOUNDARY* b = own->bnd0;
     NK_TEDGE* te = b ? b->te0 : nullptr;
@@ -680,8 +697,13 @@ static int loop_on(NK_FACE* own, NK_FACE* other, bool own_is_A, double* gap)
                 continue;
             }
             *gap = std::max(*gap, normal_gap(P, other, w, Q));
-            coinc = coinc || (own_is_A ? nk_srf_coinc_near(uv, own->srf, w, other->srf, dist_tol())
-                                       : nk_srf_coinc_near(w, other->srf, uv, own->srf, dist_tol()));
+            // Where the loop runs along an edge of other, the faces may only
+            // meet there: the surfaces lying on each other about such a
+            // point are taken as lying on each other over the faces only
+            // where other's face holds the point off its edges.
+            coinc = coinc || ((own_is_A ? nk_srf_coinc_near(uv, own->srf, w, other->srf, dist_tol())
+                                        : nk_srf_coinc_near(w, other->srf, uv, own->srf, dist_tol())) &&
+                              (!edges_only || inside_face(other, P)));
         }
         te = te->next != b->te0 ? te->next : nullptr;
     }
@@ -702,17 +724,24 @@ static int pair_coinc_near(NK_FFSEG_ENTRY* pair)
     // lie within the tolerance of each other, a gap between them, are
     // refused rather than joined across it.
     double gap = 0;
-    const int b = loop_on(pair->fB, pair->fA, false, &gap);
+    const int b = loop_on(pair->fB, pair->fA, false, &gap, false);
     if (b == 2)
         return gap <= kCoincGap * dist_tol() ? 1 : -1;
-    const int a = loop_on(pair->fA, pair->fB, true, &gap);
+    const int a = loop_on(pair->fA, pair->fB, true, &gap, false);
     if (a == 2)
         return gap <= kCoincGap * dist_tol() ? 1 : -1;
-    if (a || b)
+    // Surfaces lying on each other only about points on edges of the
+    // faces (a face split along the line where its surface leaves the
+    // other's, beside a face ending on that line): the faces meet along
+    // the edge and share no region.
+    const bool edge_only = (a || b) && !loop_on(pair->fB, pair->fA, false, &gap, true) &&
+                           !loop_on(pair->fA, pair->fB, true, &gap, true);
+    if ((a || b) && !edge_only)
         return -1;
     NK_FFSEGD* r = pair->segs;
     for (int k = 0; r && k < 64; ++k) {
-        if (nk_srf_coinc_near(r->uvA, pair->fA->srf, r->uvB, pair->fB->srf, dist_tol()))
+        if (nk_srf_coinc_near(r->uvA, pair->fA->srf, r->uvB, pair->fB->srf, dist_tol()) &&
+            (!edge_only || inside_face(pair->fA, r->P) || inside_face(pair->fB, r->P)))
             return -1;
         r = r->next != pair->segs ? r->next : nullptr;
     }

@@ -651,3 +651,18 @@ void nk_face_pt_on_bnd(NK_FACE* face, const double* uv, double tol, int* status,
     if (sdist)
         *sdist = s;
 }
+
+bool nk_face_pt_near_edge(NK_FACE* face, const double* P, double d, int seams)
+{
+    for (NK_BOUNDARY* b = face->bnd0; b; b = b->next != face->bnd0 ? b->next : nullptr)
+        for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+            if (!seams && te->twin && te->twin != te && nk_te_face(te->twin) == face)
+                continue;
+            NK_CURVE* E = nk_te_edge(te);
+            double t = 0, Q[3];
+            if (E && nk_crv_pt_param(E, P, 0, &t) == 0 && nk_eval_crv_pt(t, E, Q) >= 0 &&
+                nk_v_dist(P, Q, 3) <= d)
+                return true;
+        }
+    return false;
+}

@@ -55,6 +55,10 @@ int nk_face_inner_uv(NK_FACE* face, double* u, double* v, double min_len2, int* 
 // The parameter point uv of the face point nearest P: the global inversion
 // on its surface, kept when it lies inside the face's loops: 1 found, else 0.
 int nk_face_near_uv(NK_FACE* face, const double* P, double* uv);
+// Whether the 3-D point P lies within d of an edge of the face's loops;
+// with seams 0 the face's seams (edges whose twin bounds the same face,
+// with the face on both sides) are passed over.
+bool nk_face_pt_near_edge(NK_FACE* face, const double* P, double d, int seams);
 // The face of a shell nearest P (starting from *face when it is one of the
 // shell's): *face, its parameter point uv, the surface point Q and the
 // distance; 1 found, 0 none.

@@ -711,7 +711,10 @@ bool file_pieces(Ctx& c, int side, const Touch& k, int code, const std::vector<P
 // their size apart: the directions from that difference gave a branch
 // along the seam (within 3e-5 rad) and the whole operation failed; the
 // ring about the point reads the crossing's pieces whatever the rounding.
-bool second_order_alike(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB)
+// Both flat there (each Hessian within the rounding of a surface of size
+// L: a plane and a spline face flat to second order at the knot line where
+// it leaves the plane) is alike too: the difference holds no direction.
+bool second_order_alike(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, double L)
 {
     double NA[3], n[3], x[3], y[3], hA[3], hB[3];
     nk_v_cross(gridA->unext->Pw, gridA->vnext->Pw, NA);
@@ -723,6 +726,8 @@ bool second_order_alike(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB)
         size = std::fmax(size, std::fmax(std::fabs(hA[i]), std::fabs(hB[i])));
         gap = std::fmax(gap, std::fabs(hA[i] - hB[i]));
     }
+    if (size * L <= 1e-9)
+        return true;
     return size > 0 && gap <= 1e-3 * size;
 }
 
@@ -810,28 +815,42 @@ bool ring_pieces(const Touch& k, std::vector<Piece>* pieces)
         }
         return true;
     };
+    // A point on an edge of a face whose surface ends there (a face split
+    // along a line of its surface, cut down to it): the ring's points
+    // beyond the end lie on neither face and tell nothing; they are passed
+    // over as points without sign. At a corner of both surfaces (a face
+    // split along a line of its surface, at an end of that surface) a
+    // quarter of the ring remains: at least that must be placed.
     const int m = 64;
     std::vector<Sample> ring(m);
+    std::vector<char> placed((size_t)m, 0);
     double most = 0;
+    int count = 0;
     for (int i = 0; i < m; ++i) {
-        if (!sample(2 * M_PI * i / m, i ? &ring[i - 1] : nullptr, &ring[i]))
-            return false;
+        if (!sample(2 * M_PI * i / m, i && placed[(size_t)i - 1] ? &ring[i - 1] : nullptr, &ring[i])) {
+            ring[i] = Sample{};
+            continue;
+        }
+        placed[(size_t)i] = 1;
+        ++count;
         most = std::fmax(most, std::fabs(ring[i].h));
     }
+    if (4 * count < m)
+        return false;
     // Heights within the rounding of the coordinates (or far below the
     // largest) carry no sign: a ring point on the curve of contact.
     const double extent = 1 + nk_v_len(own.P, 3) + radius;
     const double none = std::fmax(64 * DBL_EPSILON * extent, 1e-9 * most);
     int first = -1;
     for (int i = 0; i < m && first < 0; ++i)
-        if (std::fabs(ring[i].h) > none)
+        if (placed[(size_t)i] && std::fabs(ring[i].h) > none)
             first = i;
     if (first < 0)
         return true;
     int last = first;
     for (int j = 1; j <= m; ++j) {
         const int i = (first + j) % m;
-        if (std::fabs(ring[i].h) <= none)
+        if (!placed[(size_t)i] || std::fabs(ring[i].h) <= none)
             continue;
         if ((ring[i].h > 0) != (ring[last].h > 0)) {
             // Bisection between the angles of the two samples.
@@ -890,7 +909,22 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
     if (!nk_face_nrm_d2(k.uvOwn, k.face, gridOwn, NO) ||
         !nk_face_nrm_d2(k.uvOther, k.other, gridOther, NX))
         return false;
-    if (second_order_alike(gridOwn, gridOther)) {
+    // Surfaces agreeing to second order, the branch directions read from
+    // their difference ill-conditioned or none at all (a plane and a
+    // spline face flat to second order at the knot line where it leaves
+    // the plane): the ring about the point reads the crossing's pieces.
+    double d1[3], d2[3];
+    int err = 0;
+    int n = 0;
+    const NK_MMBOX* bo = nk_ob_box(k.face);
+    const NK_MMBOX* bx = nk_ob_box(k.other);
+    double L = 0;
+    for (const NK_MMBOX* b : {bo, bx})
+        if (b && b->min && b->max)
+            L = std::fmax(L, nk_v_dist(b->min, b->max, 3));
+    const bool alike = second_order_alike(gridOwn, gridOther, L) ||
+                       (n = nk_xss_branch_dirs(gridOwn, gridOther, d1, d2, &err)) == -1;
+    if (alike) {
         std::vector<Piece> ring;
         if (!ring_pieces(k, &ring))
             return false;
@@ -900,9 +934,6 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
             return false;
         return file_pieces(c, side, k, code, ring);
     }
-    double d1[3], d2[3];
-    int err = 0;
-    int n = nk_xss_branch_dirs(gridOwn, gridOther, d1, d2, &err);
     if (err || n < 0)
         return false;
     if (n == 0)

@@ -506,4 +506,68 @@ TEST(FreeFormStretch, FlatSidesShared)
     ExpectCase(c);
 }
 
+namespace {
+
+// Whether a face of A and a face of B lie on each other as planes over
+// part of their extent (either being the free-form one), as the boolean's
+// retry after a refusal asks.
+bool FlatLying(NK_SHELL* A, NK_SHELL* B)
+{
+    const double d = 2 * nk_tol.dist;
+    bool lying = false;
+    for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr)
+        for (NK_FACE* fb = B->face0; fb; fb = fb->next != B->face0 ? fb->next : nullptr)
+            lying = lying || nk_face_flat_lying(fa, fb, d) || nk_face_flat_lying(fb, fa, d);
+    return lying;
+}
+
+}  // namespace
+
+// Which solids lie on the prism's flat side as planes do: a box's face on
+// its plane over the flat span, and a second prism turned a half turn with
+// its own flat span there; not a box a millimetre off, one on that plane
+// beside the flat span (within the side's box), nor one tilted through the
+// span. The vase and its raised copy share a curved stretch, not a flat
+// one: its refusal is not retried.
+TEST(FreeFormStretch, FlatSpansLyingOnPlanes)
+{
+    NkStart();
+    const struct {
+        const char* name;
+        NK_SHELL* (*a)();
+        NK_SHELL* (*b)();
+        bool lying;
+    } cases[] = {
+        {"box on the flat side", FlatSidedPrism, [] { return booltable::Box(0.5, -0.4, 0.1, 1, 0.8, 0.5); }, true},
+        {"box a millimetre off", FlatSidedPrism, [] { return booltable::Box(0.501, -0.4, 0.1, 1, 0.8, 0.5); },
+         false},
+        {"box beside the flat span", FlatSidedPrism, [] { return booltable::Box(0.5, 1.52, 0.1, 1, 0.5, 0.5); },
+         false},
+        {"box tilted through the side", FlatSidedPrism,
+         [] {
+             NK_SHELL* b = booltable::Box(0, -0.4, 0.1, 1, 0.8, 0.5);
+             const double c = std::cos(0.1), s = std::sin(0.1);
+             const double M[16] = {c, -s, 0, 0.5, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             return booltable::Place(&b, M) ? b : nullptr;
+         },
+         false},
+        {"flat sides shared", FlatSidedPrism,
+         [] {
+             NK_SHELL* b = FlatSidedPrism();
+             const double M[16] = {-1, 0, 0, 1, 0, -1, 0, 0.3, 0, 0, 1, 0.2, 0, 0, 0, 1};
+             return booltable::Place(&b, M) ? b : nullptr;
+         },
+         true},
+        {"vase on its raised copy", [] { return Vase(0); }, [] { return Vase(0.25); }, false},
+    };
+    for (const auto& c : cases) {
+        NK_SHELL* A = c.a();
+        NK_SHELL* B = c.b();
+        ASSERT_TRUE(A && B) << c.name;
+        EXPECT_EQ(FlatLying(A, B), c.lying) << c.name;
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 }  // namespace gi_bool_freeform_stretch_test

@@ -506,6 +506,16 @@ TEST(SweepProfiles, FlatSidesSharedDifference)
                       true);
 }
 
+// The union of the same prisms touching, at scales 0.01 to 100: the sides
+// share the patch, the second's side bending away along a knot line at
+// one end of its straight span and ending at its surface's seam at the
+// other (the variant seed 150 draws). The union is both solids whole.
+TEST(SweepProfiles, FlatSidesSharedUnion)
+{
+    NkStart();
+    ExpectRightSolids(150, {"s2:0.01:0:0:bu", "s2:1:0:0:bu", "s2:30:0:0:bu", "s2:100:0:0:bu"}, true);
+}
+
 // A box pressed 1e-3 into the cap over the flat-sided profile's corner,
 // placed about it (seed 135): the common area within the box's foot is the
 // corner's region clipped, 0.338 of it, where the ray from the middle of

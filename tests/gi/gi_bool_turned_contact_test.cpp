@@ -96,6 +96,17 @@ TEST(TurnedContact, BoxOnARingStartingOnItsLevelStretch)
     ExpectRightSolids(143, {"s5:1:0:0:bd", "s5:100:0:-1e-9:bd"}, true);
 }
 
+// The box over a flat-topped ring drawn by another seed: the ring's level
+// annulus lies on the box's bottom and ends, inside the bottom, where the
+// profile leaves the level, which no edge of either solid follows. Both
+// solids are split along the knot lines there and the difference is cut
+// as faces lying on each other: the ring less what a box pressed in takes.
+TEST(TurnedContact, BoxOnAFlatToppedRingCutAtItsKnots)
+{
+    NkStart();
+    ExpectRightSolids(134, {"s5:0.01:0:-1e-6:bd", "s5:1:0:-1e-9:bd", "s5:100:0:0:bd"}, true);
+}
+
 // The sleeve at a hundredth of the size: its rim circles, radius 0.008,
 // cross the turned face's seam, and that crossing must be found for every
 // operation (it was lost and all were refused).
