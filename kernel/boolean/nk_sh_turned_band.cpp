@@ -135,23 +135,14 @@ bool turned_face(NK_SHELL* sh, double tol, Turned* o, double* C, double* N)
         const double* hd = d == 1 ? vd : ud;
         const double* od = d == 1 ? ud : vd;
         const double p = 0.5 * (hd[0] + hd[1]);
-        double Q[3][3];
-        bool ok = true;
-        for (int j = 0; j < 3 && ok; ++j) {
-            const double q = od[0] + (od[1] - od[0]) * (j + 0.25) / 3;
-            ok = nk_eval_srf_pt(d == 1 ? q : p, d == 1 ? p : q, s, Q[j]) >= 0;
-        }
-        double e1[3], e2[3], X[3], r = 0;
-        nk_v_sub(Q[1], Q[0], e1, 3);
-        nk_v_sub(Q[2], Q[0], e2, 3);
-        nk_v_cross(e1, e2, N);
+        double X[3], r = 0;
         // The line across the profile closes on itself: a whole turn.
         double E0[3], E1[3];
-        ok = ok && nk_eval_srf_pt(d == 1 ? od[0] : p, d == 1 ? p : od[0], s, E0) >= 0 &&
-             nk_eval_srf_pt(d == 1 ? od[1] : p, d == 1 ? p : od[1], s, E1) >= 0 && nk_v_dist(E0, E1, 3) <= tol;
-        if (!ok || !nk_v_unit(N, 3) || !nk_turned_of(s, N, tol, &o->t) || o->t.dir != d ||
-            !nk_turned_circle(&o->t, p, tol, C, X, &r))
+        if (!nk_turned_line(s, d, p, tol, &o->t, N, C, X, &r) ||
+            nk_eval_srf_pt(d == 1 ? od[0] : p, d == 1 ? p : od[0], s, E0) < 0 ||
+            nk_eval_srf_pt(d == 1 ? od[1] : p, d == 1 ? p : od[1], s, E1) < 0 || !(nk_v_dist(E0, E1, 3) <= tol))
             continue;
+        bool ok = true;
         // Each line across the profile, inside the domain, a circle centred
         // on the axis.
         const int n = 4 * std::max(o->t.spans, 1);

@@ -511,6 +511,28 @@ int nk_turned_circle(const NK_TURNED* t, double p, double tol, double* C, double
     return nk_v_unit(X, 3) ? 1 : 0;
 }
 
+int nk_turned_line(NK_SURFACE* s, int d, double p, double tol, NK_TURNED* t, double* N, double* C,
+                   double* X, double* r)
+{
+    double ud[2], vd[2];
+    nk_srf_domain(s, ud, vd);
+    const double* od = d == 1 ? ud : vd;
+    double Q[3][3];
+    for (int j = 0; j < 3; ++j) {
+        const double o = od[0] + (od[1] - od[0]) * (j + 0.25) / 3;
+        if (nk_eval_srf_pt(d == 1 ? o : p, d == 1 ? p : o, s, Q[j]) < 0)
+            return 0;
+    }
+    double e1[3], e2[3];
+    nk_v_sub(Q[1], Q[0], e1, 3);
+    nk_v_sub(Q[2], Q[0], e2, 3);
+    nk_v_cross(e1, e2, N);
+    return nk_v_unit(N, 3) && nk_turned_of(s, N, tol, t) && t->dir == d &&
+                   nk_turned_circle(t, p, tol, C, X, r)
+               ? 1
+               : 0;
+}
+
 namespace {
 
 // The value of a function along the profile of a turned surface and its
@@ -679,21 +701,10 @@ bool turned_about(NK_SURFACE* s, const double* O, double tol, NK_TURNED* t)
     nk_srf_domain(s, ud, vd);
     for (int d = 1; d <= 2; ++d) {
         const double* hd = d == 1 ? vd : ud;
-        const double* od = d == 1 ? ud : vd;
         for (const double f : {0.5, 0.3, 0.7}) {
             const double p = hd[0] + (hd[1] - hd[0]) * f;
-            double Q[3][3];
-            bool ok = true;
-            for (int j = 0; j < 3 && ok; ++j) {
-                const double o = od[0] + (od[1] - od[0]) * (j + 0.25) / 3;
-                ok = nk_eval_srf_pt(d == 1 ? o : p, d == 1 ? p : o, s, Q[j]) >= 0;
-            }
-            double e1[3], e2[3], N[3], C[3], X[3], r = 0;
-            nk_v_sub(Q[1], Q[0], e1, 3);
-            nk_v_sub(Q[2], Q[0], e2, 3);
-            nk_v_cross(e1, e2, N);
-            if (!ok || !nk_v_unit(N, 3) || !nk_turned_of(s, N, tol, t) || t->dir != d ||
-                !nk_turned_circle(t, p, tol, C, X, &r))
+            double N[3], C[3], X[3], r = 0;
+            if (!nk_turned_line(s, d, p, tol, t, N, C, X, &r))
                 continue;
             return on_axis(C, N, O, N, 0);
         }

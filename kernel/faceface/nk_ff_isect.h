@@ -330,6 +330,12 @@ int nk_turned_height(const NK_TURNED* t, double p, double* h, double* dh, double
 // 1 when the line of the other parameter at p is a circle within tol in a
 // plane across N: its centre C, unit X towards its first point, radius r.
 int nk_turned_circle(const NK_TURNED* t, double p, double tol, double* C, double* X, double* r);
+// 1 when srf is a turned surface whose height follows direction d (1: v,
+// 2: u), read from its line across the profile at p: that line's plane's
+// unit normal N from three of its points, *t set about N (nk_turned_of)
+// and the line a circle within tol (nk_turned_circle: C, X, r).
+int nk_turned_line(NK_SURFACE* srf, int d, double p, double tol, NK_TURNED* t, double* N, double* C,
+                   double* X, double* r);
 // A plane face (A) across the axis of such a spline surface (B): the
 // circles where the profile's height crosses the plane's, walked as the
 // torus's are; 0 when the surface is no such one, or the profile comes
