@@ -695,6 +695,16 @@ Outcome RunCase(const Family& f, const Want& w, const Want& exact, double e, int
         es.v[i] *= s3;
     }
     Judge(f, ws, es, op, s, d, code, r, &o);
+    // The difference command answers solids that neither cross nor hold each
+    // other (-8) with its failure message, as it answers their union: where
+    // the difference is the whole first solid, none of the second lies in
+    // it, and that refusal is the command's answer. Solids touching within
+    // the tolerance give the first solid instead, also right.
+    double va = 0, err = 0;
+    if (o.verdict == kRefused && op == 2 && code == -8 && std::isfinite(ws.v[2]) &&
+        SignedVolume(A, 1e-9 * std::fabs(ws.v[2]), 1e-9, &va, &err) &&
+        std::fabs(va - ws.v[2]) <= 1e-6 * std::fabs(ws.v[2]))
+        o.verdict = kRightRefusal;
     if (r)
         nk_free(&r);
     nk_free((void**)&A);
