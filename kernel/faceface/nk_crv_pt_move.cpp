@@ -197,7 +197,11 @@ int nk_bs_pt_move(NK_SPLINE* bs, int where, double* t, const double* P, const do
     }
     if (where == 0)
         nk_bs_kn_ins_tol(*t, bs->m, bs, kKnotTol);
-    NK_NODE* node = where == 1 ? bs->node0 : where == 2 ? bs->noden : run_end(bs, *t);
+    // The node whose control point lies on the curve at t: node0 at the
+    // start; at the end the last node of the end knot's run, m - 1 nodes
+    // past noden.
+    const auto on_curve = [&]() { return where == 1 ? bs->node0 : run_end(bs, *t); };
+    NK_NODE* node = on_curve();
     if (!node || !node->Pw || (where == 0 && nk_bs_kn_mult(node) < bs->m))
         return 1;
     if (bs->m > 1) {
@@ -207,10 +211,10 @@ int nk_bs_pt_move(NK_SPLINE* bs, int where, double* t, const double* P, const do
             back[c] = -Tin[c];
         if (where != 2)
             nk_bs_handle_move(0, bs, node, P, Tout);
-        node = where == 1 ? bs->node0 : where == 2 ? bs->noden : run_end(bs, *t);
+        node = on_curve();
         if (node && where != 1)
             nk_bs_handle_move(1, bs, node, P, back);
-        node = where == 1 ? bs->node0 : where == 2 ? bs->noden : run_end(bs, *t);
+        node = on_curve();
         if (!node)
             return 1;
     }

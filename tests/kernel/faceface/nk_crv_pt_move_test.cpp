@@ -103,6 +103,58 @@ TEST(nk_crv_pt_move, CurvesPassThePointWithTheTangentsAsked)
     }
 }
 
+// Two cubic pieces joined smoothly, moved at the join: each piece's point
+// on the curve there is its end control point (past the end knot's node,
+// for the piece before), so a move through the curve's own point and
+// tangent changes nothing, and a move to a new point takes both pieces'
+// ends there.
+TEST(nk_crv_pt_move, JoinOfTwoCubicsKeepsTheCurveOrMovesBothEnds)
+{
+    NkStart();
+    const std::vector<double> k0 = {0, 0, 0, 1, 1, 1}, k1 = {1, 1, 1, 2, 2, 2};
+    const std::vector<double> p0 = {0, 0, 0, 1, 2, 0, 2, 2, 0, 3, 0, 0};
+    const std::vector<double> p1 = {3, 0, 0, 4, -2, 0, 5, -2, 0, 6, 0, 0};
+    auto joined = [&]() {
+        NK_CURVE* c = nk_bs_to_crv(MakeSpline(3, 3, 0, 0, k0, p0));
+        NK_CURVE* d = nk_bs_to_crv(MakeSpline(3, 3, 0, 0, k1, p1));
+        nk_crv_append(c, d);
+        nk_free_crv(&d);
+        return c;
+    };
+    NK_CURVE* ref = joined();
+    NK_CURVE* c = joined();
+    ASSERT_EQ(c->nbs, 2);
+    const double J[3] = {3, 0, 0};
+    double T[3] = {1, -2, 0};
+    nk_v_unit(T, 3);
+    double t = 1;
+    ASSERT_EQ(nk_crv_pt_move(c, &t, J, T, T), 0);
+    for (int i = 0; i <= 40; ++i) {
+        const auto A = At(c, i / 20.0), B = At(ref, i / 20.0);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(A[k], B[k], 1e-12) << i / 20.0;
+    }
+    const double P[3] = {3.2, 0.5, 0.1};
+    double Tin[3] = {1, -1, 0}, Tout[3] = {1, -1.5, 0.2};
+    nk_v_unit(Tin, 3);
+    nk_v_unit(Tout, 3);
+    ASSERT_EQ(nk_crv_pt_move(c, &t, P, Tin, Tout), 0);
+    for (double s : {1 - 1e-12, 1 + 1e-12}) {
+        const auto Q = At(c, s);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(Q[k], P[k], 1e-9) << s;
+    }
+    const auto din = Dir(c, 1, -1), dout = Dir(c, 1, 1);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(din[k], Tin[k], 1e-5);
+        EXPECT_NEAR(dout[k], Tout[k], 1e-5);
+    }
+    EXPECT_EQ(At(c, 0), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(At(c, 2), (std::vector<double>{6, 0, 0}));
+    nk_free_crv(&c);
+    nk_free_crv(&ref);
+}
+
 TEST(nk_crv_pt_move, JoinOfTwoSplinesMovesBothAndPeriodicIsRefused)
 {
     NkStart();

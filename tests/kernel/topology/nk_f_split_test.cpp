@@ -4,6 +4,7 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 #include "src/nk/nkapi.h"
+#include "tests/support/bool_families_profiles.h"
 
 #include <cmath>
 #include <vector>
@@ -96,6 +97,41 @@ NK_CURVE* Circle(double cx, double cy, double r, bool ccw)
     const double C[3] = {cx, cy, 1}, N[3] = {0, 0, ccw ? 1.0 : -1.0}, X[3] = {1, 0, 0};
     NK_SPLINE* bs = nk_bs_arc_cen(C, N, r, X, 0.0, 2.0 * M_PI, 3);
     return bs ? nk_bs_to_crv(bs) : nullptr;
+}
+
+
+// The distance from P to the surface, by the surface's global search.
+double SurfaceGap(NK_SURFACE* s, const double* P)
+{
+    double uv[2], Q[3];
+    int e = 0;
+    if (!nk_srf_pt_global(s, P, uv, &e) || e || nk_eval_srf_pt(uv[0], uv[1], s, Q) < 0)
+        return HUGE_VAL;
+    return nk_v_dist(P, Q, 3);
+}
+
+// The farthest any tedge of the shell strays from its faces: its pedge
+// mapped through its face's surface from the twin's surface, and its 3-D
+// edge from its own face's surface.
+double EdgeGap(NK_SHELL* sh)
+{
+    double gap = 0;
+    for (NK_FACE* f : Faces(sh))
+        for (NK_TEDGE* te : Tedges(f)) {
+            NK_CURVE* E = nk_te_edge(te);
+            double d[2], k[2];
+            if (!te->twin || nk_crv_domain(te->pedge, d) != 0 || nk_crv_domain(E, k) != 0)
+                return HUGE_VAL;
+            NK_SURFACE* other = te->twin->owner->owner->srf;
+            for (int i = 0; i <= 32; ++i) {
+                double uv[3], P[3], Q[3];
+                nk_eval_crv_pt(d[0] + (d[1] - d[0]) * i / 32, te->pedge, uv);
+                nk_eval_srf_pt(uv[0], uv[1], f->srf, P);
+                nk_eval_crv_pt(k[0] + (k[1] - k[0]) * i / 32, E, Q);
+                gap = std::fmax(gap, std::fmax(SurfaceGap(other, P), SurfaceGap(f->srf, Q)));
+            }
+        }
+    return gap;
 }
 
 } // namespace
@@ -219,6 +255,38 @@ TEST(nk_f_split, CurvesThatCutNothing)
     along->form = 0;
     nk_free_crv(&out);
     nk_free_crv(&along);
+}
+
+// The side of a spline prism split along the line at each interior knot of
+// its profile, periodic or clamped at a corner: the caps' boundaries are
+// rings of cubic pieces joined at those knots, cut and moved there, and
+// must keep their shape. The volume stays the profile's area, and every
+// edge lies on both its faces.
+TEST(nk_f_split, SplinePrismSideSplitAtAKnot)
+{
+    NkStart();
+    using namespace booltable;
+    const std::vector<Pt>& slot = ShapePoints(kSlotShape);
+    for (const Profile& p : {PeriodicProfile(slot, 0), ClampedProfile(slot, 7)}) {
+        const double area = SignedArea(p);
+        for (size_t b = 1; b + 1 < p.breaks.size(); ++b) {
+            NK_SHELL* sh = ProfilePrism(p, 0, 1);
+            ASSERT_NE(sh, nullptr);
+            NK_FACE* side = nullptr;
+            for (NK_FACE* f : Faces(sh))
+                if (nk_srf_ana_kind(f->srf) != 1)
+                    side = f;
+            ASSERT_NE(side, nullptr);
+            NK_CURVE* c = nk_srf_iso_u_crv(p.breaks[b], side->srf, nullptr);
+            int err = 0;
+            EXPECT_EQ(nk_face_split_crv(side, c, nk_tol.dist, nk_tol.dist, &err), 1) << p.breaks[b];
+            EXPECT_EQ(err, 0);
+            EXPECT_NEAR(ShellVolume(sh, 1e-10), area, 1e-9) << p.breaks[b];
+            EXPECT_LE(EdgeGap(sh), nk_tol.dist) << p.breaks[b];
+            nk_free_crv(&c);
+            nk_free((void**)&sh);
+        }
+    }
 }
 
 }  // namespace nk_f_split_test
