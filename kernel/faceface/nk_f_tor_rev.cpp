@@ -16,9 +16,11 @@
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_xff_util.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/objects/nk_te_misc.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_sh_isect.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -789,17 +791,85 @@ struct Level {
     const LevelEnd* ends;
 };
 
-// The circle where level stretch i ends, taken whole, turned as the
-// crossing circle of the plane pressed a hair into the surface there
-// would be: the faces' normals a step beyond the end, where the surfaces
-// part, give its sense as for faces crossing. Nothing when the circle does
-// not lie inside both faces.
+// The closed tedge of face f the circle runs along (points round it all
+// lie on it or its twin), or NULL.
+NK_TEDGE* circle_edge(const TorRev* c, NK_FACE* f, int* err)
+{
+    double z[3], X[3], Y[3];
+    nk_v_frame(c->N, z, X, Y);
+    NK_TEDGE* te = nullptr;
+    for (int j = 0; j < 8; ++j) {
+        const double a = 2 * M_PI * (j + 0.25) / 8;
+        double P[3];
+        for (int k = 0; k < 3; ++k)
+            P[k] = c->C[k] + c->rho * (std::cos(a) * X[k] + std::sin(a) * Y[k]);
+        NK_TE_HIT hit{};
+        if (nk_face_pt_on_edge(P, f, &hit, err) <= 0 || *err || !hit.te)
+            return nullptr;
+        if (!te)
+            te = hit.te;
+        else if (hit.te != te && hit.te != te->twin)
+            return nullptr;
+    }
+    NK_CURVE* E = te ? nk_te_edge(te) : nullptr;
+    return E && te->pedge && nk_q_crv_closed(E) > 0 ? te : nullptr;
+}
+
+// The circle along the turned face's own closed tedge te, about Z: the
+// edge's curve and parameter curve serve the turned face (a curve fitted
+// along the crease where its profile closes jumps between the domain's
+// ends), and the plane's parameter curve is fitted to it.
+void edge_circle(TorRev* c, NK_TEDGE* te, const double* Z, int* err)
+{
+    NK_CURVE* E = nk_crv_copy(nk_te_edge(te), nullptr);
+    NK_CURVE* PB = E ? nk_crv_copy(te->pedge, nullptr) : nullptr;
+    double dom[2], P[3], D[3], R[3], W[3];
+    if (!PB || nk_crv_domain(E, dom) != 0 || nk_eval_crv_d1(dom[0], E, P, D) < 0) {
+        nk_free_crv(&E);
+        nk_free_crv(&PB);
+        *err = 1;
+        return;
+    }
+    // The parameter curve of a tedge running against its edge runs over -t.
+    if (te->revedge)
+        nk_crv_rev(PB);
+    nk_v_sub(P, c->C, R, 3);
+    nk_v_cross(Z, R, W);
+    if (nk_v_dot(W, D, 3) < 0) {
+        nk_crv_rev(E);
+        nk_crv_rev(PB);
+    }
+    NK_CURVE* PA = circ_pcrv(c->fit, c->ftol, c->pair->fA->srf, E, err);
+    if (*err || !PA) {
+        nk_free_crv(&E);
+        nk_free_crv(&PA);
+        nk_free_crv(&PB);
+        return;
+    }
+    if (nk_ffx_edge_pair(E, PA, c->ftol, PB, std::fmax(te->pe_tol, c->ftol), nullptr, nullptr,
+                         c->vid, 1, -1, -1, 1, c->ringA, c->ringB) < 0)
+        *err = 1;
+}
+
+// The circle where level stretch i ends, taken whole, running along
+// nB x nA: the turned face's normal a step beyond the end, where the
+// surfaces part, crossed with the plane's. That is the sense in which a
+// whole circle bounds the parts of both faces left outside the region
+// they share (the circles walked from crossings on the turned face's seam
+// run so too). Nothing when the circle does not lie inside both faces,
+// unless it runs along the turned face's edges inside the plane's face
+// (the profile starts where the stretch ends): the plane is cut along it
+// all the same, and the turned face's piece, which cuts nothing there, is
+// dropped with the chains along edges.
 void level_circle(TorRev* c, int i, const void* data, int* err)
 {
     const NK_TURNED& t = *((const Level*)data)->t;
     const LevelEnd& e = ((const Level*)data)->ends[i];
     double S[3];
-    if (!nk_ffx_circ_inside(c->pair, c->C, c->N, c->rho, S, err))
+    NK_TEDGE* along = nullptr;
+    if (!nk_ffx_circ_inside(c->pair, c->C, c->N, c->rho, S, err) &&
+        (*err || !nk_ffx_pt_in_face(c->pair->fA, S, nullptr, err) || *err ||
+         !(along = circle_edge(c, c->pair->fB, err)) || *err))
         return;
     const double o = 0.5 * (t.other[0] + t.other[1]);
     const double u = t.dir == 1 ? o : e.beyond, v = t.dir == 1 ? e.beyond : o;
@@ -814,8 +884,11 @@ void level_circle(TorRev* c, int i, const void* data, int* err)
     if (!(std::fabs(side) > 0))
         return;
     double Z[3];
-    nk_v_scale(side > 0 ? 1.0 : -1.0, c->N, Z, 3);
-    tor_edge(nullptr, nullptr, Z, 2 * M_PI, S, c, err);
+    nk_v_scale(side > 0 ? -1.0 : 1.0, c->N, Z, 3);
+    if (along)
+        edge_circle(c, along, Z, err);
+    else
+        tor_edge(nullptr, nullptr, Z, 2 * M_PI, S, c, err);
 }
 
 }  // namespace

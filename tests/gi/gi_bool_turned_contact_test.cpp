@@ -96,6 +96,20 @@ TEST(TurnedContact, BoxOnARingStartingOnItsLevelStretch)
     ExpectRightSolids(143, {"s5:1:0:0:bd", "s5:100:0:-1e-9:bd"}, true);
 }
 
+// Their union, at the contact and pressed a hair in: the circle where the
+// ring's profile starts is the face's own edge, lying in the box's bottom,
+// which is cut along it (the bottom was left whole and the ring's edge
+// there unpaired), and the whole circle at the level stretch's other end
+// runs as the one walked from the seam's crossing would (it ran the other
+// way, and the union's loops nested wrongly).
+TEST(TurnedContact, BoxOnARingStartingOnItsLevelStretchJoined)
+{
+    NkStart();
+    ExpectRightSolids(134, {"s5:0.01:0:0:bu", "s5:0.01:0:-1e-6:bu", "s5:1:0:0:bu", "s5:100:0:-1e-9:bu"},
+                      true);
+    ExpectRightSolids(153, {"s5:1:0:0:bu", "s5:30:0:-1e-9:bu", "s5:100:0:-1e-9:bu"}, true);
+}
+
 // The box over a flat-topped ring drawn by another seed: the ring's level
 // annulus lies on the box's bottom and ends, inside the bottom, where the
 // profile leaves the level, which no edge of either solid follows. Both
