@@ -469,9 +469,37 @@ int attach_one(const VtxEnd& v, NK_TEDGE* in, NK_TEDGE* out)
     return 0;
 }
 
+// The boundary piece of F's loops with an end at uv, within the parameter
+// tolerance of the surface's domain; NULL when none.
+NK_TEDGE* piece_at(NK_FACE* F, const double* uv)
+{
+    if (!F || !F->srf)
+        return nullptr;
+    double du[2] = {0, 0}, dv[2] = {0, 0};
+    nk_srf_domain(F->srf, du, dv);
+    const double tol = nk_tol.knot * std::fmax(du[1] - du[0], dv[1] - dv[0]);
+    NK_TEDGE* best = nullptr;
+    double best_d2 = tol * tol;
+    for (NK_BOUNDARY* b = F->bnd0; b; b = b->next != F->bnd0 ? b->next : nullptr)
+        for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+            if (!te->pedge)
+                continue;
+            const double d2 = near_end_d2(te, uv);
+            if (d2 <= best_d2) {
+                best = te;
+                best_d2 = d2;
+            }
+        }
+    return best;
+}
+
 // The boundary pieces at the place uv of a group of chain ends: found from
-// the first start's piece, else from the first end's.
-void group_in_out(const std::vector<VtxEnd>& g, const double* uv, NK_TEDGE** in, NK_TEDGE** out)
+// the first start's piece, else from the first end's. Where no end of the
+// group names a piece, F's piece ending or starting at the place: a chain
+// through the corner where both seams of a closed face meet names the piece
+// of one side alone (the intersection passing the face's only vertex).
+void group_in_out(const std::vector<VtxEnd>& g, const double* uv, NK_FACE* F, NK_TEDGE** in,
+                  NK_TEDGE** out)
 {
     NK_TEDGE* s = nullptr;
     for (const VtxEnd& v : g)
@@ -482,19 +510,22 @@ void group_in_out(const std::vector<VtxEnd>& g, const double* uv, NK_TEDGE** in,
     for (size_t k = 0; !s && k < g.size(); ++k)
         if (g[k].end == 1)
             s = g[k].chain->tail->ote1;
+    if (!s)
+        s = piece_at(F, uv);
     in_out_of(s, uv, in, out);
 }
 
 // One group of chain ends at one parameter place of a vertex: an end alone
 // takes the boundary piece there (counted in *count when it has none and
-// counting), several are sorted about the place and paired. 0 done, 1 a
-// piece missing, 2 the sort or 3 the pairing failed.
-int attach_group(std::vector<VtxEnd>& g, const double* where, NK_TEDL_CHAIN** chains,
+// counting), several are sorted about the place and paired. F (may be
+// NULL) supplies the piece where no end names one. 0 done, 1 a piece
+// missing, 2 the sort or 3 the pairing failed.
+int attach_group(std::vector<VtxEnd>& g, const double* where, NK_FACE* F, NK_TEDL_CHAIN** chains,
                  bool counting, int* count, int* err)
 {
     NK_TEDGE* in = nullptr;
     NK_TEDGE* out = nullptr;
-    group_in_out(g, where, &in, &out);
+    group_in_out(g, where, F, &in, &out);
     if (g.size() == 1) {
         if (attach_one(g[0], in, out) == 0)
             return 0;
@@ -513,11 +544,11 @@ int attach_group(std::vector<VtxEnd>& g, const double* where, NK_TEDL_CHAIN** ch
 // by the side of the rectangle they lie on, and each group is attached to
 // the boundary pieces at its own place, alone or sorted and paired. Ends
 // left without a boundary piece count in *count when counting.
-int vertex_seam_ends(int seam, NK_SURFACE* srf, int c, NK_TEDL_CHAIN** chains, bool counting,
+int vertex_seam_ends(int seam, NK_FACE* F, int c, NK_TEDL_CHAIN** chains, bool counting,
                      int* count, int* err)
 {
     double du[2] = {0, 0}, dv[2] = {0, 0};
-    nk_srf_domain(srf, du, dv);
+    nk_srf_domain(F->srf, du, dv);
     // Joins within one group change the chains: each group is gathered
     // afresh from the face's list.
     for (int k = 0; k < 4; ++k) {
@@ -541,7 +572,7 @@ int vertex_seam_ends(int seam, NK_SURFACE* srf, int c, NK_TEDL_CHAIN** chains, b
         }
         if (g.empty())
             continue;
-        const int r = attach_group(g, where, chains, counting, count, err);
+        const int r = attach_group(g, where, F, chains, counting, count, err);
         if (r != 0) {
             report(7735, r, err);
             return -1;
@@ -603,7 +634,7 @@ int vertex_pole_ends(int c, NK_TEDL_CHAIN** chains, bool counting, int* count, i
         if (g.empty())
             return 0;
         done.push_back({where[0], where[1]});
-        const int r = attach_group(g, where, chains, counting, count, err);
+        const int r = attach_group(g, where, nullptr, chains, counting, count, err);
         if (r == 1) {
             report(7733, g[0].end == 0 ? 2 : 3, err);
             return -1;
@@ -755,7 +786,7 @@ int nk_ffseg_resolve(NK_FACE_TEDLS** lst, int* count, int* err)
                         continue;
                     }
                     if (seam) {
-                        if (vertex_seam_ends(seam, srf, c, &f->chains, counting, count, err) != 0) {
+                        if (vertex_seam_ends(seam, f->face, c, &f->chains, counting, count, err) != 0) {
                             report(kResolveRoutine, 5, err);
                             return -1;
                         }

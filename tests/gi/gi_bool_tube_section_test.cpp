@@ -160,4 +160,18 @@ TEST(TubeSection, SeamThroughTheDoublePoint)
                       true);
 }
 
+// The torus turned about its axis so that its seam meridian lies 0.0092 rad
+// from the circle of contact: the loop passes the corner where the torus's
+// two seams meet (its only vertex), and the chain leaving that corner on
+// the far side of the seam named no boundary piece there. Every union of
+// the exact contact and of the pair a hair apart was refused; each is a
+// right solid now, at unit size and at 30.
+TEST(TubeSection, LoopThroughTheSeamsCorner)
+{
+    NkStart();
+    ExpectRightSolids(240, {"c1:1:0:0:bu", "c1:1:0:+1e-9:bu", "c1:1:0:-1e-6:bu", "c1:30:0:0:bu",
+                            "c1:30:0:+1e-6:bu"},
+                      true);
+}
+
 }  // namespace gi_bool_tube_section_test
