@@ -568,7 +568,43 @@ struct PcFit {
     double tol;
     double settle;  // the step length at which a foot is taken as found
     double worst;   // the largest distance from S(pcrv(t)) to C(t) accepted
+    bool pole[2];   // a side along u (v) collapses to a point
 };
+
+// Near a collapsed side (a cone's apex, a ball's pole) the point no longer
+// tells the coordinate that runs along the side: where every point of the
+// parameter line through the foot along it lies within half the tolerance
+// of the foot, any value there passes the fit, and the foot's own value
+// follows the 3-D curve's rounding about the pole, its derivative as large
+// as one over the distance to it (a cubic piece then swings far out of
+// the domain: a loop on a small cone was taken to run clockwise). Such a
+// foot keeps the value of the one before it, ref, and runs straight into
+// the pole along the line.
+void hold_at_pole(const PcFit& f, const PcPt& ref, PcPt* p)
+{
+    double S[3], Su[3], Sv[3];
+    if ((!f.pole[0] && !f.pole[1]) || nk_eval_srf_d1(p->uv[0], p->uv[1], f.srf, S, Su, Sv) < 0)
+        return;
+    const double within = 0.5 * f.tol;
+    for (int k = 0; k < 2; ++k) {
+        const double len = f.dom[2 + k] - f.dom[k];
+        // The line's length from the partial first (it is short near the
+        // side, within a small factor for a rational parametrisation),
+        // then points along it.
+        if (!f.pole[k] || !(nk_v_len(k == 0 ? Su : Sv, 3) * len <= 8.0 * within))
+            continue;
+        bool near = true;
+        for (int i = 0; i <= 8 && near; ++i) {
+            double w[2] = {p->uv[0], p->uv[1]}, P[3];
+            w[k] = f.dom[k] + 0.125 * i * len;
+            near = nk_eval_srf_pt(w[0], w[1], f.srf, P) >= 0 && nk_v_dist(P, S, 3) <= within;
+        }
+        if (near) {
+            p->uv[k] = ref.uv[k];
+            p->d[k] = 0.0;
+        }
+    }
+}
 
 // The distance between the surface point S(uv) of a parameter piece and
 // the foot of the curve point X on the surface, with |S(uv) - X| in *gap
@@ -639,6 +675,7 @@ bool pc_refine(PcFit& f, const PcPt& p, const PcPt& q, int depth, std::vector<Pc
     double X[3], D[3], d;
     if (!span_eval(f.bs, m.t, X, D) || !foot(f.srf, f.dom, X, D, f.settle, m.uv, m.d, &d))
         return false;
+    hold_at_pole(f, p, &m);
     if (!pc_refine(f, p, m, depth + 1, out))
         return false;
     out.push_back(m);
@@ -672,10 +709,13 @@ NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, dou
 {
     if (dev)
         *dev = 0.0;
-    PcFit f{srf, nullptr, {0, 0, 0, 0}, tol, 0.01 * tol, 0.0};
+    PcFit f{srf, nullptr, {0, 0, 0, 0}, tol, 0.01 * tol, 0.0, {false, false}};
     if (!srf || !crv || !crv->bs0 || crv->dim != 3 || !uv0 || !(tol > 0.0) ||
         nk_domain(srf, f.dom) != 0)
         return nullptr;
+    // Sides 0 and 2 run along u, 1 and 3 along v.
+    f.pole[0] = nk_q_srf_pole(srf, 0) || nk_q_srf_pole(srf, 2);
+    f.pole[1] = nk_q_srf_pole(srf, 1) || nk_q_srf_pole(srf, 3);
     NK_CURVE* out = nk_bld_crv(2);
     if (!out)
         return nullptr;
@@ -708,6 +748,8 @@ NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, dou
                     // The same foot; the direction on this span's side.
                     p.uv[0] = prev.uv[0], p.uv[1] = prev.uv[1];
                     ok = tangent_coords(prevSu, prevSv, D, p.d);
+                    if (ok)
+                        hold_at_pole(f, prev, &p);
                     continue;
                 }
                 if (e == 0) {
@@ -727,6 +769,8 @@ NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, dou
                               prevSv) &&
                          d <= tol;
                 }
+                if (ok)
+                    hold_at_pole(f, e ? ends[0] : prev, &p);
             }
             if (ok)
                 prev = ends[1];

@@ -70,6 +70,23 @@ TEST(ChainScale, ConePocketWhoseApexSideWasCutAndRejoined)
                       true);
 }
 
+// The same prism at a hundredth of the unit size, the pocket's apex on the
+// prism's side and the cone's seam within the prism: the pocket's edge on
+// the side runs into the apex, where the fitted curve's rounding (within the
+// fitting tolerance, a good part of so small a cone) circles the axis. Its
+// parameter curve on the cone followed that circling and swung far out of
+// the cone's domain in its last piece; the cone's piece across the seam
+// was then taken for a hole and lost, and the pocket was refused at every
+// offset. The parameter curve now runs into the apex along the line it
+// came in on. Every step and the last operation answer the family's volume.
+TEST(ChainScale, ConePocketAcrossItsSeamOnASmallPrism)
+{
+    NkStart();
+    ExpectRightSolids(240, {"q0:0.01:0:0:bu", "q0:0.01:0:-1e-3:bi", "q0:0.01:0:+1e-6:bd", "q0:0.01:0:-1e-9:bd"},
+                      true);
+    ExpectRightSolids(202, {"q0:0.01:1:0:bu", "q0:0.01:1:-1e-3:bi", "q0:0.01:2:0:bd"}, true);
+}
+
 // The grooved box with a prism on it and a box set on the prism's top,
 // touching it: the prism's top rim, one closed spline on its side and
 // another on the box's bottom, parametrised apart, was left unpaired. The
