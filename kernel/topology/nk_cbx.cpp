@@ -679,6 +679,53 @@ int boxes_far(NK_SPLINE* A, NK_SPLINE* B, double d)
     return 0;
 }
 
+// Samples of the sides of each clear crossing beyond its own reach. Near
+// a crossing at angle a the spans lie within eps of each other for about
+// eps / sin(a) along either, so a sample there says "together" whatever
+// follows; on a small model a candidate can fall that close (the foot of
+// the other span's end, when that span leaves the crossing square), and
+// the midpoint sample between the two then read a crossing as the start of
+// a run along each other. Samples strictly within four times the reach on
+// either side go, all but other records, and one at that distance takes
+// their place where the span reaches it. Crossings under the angle
+// tolerance keep their samples: the spans may run together there.
+void sides_beyond_reach(const Search& S, const HBez& hb, NK_CCXD* ring, double eps2, int dim,
+                        CandList& cand)
+{
+    if (!ring)
+        return;
+    std::vector<double> recs;
+    nk_rec_ring_each(ring, [&](NK_CCXD* r) { recs.push_back(r->s); });
+    const auto is_rec = [&](double k) {
+        for (const double s : recs)
+            if (std::fabs(s - k) <= KT)
+                return true;
+        return false;
+    };
+    nk_rec_ring_each(ring, [&](NK_CCXD* r) {
+        double PA[3], DA[3], PB[3], DB[3], X[3];
+        eval_d1(*S.ha, S.a0, S.a1, r->s, PA, DA);
+        eval_d1(*S.hb, S.b0, S.b1, r->t, PB, DB);
+        const double la = nk_v_len(DA, 3), lb = nk_v_len(DB, 3);
+        if (!(la > 0.0) || !(lb > 0.0))
+            return;
+        const double sn = nk_v_len(nk_v_cross(DA, DB, X), 3) / (la * lb);
+        if (!(sn > nk_tol.sin_ang))
+            return;
+        const double ds = 4.0 * S.eps / (sn * la);
+        for (const double q : {r->s - ds, r->s + ds}) {
+            if (!(q > S.a0 && q < S.a1))
+                continue;
+            const double lo = std::min(q, r->s) + KT, hi = std::max(q, r->s) - KT;
+            const auto within = [&](const Cand& c) { return c.key > lo && c.key < hi && !is_rec(c.key); };
+            cand.erase(std::remove_if(cand.begin(), cand.end(), within), cand.end());
+            nk_eval_bs_pt(q, S.A, X);
+            const double g2 = nk_box_pt_dist2(S.B->box, X, dim);
+            cand_add(cand, q, g2 > eps2 ? g2 : dist2_beyond(S.B, hb, X, eps2));
+        }
+    });
+}
+
 } // namespace
 
 int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
@@ -778,6 +825,7 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
         const double g2 = nk_box_pt_dist2(B->box, X, dim);
         cand_add(o.cand, m, g2 > eps2 ? g2 : dist2_beyond(B, pb.h, X, eps2));
     }
+    sides_beyond_reach(S, pb.h, h.ccxd0, eps2, dim, o.cand);
     int e = 0;
     nk_xcc_classify(&h, &e);
     cand_sides(h.ccxd0, eps2, o.cand);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -163,6 +164,57 @@ TEST(ChainScale, StackOfDentedPrismsDrilledAndCut)
 {
     NkStart();
     ExpectRightSolids(155, {"q2:1:0:0:bu", "q2:0.01:0:-1e-6:bd", "q2:100:0:-1e-3:bi", "q2:30:0:-1e-3:bu"}, true);
+}
+
+// Two prisms of the star stacked, the profile clamped at an inner point,
+// the upper one turned by 36 degrees, at a hundredth and a little more of
+// the unit size. Each profile crosses the other about 0.2 of the size from
+// its closing corner, almost square, and the other curve runs on from the
+// crossing towards its own corner: the foot of that corner on the first
+// curve fell next to the crossing, and the sample halfway to it lay within
+// the distance tolerance of the other curve, so the crossing was taken for
+// the start of a run along the boundary. The crossing was lost, the chain
+// of the cap's cut had no end there and the union was refused. The union
+// is the two prisms whole; then the sweep's chain on that stack answers
+// the family's volume at every step and in the last operation.
+TEST(ChainScale, SmallStarPrismsCrossingNearTheirCorners)
+{
+    NkStart();
+    const Profile p = ClampedProfile(ShapePoints(kStarShape), 9);
+    const double a = kPi / 5, ca = std::cos(a), sa = std::sin(a);
+    const Profile q = Mapped(p, [&](const Pt& v) { return Pt{ca * v[0] - sa * v[1], sa * v[0] + ca * v[1]}; });
+    // Scaled about the origin, and the frame the sweep drew at 0.01.
+    const double placed[12] = {
+        0.004222521065915869,   -0.0081516630580755461, -0.0039649344553855008, -0.01320095166665318,
+        0.0076862647131357041,  0.00090100111399613156, 0.0063332086458747451,  -0.017132864660212434,
+        -0.0048053772596437852, -0.0057217642716372117, 0.0066460336300920306,  0.02856460902299994};
+    const struct {
+        const char* name;
+        double s;
+        const double* M;
+    } cases[] = {{"at 0.01", 0.01, nullptr}, {"at 0.015", 0.015, nullptr}, {"placed at 0.01", 0.01, placed}};
+    for (const auto& c : cases) {
+        double M[16] = {c.s, 0, 0, 0, 0, c.s, 0, 0, 0, 0, c.s, 0, 0, 0, 0, 1};
+        if (c.M)
+            std::copy(c.M, c.M + 12, M);
+        NK_SHELL* A = ProfilePrism(p, 0, 1, 0, true);
+        NK_SHELL* B = ProfilePrism(q, 1, 2, 0, true);
+        ASSERT_TRUE(A && B);
+        ASSERT_EQ(nk_xform4(A, M), 0);
+        ASSERT_EQ(nk_xform4(B, M), 0);
+        void* r = nullptr;
+        EXPECT_EQ(GI_ShellUnion(A, B, &r), 0) << c.name;
+        const double s3 = c.s * c.s * c.s;
+        if (r && nk_ob_rec(r) == NK_SHELL_ID)
+            EXPECT_NEAR(ShellVolume((NK_SHELL*)r, 1e-9 * s3), 2 * SignedArea(p) * s3, 1e-7 * s3) << c.name;
+        else
+            ADD_FAILURE() << c.name << ": no shell";
+        nk_free(&r);
+        void* o[2] = {A, B};
+        for (void*& x : o)
+            nk_free(&x);
+    }
+    ExpectRightSolids(243, {"q2:0.01:0:0:bu", "q2:0.01:0:-1e-3:bi", "q2:0.01:0:+1e-6:bd", "q2:0.01:0:-1e-9:bu"}, true);
 }
 
 }  // namespace gi_bool_chain_scale_test
