@@ -1298,14 +1298,20 @@ NK_TEFXD* end_pt_at(int which, NK_TEDGE* te, NK_TEFXL* list)
 }
 
 // The face's corner at the end of te in its orientation: te arriving and
-// the next tedge with a 3-D edge leaving, its start point from list.
+// the next tedge with a 3-D edge leaving, its start point from list. A
+// loop of te alone leaves from p where its edge closes smoothly; where the
+// edge has a corner there (a clamped closed curve), from the point at the
+// other end of its domain, which meets the other face from another side.
 bool corner_ending(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner* k)
 {
     k->face = te_face(te);
     k->in = te;
     k->pin = p;
     k->out = nk_te_next_nonsing(te);
-    k->pout = k->out == te ? p : end_pt_at(1, k->out, list);
+    const bool alone = k->out == te;
+    k->pout = alone && nk_q_crv_smooth_closed(nk_te_edge(te)) ? p : end_pt_at(1, k->out, list);
+    if (!k->pout && alone)
+        k->pout = p;
     if (!k->face || !k->out || !k->pout)
         return false;
     const double* uv = uv_on(te, p);

@@ -526,6 +526,45 @@ TEST(SweepProfiles, BoxOverTheCornerRight)
     ExpectRightSolids(135, {"s3:1:0:-1e-3:bu", "s3:1:0:-1e-3:bi", "s3:100:0:-1e-3:bd"}, true);
 }
 
+// The wavy profile clamped at an inner point (radius 0.8, where the curve
+// turns by under two degrees) and a box pressed 1e-3 into the cap with an
+// edge through that point: the box's side then holds the side face's seam
+// over the depth of the press, and crosses the cap from the cap's own
+// corner, where its one closed edge ends and starts again from either side
+// of the box's plane. The common part is the press times the profile's
+// area within the box's foot, at scales 1, 30 and 100, turned and moved.
+TEST(SweepProfiles, BoxEdgeThroughAnInnerCornerPressed)
+{
+    NkStart();
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const double u[kVariantDraws] = {0.3, 0, 0.35, 0.9, 0, 0};
+    SetVariantDraws(u);
+    const Family& f = LyingFamily(3);
+    ASSERT_STREQ(f.name, "box on a cap at a profile's closing corner");
+    const Profile p = ClampedProfile(ShapePoints(kWavyShape), 3);
+    const Pt Q = PointAt(p, 0);
+    ASSERT_NEAR(std::hypot(Q[0], Q[1]), 0.8, 1e-15);
+    const double prism = 3 * SignedArea(p), i = 1e-3 * AreaInPolygon(p, Rect(Q[0], Q[1] - 0.75, Q[0] + 0.8, Q[1] + 0.75));
+    EXPECT_GT(i, 0.2e-3);
+    const Want w = {{prism + 1.8 - i, i, prism - i}, false};
+    for (int op = 0; op < 3; ++op)
+        EXPECT_NEAR(f.want(-1e-3).v[op], w.v[op], 1e-12 * w.v[op]) << OpName(op);
+    for (const double s : {1.0, 30.0, 100.0}) {
+        double M[16];
+        PlacingMatrix({s, true}, M);
+        for (int op = 0; op < 3; ++op) {
+            const Outcome o = RunCase(f, w, f.want(0), -1e-3, op, s, M);
+            EXPECT_EQ(o.verdict, kRightSolid) << "scale " << s << " " << OpName(op) << ": code " << o.code
+                                              << ", volume " << o.volume << " for " << o.want;
+        }
+    }
+    const double none[kVariantDraws] = {};
+    SetVariantDraws(none);
+    if (!was)
+        nk_check_off();
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;
