@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -368,6 +369,90 @@ void parting_lines(NK_FACE* own, NK_FACE* other, std::vector<Parting>* lines)
     }
 }
 
+// Whether the surface over the strip between the lines at a and b across
+// the given direction (a, b u values when along_u), over the other
+// parameter's range r, lies on one plane: on the plane N, P when have, else
+// on the plane of its corners, which is then set. Points agree within the
+// rounding of their coordinates.
+bool strip_flat(NK_SURFACE* s, int along_u, double a, double b, const double* r, bool have, double* N, double* P)
+{
+    const int n = 8;
+    double X[n + 1][n + 1][3];
+    double size = 0;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            const double t = a + (b - a) * i / n, q = r[0] + (r[1] - r[0]) * j / n;
+            if (nk_eval_srf_pt(along_u ? t : q, along_u ? q : t, s, X[i][j]) < 0)
+                return false;
+            size = std::fmax(size, nk_v_len(X[i][j], 3));
+        }
+    if (!have) {
+        double E1[3], E2[3];
+        nk_v_sub(X[n][0], X[0][0], E1, 3);
+        nk_v_sub(X[0][n], X[0][0], E2, 3);
+        nk_v_cross(E1, E2, N);
+        if (!nk_v_unit(N, 3))
+            return false;
+        std::copy(X[0][0], X[0][0] + 3, P);
+    }
+    const double agree = 1e-12 * (size + 1);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double D[3];
+            nk_v_sub(X[i][j], P, D, 3);
+            if (!(std::fabs(nk_v_dot(D, N, 3)) <= agree))
+                return false;
+        }
+    return true;
+}
+
+// The knot lines of own's surface where a run of its strips lying flat on
+// one plane ends inside own's face, for runs some line of which lies on
+// other: a parting line of other's face crossing the run leaves a piece of
+// it beyond, which becomes a plane face only when split off the curved
+// rest. Each line's 3-D curve goes to *lines.
+void flat_run_ends(NK_FACE* own, NK_FACE* other, std::vector<Parting>* lines)
+{
+    NK_SURFACE* s = own->srf;
+    double box[4];
+    if (!loops_uv_box(own, box))
+        return;
+    std::vector<char> on;
+    for (int along_u = 1; along_u >= 0; --along_u) {
+        const std::vector<double> k = knots_along(s, along_u);
+        const double r[2] = {box[along_u ? 1 : 0], box[along_u ? 3 : 2]};
+        const double lo = box[along_u ? 0 : 1], hi = box[along_u ? 2 : 3];
+        size_t i = 0;
+        while (i + 1 < k.size()) {
+            double N[3], P[3];
+            if (!(k[i + 1] > lo && k[i] < hi) || !strip_flat(s, along_u, k[i], k[i + 1], r, false, N, P)) {
+                ++i;
+                continue;
+            }
+            size_t j = i + 1;
+            while (j + 1 < k.size() && k[j] < hi && strip_flat(s, along_u, k[j], k[j + 1], r, true, N, P))
+                ++j;
+            bool lies = false;
+            for (size_t m = i; m < j && !lies; ++m) {
+                if (!line_on(s, along_u, 0.5 * (k[m] + k[m + 1]), r, 16, other, &on))
+                    break;
+                int count = 0;
+                for (char c : on)
+                    count += c;
+                lies = count >= 4;
+            }
+            for (size_t m : {i, j}) {
+                if (!lies || !(k[m] > lo && k[m] < hi))
+                    continue;
+                NK_CURVE* c = along_u ? nk_srf_iso_u_crv(k[m], s, nullptr) : nk_srf_iso_v_crv(k[m], s, nullptr);
+                if (c)
+                    lines->push_back({c, false});
+            }
+            i = j;
+        }
+    }
+}
+
 // A piece of a free-form face over which its surface is a plane (the
 // straight span of a profile swept along a line) gets that plane as its
 // surface, one bilinear patch, when every pedge of its loops runs straight
@@ -600,11 +685,14 @@ int split_along(NK_SHELL* sh, NK_CURVE* c)
 }
 
 // Splits A and B along the knot lines where a free-form face of one leaves
-// a face of the other it lies on: 1 when some face was split, 0 when there
-// is no such line, -1 on failure.
-int split_partial_overlaps(NK_SHELL* A, NK_SHELL* B)
+// a face of the other it lies on, and with run_ends also each face alone
+// at the ends of its flat runs such a line crosses: 1 when some face was
+// split, 0 when there is no such line (with run_ends, no such run), -1 on
+// failure.
+int split_partial_overlaps(NK_SHELL* A, NK_SHELL* B, bool run_ends)
 {
     std::vector<Parting> lines, linesB;
+    std::vector<std::pair<NK_FACE*, NK_FACE*>> lying;
     for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr)
         for (NK_FACE* fb = B->face0; fb; fb = fb->next != B->face0 ? fb->next : nullptr) {
             const NK_MMBOX* ba = nk_face_box(fa);
@@ -618,31 +706,54 @@ int split_partial_overlaps(NK_SHELL* A, NK_SHELL* B)
             const double d = 2 * nk_tol.dist;
             if (!nk_face_flat_lying(fa, fb, d) && !nk_face_flat_lying(fb, fa, d))
                 continue;
+            lying.push_back({fa, fb});
             if (free_form(fa->srf))
                 parting_lines(fa, fb, &lines);
             if (free_form(fb->srf))
                 parting_lines(fb, fa, &linesB);
         }
+    // Where a parting line crosses the other face's flat run, the run's
+    // ends split that face alone: the curved pieces beyond them would
+    // otherwise keep a flat stretch lying on the other face.
+    std::vector<Parting> runsA, runsB;
+    if (run_ends && (!lines.empty() || !linesB.empty()))
+        for (const auto& [fa, fb] : lying) {
+            if (free_form(fa->srf))
+                flat_run_ends(fa, fb, &runsA);
+            if (free_form(fb->srf))
+                flat_run_ends(fb, fa, &runsB);
+        }
     const size_t fromA = lines.size();
     lines.insert(lines.end(), linesB.begin(), linesB.end());
+    if (run_ends && runsA.empty() && runsB.empty()) {
+        for (Parting& p : lines)
+            nk_free_crv(&p.crv);
+        return 0;
+    }
     int r = 0;
     bool flattened = false;
+    const auto cut = [&](NK_SHELL* sh, NK_CURVE* c) {
+        const int s = r < 0 ? 0 : split_along(sh, c);
+        flattened = flattened || s == 2;
+        if (s < 0)
+            r = -1;
+        else if (s > 0 && r == 0)
+            r = 1;
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
         NK_CURVE* c = lines[i].crv;
         // A line along an edge of a face cuts the other shell only.
         NK_SHELL* own = i < fromA ? A : B;
-        for (NK_SHELL* sh : {A, B}) {
-            if (lines[i].edge && sh == own)
-                continue;
-            const int s = r < 0 ? 0 : split_along(sh, c);
-            flattened = flattened || s == 2;
-            if (s < 0)
-                r = -1;
-            else if (s > 0 && r == 0)
-                r = 1;
-        }
+        for (NK_SHELL* sh : {A, B})
+            if (!lines[i].edge || sh != own)
+                cut(sh, c);
         nk_free_crv(&c);
     }
+    for (NK_SHELL* sh : {A, B})
+        for (Parting& p : sh == A ? runsA : runsB) {
+            cut(sh, p.crv);
+            nk_free_crv(&p.crv);
+        }
     if (r > 0)
         for (NK_SHELL* sh : {A, B})
             for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
@@ -792,16 +903,18 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
             R = union_in_place(a, b, tol, err);
     } else if (*err == 0)
         *err = 1;
-    if (!R && *err && a && b) {
-        // A free-form face lying on the other shell's face over a region
-        // no edge bounds: the union runs again on fresh copies split along
-        // the lines where the faces part.
+    // A free-form face lying on the other shell's face over a region no
+    // edge bounds: the union runs again on fresh copies split along the
+    // lines where the faces part; failing that, split also at the ends of
+    // the flat runs those lines cross (a curved piece keeping a flat
+    // stretch on the other face may meet it in scraps of tangent contact).
+    for (int ends = 0; ends < 2 && !R && *err && a && b; ++ends) {
         nk_free((void**)&a);
         nk_free((void**)&b);
         a = (NK_SHELL*)nk_copy(A);
         b = a ? (NK_SHELL*)nk_copy(B) : nullptr;
         int e = 0;
-        if (a && b && split_partial_overlaps(a, b) > 0) {
+        if (a && b && split_partial_overlaps(a, b, ends == 1) > 0) {
             R = union_in_place(a, b, tol, &e);
             if (R || e)
                 *err = e;

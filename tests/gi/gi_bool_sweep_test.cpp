@@ -516,6 +516,20 @@ TEST(SweepProfiles, FlatSidesSharedUnion)
     ExpectRightSolids(150, {"s2:0.01:0:0:bu", "s2:1:0:0:bu", "s2:30:0:0:bu", "s2:100:0:0:bu"}, true);
 }
 
+// The same union where the first's straight stretch runs on past the
+// second's side into knot spans that bend away beyond it (seeds 132 and
+// 133 draw it): split only where the faces part, the first's curved pieces
+// keep a flat stretch that the second's bending side leaves as a cube,
+// within the tolerance over a band, and the two met in scraps of tangent
+// contact there; split also where the straight stretch ends, the union is
+// both solids whole.
+TEST(SweepProfiles, FlatSidesSharedUnionPastTheStraightStretch)
+{
+    NkStart();
+    ExpectRightSolids(132, {"s2:1:0:0:bu"}, true);
+    ExpectRightSolids(133, {"s2:0.03:0:0:bu"}, true);
+}
+
 // A box pressed 1e-3 into the cap over the flat-sided profile's corner,
 // placed about it (seed 135): the common area within the box's foot is the
 // corner's region clipped, 0.338 of it, where the ray from the middle of
