@@ -1085,10 +1085,19 @@ bool stretch_coincident(NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec)
 // The relation of te's face with the face of rec at p: a touch where te's
 // stretch beside p lies on a patch the surfaces share counts as their
 // coincidence. Such a pair is marked on its entry for the face-face
-// stage, since no edge need bound the region the faces share.
+// stage, since no edge need bound the region the faces share; so is a
+// pair whose coincidence the edge-face stage read already (a small solid,
+// whose stretch leaves the face met within the tolerance a good way past
+// the region's end).
 int relation_at(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec, int code)
 {
-    if ((code != 1 && code != -1) || !p)
+    // Read as coincident already, the faces' region is taken for one no
+    // edge bounds only where te passes, inside the face met, from lying on
+    // it to leaving it: elsewhere an edge may bound it (a sleeve's rim on
+    // a turned face).
+    const bool ends_inside = !rec->bte && rec->from != 0 && rec->to != 0 &&
+                             (rec->from == 3) != (rec->to == 3);
+    if ((code != 1 && code != -1 && !((code == 2 || code == -2) && ends_inside)) || !p)
         return code;
     // The point may hold several records of the face met (at its edge,
     // one for each tedge there): any stretch of them tells.
@@ -1103,11 +1112,12 @@ int relation_at(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec
             on = w->face == rec->face && stretch_coincident(t, p, w);
     if (!on)
         return code;
+    const int lying = code == 1 || code == -1 ? 2 * code : code;
     NK_FACE* own = te_face(te);
     NK_FFSEG_ENTRY* e = nk_ffx_pair_find(side > 0 ? own : rec->face, side > 0 ? rec->face : own, c.segs);
     if (e && e->lying != -2)
-        e->lying = 2 * code;
-    return 2 * code;
+        e->lying = lying;
+    return lying;
 }
 
 // Whether own (a face of the listed side) and met lie on each other with
@@ -1188,6 +1198,31 @@ bool normal_beyond(NK_TEDGE* te, const NK_TEFXD* p, int s, FaceAt* own)
     return true;
 }
 
+// Where the region two faces share ends at p inside te, the curve along
+// its end crosses te, and te's face (own, its normal taken beyond p) lies
+// on one side of te: the curve arrives at p (bwd) when Tc points across te
+// along own.N x T, T te's direction as its loop runs about the surface's
+// normal, else it leaves p (fwd). The edge classification reads this from
+// Tc's component along te, which is noise on a turned face's seam crossing
+// the end's circle at a right angle: it gave no side at all.
+bool region_end_side(NK_TEDGE* te, const NK_TEFXD* p, const FaceAt& own, const double* Tc,
+                     int* fwd, int* bwd)
+{
+    double Q[3], D[3], across[3];
+    if (nk_eval_crv_d1(p->t, nk_te_edge(te), Q, D) < 0)
+        return false;
+    if ((te->revedge != 0) != (own.face->flipnorm != 0))
+        nk_v_scale(-1, D, D, 3);
+    nk_v_cross(own.N, D, across);
+    const double s = nk_v_dot(Tc, across, 3);
+    if (!(std::fabs(s) > kEps10 * nk_v_len(across, 3)))
+        return false;
+    int* go = s > 0 ? bwd : fwd;
+    go[0] = go[1] = 1;
+    go[2] = 0;
+    return true;
+}
+
 // Case 1: the interior of te crosses the interior of the face hit, for
 // te's face and then its twin's. side 1 for list A, -1 for list B.
 bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
@@ -1236,9 +1271,14 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         if (nk_ffx_dir(other.N, own.N, Tc) != 0)
             return false;
         int fwd[3] = {}, bwd[3] = {}, err = 0;
-        if (nk_ffx_te_class(side > 0 ? 0 : 1, cur, p, cur, p, own.N, other.N, fwd, bwd, &err) != 0 ||
-            err)
+        if (beyond) {
+            if (!region_end_side(cur, p, own, Tc, fwd, bwd))
+                return false;
+        } else if (nk_ffx_te_class(side > 0 ? 0 : 1, cur, p, cur, p, own.N, other.N, fwd, bwd,
+                                   &err) != 0 ||
+                   err) {
             return false;
+        }
         if (!fwd[0] && !bwd[0])
             continue;
         const int id = vertex_id(c, p);

@@ -83,6 +83,31 @@ TEST(TurnedContact, BoxOnAFlatToppedRingJoined)
     }
 }
 
+// The union where the ring's seam runs across the whole level annulus:
+// at the annulus's inner circle the seam leaves the box's bottom at a
+// right angle to the circle, so the edge classification's reading along
+// the seam was noise and put the circle on neither side of it (the circle
+// was taken whole and the seam left unpaired). Which side of the seam the
+// face lies on now tells.
+TEST(TurnedContact, BoxOnAFlatToppedRingJoinedAcrossItsSeam)
+{
+    NkStart();
+    ExpectRightSolids(160, {"s5:1:0:0:bu", "s5:1:0:-1e-9:bu", "s5:30:0:0:bu", "s5:30:0:-1e-9:bu"}, true);
+}
+
+// The flat-topped rings at three hundredths of the size, and a hair
+// apart: where the ring's seam leaves the box's bottom, it stays within
+// the tolerance of the plane a good way past the level stretch's end, and
+// the edge-face stage read the faces as coincident there rather than
+// touching. Their pair was then never marked as lying on each other over
+// a region no edge bounds, and every operation was refused.
+TEST(TurnedContact, BoxOnAFlatToppedRingAtAFewHundredths)
+{
+    NkStart();
+    ExpectRightSolids(134, {"s5:0.03:0:0:bu", "s5:0.03:0:0:bd", "s5:1:0:+1e-9:bd"}, true);
+    ExpectRightSolids(153, {"s5:0.03:0:-1e-6:bu", "s5:0.03:0:-1e-6:bd", "s5:0.01:0:+1e-9:bd"}, true);
+}
+
 // The same ring closing where its level stretch ends: the vertex of its
 // face lies on the box's bottom, the face lying on the plane beside it on
 // one side and leaving it, tangent, on the other. The touch read there is
