@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -621,12 +622,31 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         !Measured(B, kOperandShare * BoxVolume(B), &b) || !(a.v > 0) || !(b.v > 0))
         return true;
     const double tol = kMeasureShare * std::max(a.v, b.v);
+    // The operands measured by the quick rules (a, b), and by the full ones
+    // once asked: the quick rules' error estimate can fall short on an
+    // operand as on a result (a spline prism at thirty times the unit size
+    // came 2e-6 of its volume short where an eighth of that was reported,
+    // and its union with another refused). Where the full rules cannot
+    // measure them the quick figures stand.
+    Measure fa, fb;
+    int have_full_ops = -1;
+    const auto operands = [&](bool quick) -> std::pair<const Measure*, const Measure*> {
+        if (!quick && have_full_ops < 0)
+            have_full_ops = Measured(A, kOperandShare * BoxVolume(A), &fa, false) &&
+                                    Measured(B, kOperandShare * BoxVolume(B), &fb, false) && fa.v > 0 &&
+                                    fb.v > 0
+                                ? 1
+                                : 0;
+        if (!quick && have_full_ops == 1)
+            return {&fa, &fb};
+        return {&a, &b};
+    };
     // Allowed besides the measures' error estimates: the integrations'
     // share of the result, and the contacts, which the kernel places within
     // the distance tolerance (widened by a snap's move) of both solids.
-    const auto slack = [&](const Measure& m) {
-        return kVolumeShare * std::fabs(m.v) + a.err + b.err + m.err +
-               (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
+    const auto slack = [&](const Measure& m, const Measure& x, const Measure& y) {
+        return kVolumeShare * std::fabs(m.v) + x.err + y.err + m.err +
+               (nk_tol.dist + 2 * moved) * kContactAreas * std::min(x.area, y.area);
     };
     // The result measured by the quick rules, and by the full ones once
     // asked: null where it cannot be.
@@ -648,7 +668,8 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         const Measure* m = measure(quick);
         if (!m)
             return -1;
-        return Bounded(want, a.v, b.v, m->v, slack(*m)) ? 1 : 0;
+        const auto [x, y] = operands(quick);
+        return Bounded(want, x->v, y->v, m->v, slack(*m, *x, *y)) ? 1 : 0;
     };
     if (bounded(true) == 0 && bounded(false) == 0)
         return false;
@@ -664,21 +685,22 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         if (!m || !Measured(other, tol, &o, quick))
             return -1;
         const Measure& r = *m;
+        const auto [x, y] = operands(quick);
         // The other operation is the kernel's too: an intersection larger
         // than either solid, or a union smaller, is no figure to compare
         // with (tori side by side, their spine circles touching, once gave
         // such).
-        if (!Bounded(want == kGiWantIntersection ? kGiWantUnion : kGiWantIntersection, a.v, b.v, o.v,
-                     kVolumeShare * (a.v + b.v) + a.err + b.err + o.err))
+        if (!Bounded(want == kGiWantIntersection ? kGiWantUnion : kGiWantIntersection, x->v, y->v, o.v,
+                     kVolumeShare * (x->v + y->v) + x->err + y->err + o.err))
             return -1;
         // u + i = a + b; d = a - i.
-        const double expected = want == kGiWantDifference ? a.v - o.v : a.v + b.v - o.v;
-        return std::fabs(r.v - expected) <= slack(r) + o.err ? 1 : 0;
+        const double expected = want == kGiWantDifference ? x->v - o.v : x->v + y->v - o.v;
+        return std::fabs(r.v - expected) <= slack(r, *x, *y) + o.err ? 1 : 0;
     };
     // The quick rules' error estimate can fall short on a face cut along
     // a traced curve (a star prism's foot cut by a box: 8e-5 off where
     // 1e-5 was reported): a result is refused only when the full rules
-    // find it off too.
+    // find it off too, the operands measured by them as well.
     int verdict = holds(true);
     if (verdict == 0)
         verdict = holds(false);
