@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -616,15 +617,31 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         return false;
     if (want != kGiWantUnion && want != kGiWantIntersection && want != kGiWantDifference)
         return true;
-    Measure a, b, o;
-    if (!Measured(A, kOperandShare * BoxVolume(A), &a) ||
-        !Measured(B, kOperandShare * BoxVolume(B), &b) || !(a.v > 0) || !(b.v > 0))
+    // The operands by the quick rules, and by the full ones once asked: the
+    // quick error estimate can fall short on an operand too (a prism of a
+    // periodic star thirty times the unit size measured 2e-6 of its volume
+    // off, its estimate a third of that), and the second opinion takes
+    // every figure from the full rules.
+    Measure aq, bq, af, bf;
+    if (!Measured(A, kOperandShare * BoxVolume(A), &aq) ||
+        !Measured(B, kOperandShare * BoxVolume(B), &bq) || !(aq.v > 0) || !(bq.v > 0))
         return true;
-    const double tol = kMeasureShare * std::max(a.v, b.v);
+    int have_full_ops = -1;
+    const auto operands = [&](bool quick) -> std::pair<const Measure*, const Measure*> {
+        if (!quick && have_full_ops < 0) {
+            const bool ok = Measured(A, kOperandShare * BoxVolume(A), &af, false) &&
+                            Measured(B, kOperandShare * BoxVolume(B), &bf, false) && af.v > 0 && bf.v > 0;
+            have_full_ops = ok ? 1 : 0;
+        }
+        if (quick || !have_full_ops)
+            return {&aq, &bq};
+        return {&af, &bf};
+    };
+    const double tol = kMeasureShare * std::max(aq.v, bq.v);
     // Allowed besides the measures' error estimates: the integrations'
     // share of the result, and the contacts, which the kernel places within
     // the distance tolerance (widened by a snap's move) of both solids.
-    const auto slack = [&](const Measure& m) {
+    const auto slack = [&](const Measure& m, const Measure& a, const Measure& b) {
         return kVolumeShare * std::fabs(m.v) + a.err + b.err + m.err +
                (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
     };
@@ -648,7 +665,8 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         const Measure* m = measure(quick);
         if (!m)
             return -1;
-        return Bounded(want, a.v, b.v, m->v, slack(*m)) ? 1 : 0;
+        const auto [a, b] = operands(quick);
+        return Bounded(want, a->v, b->v, m->v, slack(*m, *a, *b)) ? 1 : 0;
     };
     if (bounded(true) == 0 && bounded(false) == 0)
         return false;
@@ -659,21 +677,23 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         return true;
     // 1 when the figures hold, 0 when they do not, -1 when there is no
     // figure to compare with.
+    Measure o;
     auto holds = [&](bool quick) {
         const Measure* m = measure(quick);
         if (!m || !Measured(other, tol, &o, quick))
             return -1;
         const Measure& r = *m;
+        const auto [a, b] = operands(quick);
         // The other operation is the kernel's too: an intersection larger
         // than either solid, or a union smaller, is no figure to compare
         // with (tori side by side, their spine circles touching, once gave
         // such).
-        if (!Bounded(want == kGiWantIntersection ? kGiWantUnion : kGiWantIntersection, a.v, b.v, o.v,
-                     kVolumeShare * (a.v + b.v) + a.err + b.err + o.err))
+        if (!Bounded(want == kGiWantIntersection ? kGiWantUnion : kGiWantIntersection, a->v, b->v, o.v,
+                     kVolumeShare * (a->v + b->v) + a->err + b->err + o.err))
             return -1;
         // u + i = a + b; d = a - i.
-        const double expected = want == kGiWantDifference ? a.v - o.v : a.v + b.v - o.v;
-        return std::fabs(r.v - expected) <= slack(r) + o.err ? 1 : 0;
+        const double expected = want == kGiWantDifference ? a->v - o.v : a->v + b->v - o.v;
+        return std::fabs(r.v - expected) <= slack(r, *a, *b) + o.err ? 1 : 0;
     };
     // The quick rules' error estimate can fall short on a face cut along
     // a traced curve (a star prism's foot cut by a box: 8e-5 off where
