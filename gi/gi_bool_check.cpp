@@ -617,36 +617,33 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         return false;
     if (want != kGiWantUnion && want != kGiWantIntersection && want != kGiWantDifference)
         return true;
-    Measure a, b, o;
-    if (!Measured(A, kOperandShare * BoxVolume(A), &a) ||
-        !Measured(B, kOperandShare * BoxVolume(B), &b) || !(a.v > 0) || !(b.v > 0))
+    // The operands by the quick rules, and by the full ones once asked: the
+    // quick error estimate can fall short on an operand too (a prism of a
+    // periodic star thirty times the unit size measured 2e-6 of its volume
+    // off, its estimate a third of that), and the second opinion takes
+    // every figure from the full rules.
+    Measure aq, bq, af, bf;
+    if (!Measured(A, kOperandShare * BoxVolume(A), &aq) ||
+        !Measured(B, kOperandShare * BoxVolume(B), &bq) || !(aq.v > 0) || !(bq.v > 0))
         return true;
-    const double tol = kMeasureShare * std::max(a.v, b.v);
-    // The operands measured by the quick rules (a, b), and by the full ones
-    // once asked: the quick rules' error estimate can fall short on an
-    // operand as on a result (a spline prism at thirty times the unit size
-    // came 2e-6 of its volume short where an eighth of that was reported,
-    // and its union with another refused). Where the full rules cannot
-    // measure them the quick figures stand.
-    Measure fa, fb;
     int have_full_ops = -1;
     const auto operands = [&](bool quick) -> std::pair<const Measure*, const Measure*> {
-        if (!quick && have_full_ops < 0)
-            have_full_ops = Measured(A, kOperandShare * BoxVolume(A), &fa, false) &&
-                                    Measured(B, kOperandShare * BoxVolume(B), &fb, false) && fa.v > 0 &&
-                                    fb.v > 0
-                                ? 1
-                                : 0;
-        if (!quick && have_full_ops == 1)
-            return {&fa, &fb};
-        return {&a, &b};
+        if (!quick && have_full_ops < 0) {
+            const bool ok = Measured(A, kOperandShare * BoxVolume(A), &af, false) &&
+                            Measured(B, kOperandShare * BoxVolume(B), &bf, false) && af.v > 0 && bf.v > 0;
+            have_full_ops = ok ? 1 : 0;
+        }
+        if (quick || !have_full_ops)
+            return {&aq, &bq};
+        return {&af, &bf};
     };
+    const double tol = kMeasureShare * std::max(aq.v, bq.v);
     // Allowed besides the measures' error estimates: the integrations'
     // share of the result, and the contacts, which the kernel places within
     // the distance tolerance (widened by a snap's move) of both solids.
-    const auto slack = [&](const Measure& m, const Measure& x, const Measure& y) {
-        return kVolumeShare * std::fabs(m.v) + x.err + y.err + m.err +
-               (nk_tol.dist + 2 * moved) * kContactAreas * std::min(x.area, y.area);
+    const auto slack = [&](const Measure& m, const Measure& a, const Measure& b) {
+        return kVolumeShare * std::fabs(m.v) + a.err + b.err + m.err +
+               (nk_tol.dist + 2 * moved) * kContactAreas * std::min(a.area, b.area);
     };
     // The result measured by the quick rules, and by the full ones once
     // asked: null where it cannot be.
@@ -668,8 +665,8 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         const Measure* m = measure(quick);
         if (!m)
             return -1;
-        const auto [x, y] = operands(quick);
-        return Bounded(want, x->v, y->v, m->v, slack(*m, *x, *y)) ? 1 : 0;
+        const auto [a, b] = operands(quick);
+        return Bounded(want, a->v, b->v, m->v, slack(*m, *a, *b)) ? 1 : 0;
     };
     if (bounded(true) == 0 && bounded(false) == 0)
         return false;
@@ -680,27 +677,28 @@ bool GI_BoolVolumeHolds(NK_SHELL* A, NK_SHELL* B, NK_SHELL* R, int want, double 
         return true;
     // 1 when the figures hold, 0 when they do not, -1 when there is no
     // figure to compare with.
+    Measure o;
     auto holds = [&](bool quick) {
         const Measure* m = measure(quick);
         if (!m || !Measured(other, tol, &o, quick))
             return -1;
         const Measure& r = *m;
-        const auto [x, y] = operands(quick);
+        const auto [a, b] = operands(quick);
         // The other operation is the kernel's too: an intersection larger
         // than either solid, or a union smaller, is no figure to compare
         // with (tori side by side, their spine circles touching, once gave
         // such).
-        if (!Bounded(want == kGiWantIntersection ? kGiWantUnion : kGiWantIntersection, x->v, y->v, o.v,
-                     kVolumeShare * (x->v + y->v) + x->err + y->err + o.err))
+        if (!Bounded(want == kGiWantIntersection ? kGiWantUnion : kGiWantIntersection, a->v, b->v, o.v,
+                     kVolumeShare * (a->v + b->v) + a->err + b->err + o.err))
             return -1;
         // u + i = a + b; d = a - i.
-        const double expected = want == kGiWantDifference ? x->v - o.v : x->v + y->v - o.v;
-        return std::fabs(r.v - expected) <= slack(r, *x, *y) + o.err ? 1 : 0;
+        const double expected = want == kGiWantDifference ? a->v - o.v : a->v + b->v - o.v;
+        return std::fabs(r.v - expected) <= slack(r, *a, *b) + o.err ? 1 : 0;
     };
     // The quick rules' error estimate can fall short on a face cut along
     // a traced curve (a star prism's foot cut by a box: 8e-5 off where
     // 1e-5 was reported): a result is refused only when the full rules
-    // find it off too, the operands measured by them as well.
+    // find it off too.
     int verdict = holds(true);
     if (verdict == 0)
         verdict = holds(false);

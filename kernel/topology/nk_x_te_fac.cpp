@@ -600,6 +600,27 @@ bool uv_close(NK_SURFACE* srf, const double* a, const double* b)
            std::fabs(a[1] - b[1]) <= 0.01 * (sd[3] - sd[1]);
 }
 
+// m takes the place of the boundary crossing b it stands for. The point
+// found in the surface, where an edge lying in it leaves the surface's
+// patch, lies on the edge only as closely as that overlap's end can be
+// traced, which along the edge is the parameter tolerance times its speed:
+// on a large model more than the distance tolerance. The crossing with the
+// boundary tedge is exact, and the face on that tedge's other side finds
+// the same one, so that both faces' points of the vertex are one.
+void take_place(NK_TEFXD* m, const NK_TEFXD* b)
+{
+    if (!(b->uv[0] < kBig) || !(b->tp < kBig))
+        return;
+    m->t = b->t;
+    m->tp = b->tp;
+    nk_v_copy(b->P, m->P, 3);
+    nk_v_copy(b->uv, m->uv, 2);
+    if (b->tptw < kBig && b->uvtw[0] < kBig) {
+        m->tptw = b->tptw;
+        nk_v_copy(b->uvtw, m->uvtw, 2);
+    }
+}
+
 // The boundary crossings (second ring) merged into the points found in the
 // surface (first ring): a crossing matching a point's face record replaces
 // that record, keeping the point's side codes where its own are not 4
@@ -642,6 +663,7 @@ void merge_bnd(Pts& pts, Pts& bnd)
                 h->next = h->prev = h;
                 nk_free_tefxv(&h);
                 m->kind = 2;
+                take_place(m, b);
                 placed = true;
                 break;
             }

@@ -231,4 +231,16 @@ TEST(ChainScale, SmallStarPrismsCrossingNearTheirCorners)
     ExpectRightSolids(243, {"q2:0.01:0:0:bu", "q2:0.01:0:-1e-3:bi", "q2:0.01:0:+1e-6:bd", "q2:0.01:0:-1e-9:bu"}, true);
 }
 
+// The stack of a periodic star at thirty and a hundred times the unit
+// size: the first union was right, but its check measured the two prisms
+// by the quick rules only, 2e-6 of their volume short with an error
+// estimate of a third of that, and found the union larger than both
+// together; the result was dropped at every offset and operation. The
+// second opinion measures the operands by the full rules as well.
+TEST(ChainScale, LargeStackOfStarPrismsMeasuredAgain)
+{
+    NkStart();
+    ExpectRightSolids(236, {"q2:30:0:0:bu", "q2:100:0:-1e-9:bd", "q2:30:0:-1e-3:bi", "q2:100:0:-1e-3:bu"}, true);
+}
+
 }  // namespace gi_bool_chain_scale_test

@@ -12,6 +12,7 @@
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_sweep.h"
 #include "tests/support/bool_table.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,19 @@ TEST(RimOnBall, UnionWithTheBallsSeamsAcrossTheRim)
                 << o.volume << " for " << o.want << ", check " << o.check;
         }
     }
+}
+
+// The same at thirty times the size, the ball made of two halves whose
+// common meridian crosses the rim twice. The rim lies in the sphere, and
+// each half found where it leaves the half's surface patch only as closely
+// as the parameter tolerance times the rim's speed, some 3e-5 along it at
+// that size; one half took that point for the crossing with the meridian,
+// the other the exact one, and the vertex became two points a step apart:
+// the union and the intersection were refused, touching or a hair off.
+TEST(RimOnBall, LargeBallsHalvesMeetingAcrossTheRim)
+{
+    NkStart();
+    ExpectRightSolids(243, {"k1:30:0:0:bu", "k1:30:0:0:bi", "k1:30:0:+1e-9:bu", "k1:30:0:-1e-9:bi"}, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rims, RimOnSurface, testing::Values(0, 1));
