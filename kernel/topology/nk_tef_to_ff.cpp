@@ -1785,9 +1785,10 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
                           : code;
     // Where the faces share a region up to the point, a touch read from
     // one side is where the region ends (a seam of a free-form face whose
-    // flat part lies on the other face on one side of it only).
+    // flat part lies on the other face, free-form or a plane, on one side
+    // of it only).
     const bool free = own.face && own.face->srf && other.face && other.face->srf &&
-                      free_form(own.face->srf) && free_form(other.face->srf);
+                      (free_form(own.face->srf) || free_form(other.face->srf));
     if (free && code2 != code && (code == 2 * code2 || code2 == 2 * code))
         code = code > 0 ? 2 : -2;
     else if (code2 != code)

@@ -579,6 +579,53 @@ TEST(SweepProfiles, BoxEdgeThroughAnInnerCornerPressed)
         nk_check_off();
 }
 
+// The slot clamped in the middle of its long straight side and a box on
+// the cap with an edge through that point: the box's side lies in the
+// plane of the prism's flat side, which ends at the side face's seam on
+// one side (the curve bends away from the line at once after its start)
+// and runs on as far as the box on the other. At the contact and 1e-6
+// below it the box only touches the prism, on its cap and along its side:
+// the union is both whole, the intersection none, the difference the
+// prism, at scales 1 and 100, turned and moved.
+TEST(SweepProfiles, BoxBesideTheSeamOfAFlatSide)
+{
+    NkStart();
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const double u[kVariantDraws] = {0.7, 0, 0.25, 0.9, 0, 0};
+    SetVariantDraws(u);
+    const Family& f = LyingFamily(3);
+    const Profile p = ClampedProfile(ShapePoints(kSlotShape), 3);
+    const Pt Q = PointAt(p, 0);
+    ASSERT_EQ(Q[0], 0.5);
+    ASSERT_EQ(Q[1], 0.5);
+    const double prism = 3 * SignedArea(p);
+    const Want w = {{prism + 1.8, kNone, prism}, false};
+    for (const double d : {0.0, -1e-6})
+        for (int op = 0; op < 3; ++op) {
+            const double v = f.want(d).v[op];
+            if (op == 1)
+                EXPECT_TRUE(std::isnan(v)) << d;
+            else
+                EXPECT_NEAR(v, w.v[op], 1e-12 * w.v[op]) << d << " " << OpName(op);
+        }
+    for (const double s : {1.0, 100.0}) {
+        double M[16];
+        PlacingMatrix({s, true}, M);
+        for (const double d : {0.0, -1e-6})
+            for (int op = 0; op < 3; ++op) {
+                const Outcome o = RunCase(f, w, w, d, op, s, M);
+                EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
+                    << "scale " << s << " offset " << d << " " << OpName(op) << ": code " << o.code << ", volume "
+                    << o.volume << " for " << o.want;
+            }
+    }
+    const double none[kVariantDraws] = {};
+    SetVariantDraws(none);
+    if (!was)
+        nk_check_off();
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;

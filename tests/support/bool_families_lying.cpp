@@ -236,7 +236,11 @@ const Family kLying[] = {
      },
      [](double d) {
          const Corner c = DrawCorner();
-         return Pressed(d, 3 * SignedArea(c.p), 0.8 * 1.5 * 1.5, d < 0 ? -d * AreaInPolygon(c.p, c.rect) : 0, false);
+         const double i = d < 0 ? -d * AreaInPolygon(c.p, c.rect) : 0;
+         // A foot wholly beside the profile (an edge through a corner on a
+         // straight side) leaves the box against the prism's side however
+         // far it is pressed: the answers at contact.
+         return Pressed(d < 0 && i <= 0 ? 0 : d, 3 * SignedArea(c.p), 0.8 * 1.5 * 1.5, i, false);
      },
      0.3, nullptr},
     {"ball on a turned profile's pole",
