@@ -223,6 +223,10 @@ int nk_crv_step_span(NK_CURVE* crv);
 // Joining, cleaning and kinks.
 int nk_bs_join(NK_SPLINE* a, NK_SPLINE** b);
 int nk_bs_try_join(NK_SPLINE* a, NK_SPLINE** b);
+// a and b brought to one degree (the lower raised) and, when either is
+// rational, both made rational, so that nk_bs_join may join them: false
+// when the degrees or the weights' forms could not be matched.
+bool nk_bs_match_form(NK_SPLINE* a, NK_SPLINE* b);
 void nk_crv_clean(double t0, NK_CURVE* crv);
 NK_CRVS_LIST* nk_crv_split_conn(double t0, NK_CURVE* crv, int clean, NK_CRVS_LIST** crvs);
 void nk_crv_merge_bs(NK_CURVE* crv);

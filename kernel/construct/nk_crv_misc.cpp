@@ -604,6 +604,21 @@ int nk_bs_try_join(NK_SPLINE* a, NK_SPLINE** pb)
     return nk_bs_join(a, pb);
 }
 
+bool nk_bs_match_form(NK_SPLINE* a, NK_SPLINE* b)
+{
+    if (a->m < b->m)
+        nk_bs_set_deg(a, b->m);
+    else if (b->m < a->m)
+        nk_bs_set_deg(b, a->m);
+    if (a->m != b->m)
+        return false;
+    if (a->rat || b->rat) {
+        nk_bs_make_rat(a);
+        nk_bs_make_rat(b);
+    }
+    return a->rat == b->rat;
+}
+
 void nk_crv_clean(double t0, NK_CURVE* crv)
 {
     if (!crv || !crv->bs0)
@@ -760,15 +775,7 @@ void nk_crv_merge_bs(NK_CURVE* crv)
         if (prev && prev != cur && usable(prev) && usable(cur) && meet(prev, cur) &&
             join_tangents(prev, cur, Ta.data(), Tb.data()) &&
             nk_v_dot(Ta.data(), Tb.data(), dim) >= nk_tol.cos_ang) {
-            while (prev->m < cur->m && nk_bs_set_deg(prev, cur->m) == 0 && prev->m < cur->m)
-                ;
-            while (cur->m < prev->m && nk_bs_set_deg(cur, prev->m) == 0 && cur->m < prev->m)
-                ;
-            if (prev->rat || cur->rat) {
-                nk_bs_make_rat(prev);
-                nk_bs_make_rat(cur);
-            }
-            if (prev->m == cur->m) {
+            if (nk_bs_match_form(prev, cur)) {
                 if (cur == crv->bs0)
                     crv->bs0 = prev;
                 if (crv->bs == cur)

@@ -698,8 +698,12 @@ NK_CURVE* nk_ffx_pcrv_fit(double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err)
                     if (!ring)
                         ring = bs;
                     else {
-                        // A refused piece is left in bs.
-                        nk_bs_join(ring, &bs);
+                        // The fit gives a line where the piece's parameter
+                        // curve runs straight and evenly, a cubic elsewhere;
+                        // the join takes splines of one degree. A refused
+                        // piece is left in bs.
+                        if (nk_bs_match_form(ring, bs))
+                            nk_bs_join(ring, &bs);
                         if (bs) {
                             nk_free((void**)&bs);
                             failed = true;

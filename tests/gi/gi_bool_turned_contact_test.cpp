@@ -155,6 +155,19 @@ TEST(TurnedContact, SleeveOnAStraightStretchAtAHundredth)
     ExpectRightSolids(158, {"s1:0.01:0:0:bu", "s1:0.01:0:0:bi", "s1:0.01:0:0:bd", "s1:0.01:0:-1e-6:bi"}, true);
 }
 
+// The same sleeve turned so that the parameter curve of each rim circle on
+// the turned face is fitted as a straight line over some of the circle's
+// pieces and as cubics over the others: joined into one spline without
+// raising the lines to cubics, the curve failed the kernel's check and
+// every result that kept the turned face was dropped.
+TEST(TurnedContact, SleeveRimFittedAsLinesAndCubics)
+{
+    NkStart();
+    ExpectRightSolids(236, {"s1:0.01:0:0:bi", "s1:0.01:0:0:bd", "s1:0.01:0:+1e-9:bd", "s1:0.01:0:+1e-6:bi",
+                            "s1:0.01:0:-1e-6:bi"},
+                      true);
+}
+
 // The box pressed 1e-6 of the size into the ring at scale 100 (1e-4, over
 // the tolerance): the plane crosses the ring in two circles 0.2 apart at
 // an angle of 2e-3, which the tracing left unpaired on the ring's seam and
