@@ -157,20 +157,6 @@ TEST(ChainScale, StackedPrismsOfADentedProfile)
         }
 }
 
-// The first two prisms of the stack at thirty and a hundred times the unit
-// size: their union is right, but the check of its volume against the
-// operands' measured each prism by the quick integration rules alone,
-// whose error estimate fell short there (2e-6 of the volume off where an
-// eighth of that was reported), and the union seemed larger than both
-// prisms together: every case of the placement was refused at the first
-// step. The operands are measured by the full rules before a result is
-// refused.
-TEST(ChainScale, LargeStackedPrismsMeasuredByTheFullRules)
-{
-    NkStart();
-    ExpectRightSolids(236, {"q2:30:0:0:bu", "q2:100:0:-1e-3:bi", "q2:30:0:+1e-6:bd"}, true);
-}
-
 // The same stack in the sweep's chain: the prisms stacked, drilled and cut,
 // then a box against the cut, each solid turned in its own frame, at every
 // scale; the first union was refused in every case of the seed.
@@ -240,7 +226,9 @@ TEST(ChainScale, SmallStarPrismsCrossingNearTheirCorners)
 TEST(ChainScale, LargeStackOfStarPrismsMeasuredAgain)
 {
     NkStart();
-    ExpectRightSolids(236, {"q2:30:0:0:bu", "q2:100:0:-1e-9:bd", "q2:30:0:-1e-3:bi", "q2:100:0:-1e-3:bu"}, true);
+    ExpectRightSolids(236,
+                      {"q2:30:0:0:bu", "q2:100:0:-1e-9:bd", "q2:30:0:-1e-3:bi", "q2:100:0:-1e-3:bu", "q2:30:0:+1e-6:bd"},
+                      true);
 }
 
 }  // namespace gi_bool_chain_scale_test
