@@ -1760,6 +1760,57 @@ bool ff_coinc_edge(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownLi
     return coinc_records(c, side, own, other, ownList, otherList, code);
 }
 
+// How free-form face k, at a corner on its seam, lies by the analytic
+// surface of face across there, from points a step into k's face along
+// both its tedges and between them, off across's surface along its
+// normal: 1 on one side of it (none on the far side, one at least beyond
+// the distance tolerance), 2 on it (all within the tolerance), 0 crossing
+// it or not told (a sector not convex, a point not evaluated).
+int seam_side(const Corner& k, NK_FACE* across, const double* uvAcross)
+{
+    if (!k.in || k.mid || !k.face || !k.face->srf || !free_form(k.face->srf) || !across ||
+        !across->srf || free_form(across->srf))
+        return 0;
+    NK_TEDGE* tin = twin_of(k.in);
+    NK_TEDGE* tout = twin_of(k.out);
+    if (!(tin && te_face(tin) == k.face) && !(tout && te_face(tout) == k.face))
+        return 0;
+    const Sector3 s = sector3_at(k);
+    FaceAt fk = {}, fx = {};
+    const NK_MMBOX* box = nk_ob_box(k.face);
+    if (!s.ok || !box || !eval_face(k.face, k.uv, &fk) || !eval_face(across, uvAcross, &fx))
+        return 0;
+    double da[2], dc[2];
+    int ea = 0, ec = 0;
+    if (nk_srf_dir_uv(s.a, fk.Su, fk.Sv, da, &ea) != 0 || ea ||
+        nk_srf_dir_uv(s.c, fk.Su, fk.Sv, dc, &ec) != 0 || ec)
+        return 0;
+    // Between the tedges' directions only where the sector is convex.
+    const double mid[2] = {da[0] + dc[0], da[1] + dc[1]};
+    if (turn_about(s.a, s.c, fk.N) > 0.9 * M_PI || std::hypot(mid[0], mid[1]) < 0.1)
+        return 0;
+    const double h = 0.01 * nk_v_dist(box->min, box->max, 3);
+    int above = 0, below = 0;
+    const double* dirs[3] = {da, dc, mid};
+    for (const double* d : dirs) {
+        double S[3], X[3], G[3];
+        for (int j = 0; j < 3; ++j)
+            S[j] = d[0] * fk.Su[j] + d[1] * fk.Sv[j];
+        const double l = nk_v_len(S, 3);
+        if (!(l > kEps10))
+            return 0;
+        const double w[2] = {k.uv[0] + h / l * d[0], k.uv[1] + h / l * d[1]};
+        FaceAt q = {};
+        if (!eval_face(k.face, w, &q) || !surface_foot(across, uvAcross, q.P, X))
+            return 0;
+        nk_v_sub(q.P, X, G, 3);
+        const double off = nk_v_dot(G, fx.N, 3);
+        above += off > nk_tol.dist;
+        below += off < -nk_tol.dist;
+    }
+    return above && below ? 0 : above || below ? 1 : 2;
+}
+
 // The records of one face pair at a vertex or crossing: own is the corner
 // of the listed tedge's face, other the face met (a corner of it, or
 // in == NULL for a point inside it). Tangent contacts go to ff_tangent,
@@ -1780,15 +1831,27 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
         return false;
     int code = ownMet ? contact_code(c, side, own.in, own.pin, own.pin->hits)
                       : contact_code(c, -side, other.in, other.pin, other.pin->hits);
-    const int code2 = ownMet && other.in && otherMet
-                          ? contact_code(c, -side, other.in, other.pin, other.pin->hits)
-                          : code;
+    int code2 = ownMet && other.in && otherMet
+                    ? contact_code(c, -side, other.in, other.pin, other.pin->hits)
+                    : code;
     // Where the faces share a region up to the point, a touch read from
     // one side is where the region ends (a seam of a free-form face whose
     // flat part lies on the other face, free-form or a plane, on one side
     // of it only).
     const bool free = own.face && own.face->srf && other.face && other.face->srf &&
                       (free_form(own.face->srf) || free_form(other.face->srf));
+    // A crossing read from one side only, at the seam of a free-form face
+    // beside the other face's surface: where the face begins there on one
+    // side of that surface the faces only meet at the point, no curve
+    // runs from it; where it lies on it, the surfaces' coincidence read
+    // from the other side holds.
+    if ((code == 0) != (code2 == 0) && other.in) {
+        const int lie = std::max(seam_side(other, own.face, own.uv), seam_side(own, other.face, other.uv));
+        if (lie == 1)
+            return true;
+        if (lie == 2 && (code + code2 == 2 || code + code2 == -2))
+            code = code2 = code + code2;
+    }
     if (free && code2 != code && (code == 2 * code2 || code2 == 2 * code))
         code = code > 0 ? 2 : -2;
     else if (code2 != code)

@@ -626,6 +626,44 @@ TEST(SweepProfiles, BoxBesideTheSeamOfAFlatSide)
         nk_check_off();
 }
 
+// The flat-sided profile clamped at a corner where its straight side ends
+// and a box on the cap with an edge through that point, lying beside the
+// straight side: the prism's side face lies in the plane of the box's
+// side along the straight stretch and turns away from it at once on the
+// seam's other side. At the contact and 1e-6 below it the box only
+// touches the prism: the union is both whole, the intersection none, the
+// difference the prism, at scales 0.01, 1 and 100, turned and moved.
+TEST(SweepProfiles, BoxBesideTheClosingCornerOfAStraightSide)
+{
+    NkStart();
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const double u[kVariantDraws] = {0.42, 0, 0.096, 0.84, 0, 0};
+    SetVariantDraws(u);
+    const Family& f = LyingFamily(3);
+    const Profile p = ClampedProfile(ShapePoints(kFlatSided), DrawnStart((int)ShapePoints(kFlatSided).size()));
+    const double prism = 3 * SignedArea(p);
+    const Want w = {{prism + 1.8, kNone, prism}, false};
+    for (const double d : {0.0, -1e-6})
+        for (const int op : {0, 2})
+            EXPECT_NEAR(f.want(d).v[op], w.v[op], 1e-12 * w.v[op]) << d << " " << OpName(op);
+    for (const double s : {0.01, 1.0, 100.0}) {
+        double M[16];
+        PlacingMatrix({s, true}, M);
+        for (const double d : {0.0, -1e-6})
+            for (int op = 0; op < 3; ++op) {
+                const Outcome o = RunCase(f, w, w, d, op, s, M);
+                EXPECT_EQ(o.verdict, op == 1 ? kRightRefusal : kRightSolid)
+                    << "scale " << s << " offset " << d << " " << OpName(op) << ": code " << o.code << ", volume "
+                    << o.volume << " for " << o.want;
+            }
+    }
+    const double none[kVariantDraws] = {};
+    SetVariantDraws(none);
+    if (!was)
+        nk_check_off();
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;
