@@ -12,6 +12,7 @@
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/support/bool_families.h"
+#include "tests/support/bool_sweep.h"
 #include "tests/support/bool_table.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,20 @@ TEST(OwnFrameCapsule, NearContactAnswersTheSolidsAsGiven)
             EXPECT_EQ(o.verdict, kRightSolid) << d << " " << OpName(op);
             EXPECT_NEAR(o.volume, o.want, 1e-6 * o.want) << d << " " << OpName(op);
         }
+}
+
+// The capsule at thirty times the size, at the exact contact: the tube's
+// end circle lies in the ball's sphere, and where it leaves a ball half's
+// surface patch was found only to the parameter tolerance times the
+// circle's speed, more than the distance tolerance at that size. The
+// halves then held the vertex as two points a step apart, and all three
+// operations were refused on these turns: the capsule along the axis and
+// along a slanted one.
+TEST(OwnFrameCapsule, LargeCapsuleAtTheContact)
+{
+    NkStart();
+    ExpectRightSolids(236, {"g1:30:0:0:bu", "g1:30:0:0:bi", "g1:30:0:0:bd"}, true);
+    ExpectRightSolids(237, {"c6:30:0:0:bu", "c6:30:0:0:bi", "c6:30:0:0:bd"}, true);
 }
 
 std::string Name(const testing::TestParamInfo<int>& info)
