@@ -20,6 +20,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -449,6 +451,50 @@ TEST(SweepProfiles, VolumesAgreeWithSecondWays)
     EXPECT_NEAR(AreaInProfile(inner, wavy), SignedArea(inner), 1e-12);
 }
 
+// The kernel's check on and the families drawn as u while it lives; the
+// draws and the check put back after.
+struct Drawn {
+    int was;
+    explicit Drawn(const double* u) : was(nk_q_check_on())
+    {
+        nk_check_on();
+        SetVariantDraws(u);
+    }
+    ~Drawn()
+    {
+        const double none[kVariantDraws] = {};
+        SetVariantDraws(none);
+        if (!was)
+            nk_check_off();
+    }
+    Drawn(const Drawn&) = delete;
+    Drawn& operator=(const Drawn&) = delete;
+};
+
+// Every operation of f at each scale (turned and moved) and offset, judged
+// against w (exact: the answers at the exact position); right(op, verdict)
+// tells the verdicts taken as right.
+void ExpectCases(const Family& f, const Want& w, const Want& exact, std::initializer_list<double> scales,
+                 std::initializer_list<double> offsets, const std::function<bool(int, Verdict)>& right)
+{
+    for (const double s : scales) {
+        double M[16];
+        PlacingMatrix({s, true}, M);
+        for (const double d : offsets)
+            for (int op = 0; op < 3; ++op) {
+                const Outcome o = RunCase(f, w, exact, d, op, s, M);
+                EXPECT_TRUE(right(op, (Verdict)o.verdict))
+                    << "scale " << s << " offset " << d << " " << OpName(op) << ": verdict " << o.verdict
+                    << ", code " << o.code << ", volume " << o.volume << " for " << o.want;
+            }
+    }
+}
+
+bool SolidRight(int, Verdict v)
+{
+    return v == kRightSolid;
+}
+
 // The slot prisms of the family of flat sides shared, pressed 1e-3 into
 // each other (clamped at point 7, the second moved by 0.025 along the
 // side), through the three operations at scales 1 and 30, turned and
@@ -457,28 +503,14 @@ TEST(SweepProfiles, VolumesAgreeWithSecondWays)
 TEST(SweepProfiles, PressedFlatSidesAnswerRight)
 {
     NkStart();
-    const int was = nk_q_check_on();
-    nk_check_on();
     const double u[kVariantDraws] = {0, 0.9, 0.556, 0.75, 0, 0};
-    SetVariantDraws(u);
+    const Drawn drawn(u);
     const Family& f = LyingFamily(2);
     ASSERT_STREQ(f.name, "flat spline sides shared");
     const double v = SignedArea(ClampedProfile(ShapePoints(kSlotShape), 7)), i = 0.6 * kPressedSlots;
     const Want w = {{2 * v - i, i, v - i}, false};
     EXPECT_NEAR(f.want(-1e-3).v[1], i, 1e-9 * i);
-    for (const double s : {1.0, 30.0}) {
-        double M[16];
-        PlacingMatrix({s, true}, M);
-        for (int op = 0; op < 3; ++op) {
-            const Outcome o = RunCase(f, w, f.want(0), -1e-3, op, s, M);
-            EXPECT_EQ(o.verdict, kRightSolid) << "scale " << s << " " << OpName(op) << ": code " << o.code
-                                              << ", volume " << o.volume << " for " << o.want;
-        }
-    }
-    const double none[kVariantDraws] = {};
-    SetVariantDraws(none);
-    if (!was)
-        nk_check_off();
+    ExpectCases(f, w, f.want(0), {1.0, 30.0}, {-1e-3}, SolidRight);
 }
 
 // The same family placed as the seeded sweep places it, some 50 to 120
@@ -550,10 +582,8 @@ TEST(SweepProfiles, BoxOverTheCornerRight)
 TEST(SweepProfiles, BoxEdgeThroughAnInnerCornerPressed)
 {
     NkStart();
-    const int was = nk_q_check_on();
-    nk_check_on();
     const double u[kVariantDraws] = {0.3, 0, 0.35, 0.9, 0, 0};
-    SetVariantDraws(u);
+    const Drawn drawn(u);
     const Family& f = LyingFamily(3);
     ASSERT_STREQ(f.name, "box on a cap at a profile's closing corner");
     const Profile p = ClampedProfile(ShapePoints(kWavyShape), 3);
@@ -564,19 +594,7 @@ TEST(SweepProfiles, BoxEdgeThroughAnInnerCornerPressed)
     const Want w = {{prism + 1.8 - i, i, prism - i}, false};
     for (int op = 0; op < 3; ++op)
         EXPECT_NEAR(f.want(-1e-3).v[op], w.v[op], 1e-12 * w.v[op]) << OpName(op);
-    for (const double s : {1.0, 30.0, 100.0}) {
-        double M[16];
-        PlacingMatrix({s, true}, M);
-        for (int op = 0; op < 3; ++op) {
-            const Outcome o = RunCase(f, w, f.want(0), -1e-3, op, s, M);
-            EXPECT_EQ(o.verdict, kRightSolid) << "scale " << s << " " << OpName(op) << ": code " << o.code
-                                              << ", volume " << o.volume << " for " << o.want;
-        }
-    }
-    const double none[kVariantDraws] = {};
-    SetVariantDraws(none);
-    if (!was)
-        nk_check_off();
+    ExpectCases(f, w, f.want(0), {1.0, 30.0, 100.0}, {-1e-3}, SolidRight);
 }
 
 // The slot clamped in the middle of its long straight side and a box on
@@ -590,10 +608,8 @@ TEST(SweepProfiles, BoxEdgeThroughAnInnerCornerPressed)
 TEST(SweepProfiles, BoxBesideTheSeamOfAFlatSide)
 {
     NkStart();
-    const int was = nk_q_check_on();
-    nk_check_on();
     const double u[kVariantDraws] = {0.7, 0, 0.25, 0.9, 0, 0};
-    SetVariantDraws(u);
+    const Drawn drawn(u);
     const Family& f = LyingFamily(3);
     const Profile p = ClampedProfile(ShapePoints(kSlotShape), 3);
     const Pt Q = PointAt(p, 0);
@@ -609,21 +625,8 @@ TEST(SweepProfiles, BoxBesideTheSeamOfAFlatSide)
             else
                 EXPECT_NEAR(v, w.v[op], 1e-12 * w.v[op]) << d << " " << OpName(op);
         }
-    for (const double s : {1.0, 100.0}) {
-        double M[16];
-        PlacingMatrix({s, true}, M);
-        for (const double d : {0.0, -1e-6})
-            for (int op = 0; op < 3; ++op) {
-                const Outcome o = RunCase(f, w, w, d, op, s, M);
-                EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
-                    << "scale " << s << " offset " << d << " " << OpName(op) << ": code " << o.code << ", volume "
-                    << o.volume << " for " << o.want;
-            }
-    }
-    const double none[kVariantDraws] = {};
-    SetVariantDraws(none);
-    if (!was)
-        nk_check_off();
+    ExpectCases(f, w, w, {1.0, 100.0}, {0.0, -1e-6},
+                [](int, Verdict v) { return v == kRightSolid || v == kRightRefusal; });
 }
 
 // The flat-sided profile clamped at a corner where its straight side ends
@@ -636,10 +639,8 @@ TEST(SweepProfiles, BoxBesideTheSeamOfAFlatSide)
 TEST(SweepProfiles, BoxBesideTheClosingCornerOfAStraightSide)
 {
     NkStart();
-    const int was = nk_q_check_on();
-    nk_check_on();
     const double u[kVariantDraws] = {0.42, 0, 0.096, 0.84, 0, 0};
-    SetVariantDraws(u);
+    const Drawn drawn(u);
     const Family& f = LyingFamily(3);
     const Profile p = ClampedProfile(ShapePoints(kFlatSided), DrawnStart((int)ShapePoints(kFlatSided).size()));
     const double prism = 3 * SignedArea(p);
@@ -647,21 +648,8 @@ TEST(SweepProfiles, BoxBesideTheClosingCornerOfAStraightSide)
     for (const double d : {0.0, -1e-6})
         for (const int op : {0, 2})
             EXPECT_NEAR(f.want(d).v[op], w.v[op], 1e-12 * w.v[op]) << d << " " << OpName(op);
-    for (const double s : {0.01, 1.0, 100.0}) {
-        double M[16];
-        PlacingMatrix({s, true}, M);
-        for (const double d : {0.0, -1e-6})
-            for (int op = 0; op < 3; ++op) {
-                const Outcome o = RunCase(f, w, w, d, op, s, M);
-                EXPECT_EQ(o.verdict, op == 1 ? kRightRefusal : kRightSolid)
-                    << "scale " << s << " offset " << d << " " << OpName(op) << ": code " << o.code << ", volume "
-                    << o.volume << " for " << o.want;
-            }
-    }
-    const double none[kVariantDraws] = {};
-    SetVariantDraws(none);
-    if (!was)
-        nk_check_off();
+    ExpectCases(f, w, w, {0.01, 1.0, 100.0}, {0.0, -1e-6},
+                [](int op, Verdict v) { return v == (op == 1 ? kRightRefusal : kRightSolid); });
 }
 
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
