@@ -750,9 +750,58 @@ void flat_spans(NK_SURFACE* srf, const Core& c, const double* lo, const double* 
     });
 }
 
+// The plane of a flat span (n control points X, mu + 1 to a row): its
+// normal from the span's diagonals, which cross even where a side of the
+// span shrinks to a point. False when the points leave that plane by more
+// than the rounding of their coordinates (size) or the span has no extent.
+bool span_plane(const std::array<double, 3>* X, int n, int mu, double size, Core* c)
+{
+    const double* a = X[0].data();
+    const double* b = X[n - 1].data();
+    const double* p = X[mu].data();
+    const double* q = X[n - 1 - mu].data();
+    const double d1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double d2[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+    double N[3];
+    nk_v_cross(d1, d2, N);
+    if (!(nk_v_len(N, 3) > kAgree * size * size) || !nk_v_unit(N, 3))
+        return false;
+    for (int k = 0; k < n; ++k) {
+        const double w[3] = {X[k][0] - a[0], X[k][1] - a[1], X[k][2] - a[2]};
+        if (!(std::fabs(nk_v_dot(N, w, 3)) <= kAgree * size))
+            return false;
+    }
+    *c = {1, {a[0], a[1], a[2]}, {N[0], N[1], N[2]}, 0, 0};
+    return true;
+}
+
+// Calls fn(c, lo, hi) for each plane of face g that a flat span of another
+// face may lie on: g's own plane and box when g is a plane, each flat span
+// of g's spline surface and the span's box when g is free-form (two swept
+// profiles whose straight stretches lie on each other).
+template <class F>
+void each_lying_plane(NK_FACE* g, F fn)
+{
+    Core c;
+    if (core_of(g, &c)) {
+        if (c.kind == 1 && g->box && g->box->min && g->box->max)
+            fn(c, g->box->min, g->box->max);
+        return;
+    }
+    if (!g->srf)
+        return;
+    const int mu = g->srf->mu;
+    each_span(g->srf, [&](const std::array<double, 3>* X, int n, const double* lo, const double* hi, double size) {
+        Core p;
+        if (span_plane(X, n, mu, size, &p))
+            fn(p, lo, hi);
+    });
+}
+
 // Calls fn(n, delta) for each flat span of a spline face of S (flat_spans)
-// near a plane face of P: the constraint on a move t of B that lays the
-// plane onto the span, with sign 1 when P is B and -1 when S is B.
+// near a plane face of P or a flat span of a spline face of P: the
+// constraint on a move t of B that lays that plane onto the span, with sign
+// 1 when P is B and -1 when S is B.
 template <class F>
 void each_flat_span_contact(NK_SHELL* S, NK_SHELL* P, double tol, double sign, F fn)
 {
@@ -761,11 +810,11 @@ void each_flat_span_contact(NK_SHELL* S, NK_SHELL* P, double tol, double sign, F
         if (!fs->srf || !fs->box || core_of(fs, &cs))
             continue;
         for (NK_FACE* fp = P->face0; fp; fp = fp->next != P->face0 ? fp->next : nullptr) {
-            Core cp;
-            if (!fp->box || !fp->box->min || !fp->box->max || !nk_box_near(fs->box, fp->box, tol, 3) ||
-                !core_of(fp, &cp) || cp.kind != 1)
+            if (!fp->box || !nk_box_near(fs->box, fp->box, tol, 3))
                 continue;
-            flat_spans(fs->srf, cp, fp->box->min, fp->box->max, tol, [&](double s) { fn(cp.D, sign * s); });
+            each_lying_plane(fp, [&](const Core& cp, const double* lo, const double* hi) {
+                flat_spans(fs->srf, cp, lo, hi, tol, [&](double s) { fn(cp.D, sign * s); });
+            });
         }
     }
 }
@@ -792,31 +841,6 @@ void each_contact(NK_SHELL* A, NK_SHELL* B, double tol, F fn)
                 fn(n, delta);
         }
     }
-}
-
-// The plane of a flat span (n control points X, mu + 1 to a row): its
-// normal from the span's diagonals, which cross even where a side of the
-// span shrinks to a point. False when the points leave that plane by more
-// than the rounding of their coordinates (size) or the span has no extent.
-bool span_plane(const std::array<double, 3>* X, int n, int mu, double size, Core* c)
-{
-    const double* a = X[0].data();
-    const double* b = X[n - 1].data();
-    const double* p = X[mu].data();
-    const double* q = X[n - 1 - mu].data();
-    const double d1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double d2[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
-    double N[3];
-    nk_v_cross(d1, d2, N);
-    if (!(nk_v_len(N, 3) > kAgree * size * size) || !nk_v_unit(N, 3))
-        return false;
-    for (int k = 0; k < n; ++k) {
-        const double w[3] = {X[k][0] - a[0], X[k][1] - a[1], X[k][2] - a[2]};
-        if (!(std::fabs(nk_v_dot(N, w, 3)) <= kAgree * size))
-            return false;
-    }
-    *c = {1, {a[0], a[1], a[2]}, {N[0], N[1], N[2]}, 0, 0};
-    return true;
 }
 
 }  // namespace
@@ -1373,17 +1397,9 @@ int nk_face_flat_lying(NK_FACE* f, NK_FACE* g, double tol)
         core_of(f, &c) || !nk_box_near(f->box, g->box, tol, 3))
         return 0;
     bool found = false;
-    const auto on = [&](double) { found = true; };
-    if (core_of(g, &c)) {
-        if (c.kind == 1)
-            flat_spans(f->srf, c, g->box->min, g->box->max, tol, on);
-        return found ? 1 : 0;
-    }
-    const int mu = g->srf->mu;
-    each_span(g->srf, [&](const std::array<double, 3>* X, int n, const double* lo, const double* hi, double size) {
-        Core p;
-        if (!found && span_plane(X, n, mu, size, &p))
-            flat_spans(f->srf, p, lo, hi, tol, on);
+    each_lying_plane(g, [&](const Core& p, const double* lo, const double* hi) {
+        if (!found)
+            flat_spans(f->srf, p, lo, hi, tol, [&](double) { found = true; });
     });
     return found ? 1 : 0;
 }
