@@ -437,6 +437,45 @@ TEST(FreeFormStretch, SnapOfACapOntoTheFlatSide)
     }
 }
 
+// The snap's move of one flat span onto another: a second prism turned a
+// half turn about z, its own flat side (x = 0.5 before the turn) laid on
+// the first's over a patch 0.6 high, a hair off or pressed in, is moved
+// onto it across the side, either solid the one moved; none beyond the
+// tolerance, with the sides already on each other, turned by 1e-7 about z
+// (no move lays them flat), or moved along the side past the flat span's
+// end.
+TEST(FreeFormStretch, SnapOfAFlatSideOntoAnother)
+{
+    NkStart();
+    const double tol = 1e-3;
+    const struct {
+        const char* name;
+        double dx, y, turn;  // the second's side at x = 0.5 + dx, moved by y, turned by 1e-7 turn
+        bool moves;
+    } cases[] = {{"a hair off", 1e-7, 0.3, 0, true},        {"pressed in", -1e-5, -0.2, 0, true},
+                 {"beyond the tolerance", 2e-3, 0.3, 0, false}, {"on it", 0, 0.3, 0, false},
+                 {"tilted", 1e-7, 0.3, 1, false},               {"past the flat span", 1e-7, 3.05, 0, false}};
+    for (const auto& c : cases) {
+        NK_SHELL* A = FlatSidedPrism();
+        NK_SHELL* B = FlatSidedPrism();
+        // (x, y) to (1 - x, -y) turned by 1e-7 turn about (0.5, 0), then
+        // moved by (dx, y) and up 0.2.
+        const double a = 1e-7 * c.turn, cs = std::cos(a), sn = std::sin(a);
+        const double M[16] = {-cs, sn, 0, 0.5 + 0.5 * cs + c.dx, -sn, -cs, 0, 0.5 * sn + c.y, 0, 0, 1, 0.2, 0, 0, 0, 1};
+        ASSERT_TRUE(A && B && booltable::Place(&B, M)) << c.name;
+        double V[3] = {7, 7, 7};
+        EXPECT_EQ(nk_sh_snap_vec(A, B, tol, V), c.moves ? 1 : 0) << c.name;
+        for (int i = 0; c.moves && i < 3; ++i)
+            EXPECT_NEAR(V[i], i == 0 ? -c.dx : 0, 1e-13) << c.name << " coordinate " << i;
+        V[0] = V[1] = V[2] = 7;
+        EXPECT_EQ(nk_sh_snap_vec(B, A, tol, V), c.moves ? 1 : 0) << c.name << " exchanged";
+        for (int i = 0; c.moves && i < 3; ++i)
+            EXPECT_NEAR(V[i], i == 0 ? c.dx : 0, 1e-13) << c.name << " exchanged, coordinate " << i;
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 // A cylinder's cap a hair (1e-9 of the size) off the prism's flat side
 // either way, as built and turned at each scale: the answers of the exact
 // contact (the sweep holds the exact one); pressed 1e-6 of the size in, a wall the

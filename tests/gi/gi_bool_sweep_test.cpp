@@ -562,6 +562,34 @@ TEST(SweepProfiles, FlatSidesSharedUnionPastTheStraightStretch)
     ExpectRightSolids(133, {"s2:0.03:0:0:bu"}, true);
 }
 
+// The same prisms pressed into each other by 1e-9 and 1e-6 of the size,
+// far under the tolerance, at scales 1 to 100, as the sweep places them:
+// the sides' flat spans lie a hair across each other, a sliver the kernel
+// cannot cut, and the command moves the second onto the exact contact.
+// The union is both solids whole less the sliver, the difference the
+// first less it.
+TEST(SweepProfiles, FlatSidesSharedPressedUnion)
+{
+    NkStart();
+    ExpectRightSolids(132, {"s2:1:0:-1e-9:bu", "s2:100:0:-1e-6:bu", "s2:30:0:-1e-9:bd"}, true);
+    ExpectRightSolids(245, {"s2:30:0:-1e-6:bu"}, true);
+}
+
+// The same with the slot periodic (the draw of seed 132), turned and
+// moved without the solids' own turns: every operation right, the
+// intersection (a sliver under the tolerance) refused or answered.
+TEST(SweepProfiles, FlatSidesSharedPressedDrawn)
+{
+    NkStart();
+    const double u[kVariantDraws] = {0, 0.3, 0.55, 0.03, 0, 0};
+    const Drawn drawn(u);
+    const Family& f = LyingFamily(2);
+    ASSERT_STREQ(f.name, "flat spline sides shared");
+    const auto right = [](int op, Verdict v) { return v == kRightSolid || (op == 1 && v == kRightRefusal); };
+    ExpectCases(f, f.want(-1e-9), f.want(0), {1.0}, {-1e-9}, right);
+    ExpectCases(f, f.want(-1e-6), f.want(0), {30.0}, {-1e-6}, right);
+}
+
 // A box pressed 1e-3 into the cap over the flat-sided profile's corner,
 // placed about it (seed 135): the common area within the box's foot is the
 // corner's region clipped, 0.338 of it, where the ray from the middle of
