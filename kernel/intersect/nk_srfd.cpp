@@ -84,8 +84,13 @@ int nk_srfd_foot(const double* P, NK_SRFD* rec, double* Q, double tol)
     else if (tol < -1e-6)
         tol = -1e-6;
     const double tol2 = tol * tol;
+    // A step shorter than this share of the domain is the parameters'
+    // rounding.
+    const double width[2] = {*rec->srf->noden->u - *rec->srf->node0->u,
+                             *rec->srf->noden->v - *rec->srf->node0->v};
     double prev = 1e10, dist2 = 0.0, N[3], W[3];
     int converged = 0;
+    bool polished = false;
     int it = 0;
     for (it = 1; it <= 17 && !converged; ++it) {
         if (!eval_d1(rec))
@@ -99,11 +104,22 @@ int nk_srfd_foot(const double* P, NK_SRFD* rec, double* Q, double tol)
         nk_v_sub(P, rec->P, W, 3);
         nk_v_add_sc(P, -nk_v_dot(W, N, 3), N, Q, 3);
         dist2 = nk_v_dist_sq(rec->P, Q, 3);
-        if (dist2 <= 1e-5 * tol2)
-            return it;
         double ab[2];
-        if (!nk_slv_pt_2vec(Q, rec->P, rec->Su, rec->Sv, ab))
+        const bool solved = nk_slv_pt_2vec(Q, rec->P, rec->Su, rec->Sv, ab);
+        // A gap this far under the tolerance is a found foot on a model of
+        // unit size, where it is a few billionths of the parameters; on a
+        // model a hundredth that size the same gap is a hundred times as
+        // many, and points that agree to the parameters' rounding at unit
+        // size (a vertex on a knot line) part. One more step, while the
+        // parameters still move by more than their rounding, takes the
+        // foot there: the steps converge quadratically.
+        if (dist2 <= 1e-5 * tol2 &&
+            (!solved || polished ||
+             (std::fabs(ab[0]) <= 1e-12 * width[0] && std::fabs(ab[1]) <= 1e-12 * width[1])))
+            return it;
+        if (!solved)
             return 0;
+        polished = dist2 <= 1e-5 * tol2;
         nk_uv_step_wrap(rec->uv, ab, rec->box, rec->srf);
         if (dist2 <= tol2) {
             converged = !stall || dist2 >= prev;

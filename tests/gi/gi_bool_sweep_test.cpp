@@ -590,6 +590,22 @@ TEST(SweepProfiles, FlatSidesSharedPressedDrawn)
     ExpectCases(f, f.want(-1e-6), f.want(0), {30.0}, {-1e-6}, right);
 }
 
+// The same union at scales 0.01 and 0.03, at the contact and pressed 1e-6
+// (seeds 132 and 246): the second's knot line, where its side bends away,
+// splits the first's side along the first's own parameter line through the
+// foot of the knot line on it, and the edge it crosses there ends on the
+// knot line only as closely as that foot was found. Found a fixed distance
+// short of the exact foot, on solids this small the vertex lay some
+// billionths of the parameters off the knot line, and the first's edge,
+// tangent to the bending side there, read as running along it into the
+// vertex from a point no edge bounds.
+TEST(SweepProfiles, FlatSidesSharedUnionSmall)
+{
+    NkStart();
+    ExpectRightSolids(132, {"s2:0.01:0:0:bu"}, true);
+    ExpectRightSolids(246, {"s2:0.01:0:-1e-6:bu", "s2:0.03:0:0:bu", "s2:0.03:0:-1e-6:bu"}, true);
+}
+
 // A box pressed 1e-3 into the cap over the flat-sided profile's corner,
 // placed about it (seed 135): the common area within the box's foot is the
 // corner's region clipped, 0.338 of it, where the ray from the middle of

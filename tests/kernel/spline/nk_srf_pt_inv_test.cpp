@@ -17,14 +17,14 @@ struct SrfPtInv : ::testing::Test {
 };
 
 // A bicubic of spans x spans patches over [0, spans]^2 (knots may repeat
-// through ku): x = i, y = j, z = sin(0.7 i) cos(0.4 j).
-NK_SURFACE* Wavy(int spans, const std::vector<double>& ku = {})
+// through ku): x = i, y = j, z = sin(0.7 i) cos(0.4 j), all times size.
+NK_SURFACE* Wavy(int spans, const std::vector<double>& ku = {}, double size = 1)
 {
     const int count = spans + 3, cu = ku.empty() ? count : (int)ku.size() - 2;
     std::vector<double> pts, k = {0, 0};
     for (int j = 0; j < count; ++j)
         for (int i = 0; i < cu; ++i)
-            pts.insert(pts.end(), {(double)i, (double)j, std::sin(0.7 * i) * std::cos(0.4 * j)});
+            pts.insert(pts.end(), {size * i, size * j, size * std::sin(0.7 * i) * std::cos(0.4 * j)});
     for (int i = 0; i <= spans; ++i)
         k.push_back(i);
     k.insert(k.end(), {(double)spans, (double)spans});
@@ -78,6 +78,32 @@ TEST_F(SrfPtInv, GlobalSearchBeatsDenseSampling)
     }
     EXPECT_EQ(worse, 0);
     nk_free_srf(&s);
+}
+
+// Points of the bicubic at unit size and shrunk to a hundredth and a
+// thousandth of it: the global search gives each point its own parameters
+// to their rounding at every size. A foot taken as found a fixed distance
+// short of it (a small share of the tolerance) is as many times farther
+// off in the parameters as the surface is smaller, and a vertex placed by
+// such a foot no longer lies on the knot line it was put on.
+TEST_F(SrfPtInv, FeetFoundToTheRoundingAtEverySize)
+{
+    for (const double size : {1.0, 0.01, 0.001}) {
+        NK_SURFACE* s = Wavy(10, {}, size);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> par(0, 10);
+        double worst = 0;
+        for (int q = 0; q < 200; ++q) {
+            const double at[2] = {par(rng), par(rng)};
+            double X[3], uv[2];
+            nk_eval_srf_pt(at[0], at[1], s, X);
+            int err = 0;
+            ASSERT_EQ(nk_srf_pt_global(s, X, uv, &err), 1);
+            worst = std::fmax(worst, std::fmax(std::fabs(uv[0] - at[0]), std::fabs(uv[1] - at[1])));
+        }
+        EXPECT_LT(worst, 1e-11) << "size " << size;
+        nk_free_srf(&s);
+    }
 }
 
 TEST_F(SrfPtInv, SidesSpansAndTables)
