@@ -253,6 +253,38 @@ int cap_class(const NK_CAP* c, const double* slab, double tol)
     return c->k < 0.01 && sk < 0.01 ? 3 : 1;
 }
 
+// Whether the piece of the span runs through the slab from beyond one
+// face to beyond the other: its end points farther than the slab's half
+// thickness and twice tol from the slab's mid-plane, on opposite sides.
+// Then it crosses the patch, at a small angle where the shape test took
+// the pieces for lying along each other. An end as far off the patch as
+// the tolerance itself (an edge pressed into a face by just that much)
+// lies on it: beyond twice the tolerance the rounding cannot decide.
+bool runs_through(NK_CSX_WORK* rec, const NK_CAP_NODE* cap, const double* slab)
+{
+    NK_SPLINE* span = nk_ply_dat_bez(rec->ply);
+    double z[2];
+    for (int i = 0; i < 2; ++i) {
+        double P[3], W[3];
+        if (nk_eval_bs_pt(i ? cap->t1 : cap->t0, span, P) < 0)
+            return false;
+        nk_v_sub(P, slab, W, 3);
+        z[i] = nk_v_dot(W, slab + 9, 3);
+    }
+    const double h = slab[14] + 2 * rec->tol;
+    return (z[0] < -h && z[1] > h) || (z[0] > h && z[1] < -h);
+}
+
+// Whether a record of the ring lies on the piece of the span (a crossing
+// already found, at a side of the patch or by a solve).
+bool known_on(const NK_CSX_WORK* rec, const NK_CAP_NODE* cap)
+{
+    for (NK_CSXD* r = rec->ring; r; r = r->next != rec->ring ? r->next : nullptr)
+        if (r->t >= cap->t0 - PTOL && r->t <= cap->t1 + PTOL)
+            return true;
+    return false;
+}
+
 // The piece pairs one search of a span against a patch may visit. The
 // crossings of a span with a patch resolve within a few hundred, and within
 // about 25,000 beside a pole (a ball on a turned profile's pole at 30 times
@@ -276,7 +308,13 @@ void subdiv(NK_CSX_WORK* rec, NK_CAP_NODE* cap, NK_SBX* sb, int depth, long* lef
         newton_from(rec, cap, sb, 0.5);
     else if (k == 3 || (k == 1 && depth == 16))
         newton3(rec, cap, sb);
-    if (k != 1 || depth >= 16)
+    // Lying along by shape yet running through the slab, the pair holds a
+    // crossing at a small angle (an edge pressed into a face that bends
+    // away from it, beyond the tolerance): where the solves from the
+    // pieces' ends and middle missed it, the pieces are split until they
+    // find it.
+    const bool through = k == 3 && !known_on(rec, cap) && runs_through(rec, cap, sb->obox);
+    if ((k != 1 && !through) || depth >= 16)
         return;
     const double ck = cap->cap->k, cr = cap->cap->r, sk = sb->obox[15], sh = sb->obox[14];
     const int nc = 8 * sk < ck ? 1 : (8 * sh < cr ? 1 : 0);

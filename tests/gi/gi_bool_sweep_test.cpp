@@ -606,6 +606,20 @@ TEST(SweepProfiles, FlatSidesSharedUnionSmall)
     ExpectRightSolids(246, {"s2:0.01:0:-1e-6:bu", "s2:0.03:0:0:bu", "s2:0.03:0:-1e-6:bu"}, true);
 }
 
+// The same prisms pressed 1e-6 of their size into each other at scales 30
+// and 100, past the tolerance there: the second's side leaves the first's
+// as a cube beyond its straight span, so each edge running along the sheet
+// they share crosses the other side at a small angle (about 1.5e-4), once
+// at each end of the sheet, one of them beside the second's seam. The
+// union and the difference are right.
+TEST(SweepProfiles, FlatSidesPressedPastTheTolerance)
+{
+    NkStart();
+    ExpectRightSolids(132, {"s2:30:0:-1e-6:bu", "s2:30:0:-1e-6:bd", "s2:100:0:-1e-6:bu", "s2:100:0:-1e-6:bd"},
+                      true);
+    ExpectRightSolids(245, {"s2:30:0:-1e-6:bu", "s2:100:0:-1e-6:bd"}, true);
+}
+
 // A box pressed 1e-3 into the cap over the flat-sided profile's corner,
 // placed about it (seed 135): the common area within the box's foot is the
 // corner's region clipped, 0.338 of it, where the ray from the middle of
