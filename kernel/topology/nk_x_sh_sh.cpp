@@ -286,7 +286,9 @@ bool cone_on_torus(const NK_SRF_CNE& c, const NK_SRF_TOR& t, double tol, Circle*
 // stretch of the profile on the plane lies on it over a band: faces on
 // each other, not a circle). Traced, such a contact a hair into the
 // surface falls into two circles a sliver apart at a tiny angle. *on: the
-// line of contact, which must be a circle.
+// line of contact, which must be a circle, moved halfway to the plane:
+// pressed the whole tolerance in, the line lies that far off the plane,
+// where placing it on the plane's face goes either way.
 bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
 {
     NK_TURNED t;
@@ -360,6 +362,7 @@ bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
             return false;
         if (!nk_turned_circle(&t, at, tol, on->C, on->X, &on->r))
             return false;
+        nk_v_add_sc(on->C, 0.5 * (H - top), p.N, on->C, 3);
         nk_v_copy(p.N, on->A, 3);
         return true;
     }
