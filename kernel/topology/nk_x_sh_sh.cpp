@@ -286,7 +286,9 @@ bool cone_on_torus(const NK_SRF_CNE& c, const NK_SRF_TOR& t, double tol, Circle*
 // stretch of the profile on the plane lies on it over a band: faces on
 // each other, not a circle). Traced, such a contact a hair into the
 // surface falls into two circles a sliver apart at a tiny angle. *on: the
-// line of contact, which must be a circle.
+// line of contact, which must be a circle, moved halfway to the plane:
+// pressed the whole tolerance in, the line lies that far off the plane,
+// where placing it on the plane's face goes either way.
 bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
 {
     NK_TURNED t;
@@ -309,24 +311,21 @@ bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
         for (int i = 1; i <= n; ++i)
             if (sg * h[(size_t)i] > sg * h[(size_t)k])
                 k = i;
-        if (std::fabs(H - h[(size_t)k]) > 2 * tol + ulps)
-            continue;
-        // The extreme inside the domain (a closed profile has no end), and
-        // reached there alone.
-        if (!t.closed && (k == 0 || k == n))
-            return false;
+        // The extreme inside the domain (a closed profile has no end).
         const bool end = k == 0 || k == n;
-        for (int i = 0; i <= n; ++i) {
-            const int gap = end ? std::min(i, n - i) : std::abs(i - k);
-            if (gap > 1 && sg * h[(size_t)i] >= sg * h[(size_t)k] - tol)
-                return false;
-        }
-        // The parameter where the height turns, between the neighbours.
-        double a = t.dom[0] + step * (k - 1), b = t.dom[0] + step * (k + 1), da = 0, db = 0, hh = 0;
-        if (!nk_turned_height(&t, a, &hh, &da, P, nullptr) || !nk_turned_height(&t, b, &hh, &db, P, nullptr) ||
-            !(sg * da >= 0 && sg * db <= 0))
+        if (!t.closed && end) {
+            if (std::fabs(H - h[(size_t)k]) > 2 * tol + ulps)
+                continue;
             return false;
-        for (int it = 0; it < 60; ++it) {
+        }
+        // The parameter where the height turns, between the neighbours:
+        // where the profile bends sharply the samples miss the turn's
+        // height by far more than the tolerance.
+        double a = t.dom[0] + step * (k - 1), b = t.dom[0] + step * (k + 1), da = 0, db = 0, hh = 0;
+        if (!nk_turned_height(&t, a, &hh, &da, P, nullptr) || !nk_turned_height(&t, b, &hh, &db, P, nullptr))
+            return false;
+        const bool turns = sg * da >= 0 && sg * db <= 0;
+        for (int it = 0; it < 60 && turns; ++it) {
             const double m = 0.5 * (a + b);
             if (!nk_turned_height(&t, m, &hh, &d, P, nullptr))
                 return false;
@@ -334,6 +333,19 @@ bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
                 a = m;
             else
                 b = m;
+        }
+        double peak = h[(size_t)k];
+        if (turns && !nk_turned_height(&t, 0.5 * (a + b), &peak, &d, P, nullptr))
+            return false;
+        if (std::fabs(H - peak) > 2 * tol + ulps)
+            continue;
+        if (!turns)
+            return false;
+        // Reached there alone.
+        for (int i = 0; i <= n; ++i) {
+            const int gap = end ? std::min(i, n - i) : std::abs(i - k);
+            if (gap > 1 && sg * h[(size_t)i] >= sg * peak - tol)
+                return false;
         }
         const double at = 0.5 * (a + b), dt = 1e-4 * step;
         double top = 0, d0 = 0, d1 = 0;
@@ -350,6 +362,7 @@ bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
             return false;
         if (!nk_turned_circle(&t, at, tol, on->C, on->X, &on->r))
             return false;
+        nk_v_add_sc(on->C, 0.5 * (H - top), p.N, on->C, 3);
         nk_v_copy(p.N, on->A, 3);
         return true;
     }

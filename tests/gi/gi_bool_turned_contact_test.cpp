@@ -168,6 +168,21 @@ TEST(TurnedContact, SleeveRimFittedAsLinesAndCubics)
                       true);
 }
 
+// Rings whose top bends sharply (a star's tip turned about the axis), so
+// that the profile's samples pass its highest height by 5e-5 and more: the
+// box at the contact or pressed within the tolerance was traced as a
+// crossing and refused. The touch is found where the height turns, between
+// the samples. Pressed in by the whole tolerance (seed 246), the union
+// found the solids apart: the circle of contact, on the ring, lay that far
+// off the box's face.
+TEST(TurnedContact, BoxOnASharplyRoundedTop)
+{
+    NkStart();
+    ExpectRightSolids(147, {"s5:1:0:0:bu", "s5:1:0:0:bd", "s5:30:0:-1e-9:bu", "s5:100:0:-1e-9:bd"}, true);
+    ExpectRightSolids(165, {"s5:0.03:0:-1e-6:bu", "s5:0.03:0:0:bd", "s5:30:0:0:bd"}, true);
+    ExpectRightSolids(246, {"s5:1:0:-1e-6:bu"}, true);
+}
+
 // The box pressed 1e-6 of the size into the ring at scale 100 (1e-4, over
 // the tolerance): the plane crosses the ring in two circles 0.2 apart at
 // an angle of 2e-3, which the tracing left unpaired on the ring's seam and
