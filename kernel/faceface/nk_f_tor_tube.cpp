@@ -13,9 +13,12 @@
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_xff_util.h"
+#include "kernel/intersect/nk_span_patch.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/objects/nk_te_misc.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_face_pt.h"
 #include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
@@ -263,13 +266,41 @@ int piece_uv(double t, void* data, double* uv, double* duv, int* err)
     return 0;
 }
 
+// Whether P lies inside the face or on one of its seams away from its
+// other edges: the face lies on both sides of a seam. Beside a double
+// point the loop runs along the tube's top or bottom latitude to the
+// fourth order, and a torus's seam there holds a whole short piece, which
+// still cuts the other face.
+bool in_face(NK_FACE* f, const double* P, int* err)
+{
+    if (nk_ffx_pt_in_face(f, P, nullptr, err) || *err)
+        return !*err;
+    double uv[2];
+    if (!nk_pt_on_srf(f->srf, P, &uv[0], &uv[1], nk_tol.dist, err) || *err)
+        return false;
+    int status = 0, degen = 0;
+    double E[3], t = 0, tp = 0, sd = 0;
+    NK_TEDGE* te = nullptr;
+    nk_face_pt_on_bnd(f, uv, nk_tol.dist, &status, E, &te, &t, &tp, &sd, &degen);
+    return (status == 1 || status == -1 || degen == 3) && !nk_face_pt_near_edge(f, P, nk_tol.dist, 0);
+}
+
 // 1 when the loop's point at s lies inside both faces.
 int mid_in(Loop* L, NK_FFSEG_ENTRY* pair, double s, int* err)
 {
     double P[3];
     loop_eval(s, L, P, nullptr);
-    return nk_ffx_pt_in_face(pair->fA, P, nullptr, err) && !*err &&
-           nk_ffx_pt_in_face(pair->fB, P, nullptr, err) && !*err;
+    return in_face(pair->fA, P, err) && !*err && in_face(pair->fB, P, err) && !*err;
+}
+
+// Whether P lies on the edge of te (on its twin's where it has none); a
+// failed search says no.
+bool on_edge(NK_TEDGE* te, const double* P)
+{
+    NK_CURVE* c = te ? nk_te_edge(te) : nullptr;
+    NK_PT_CRV_REC rec{};
+    int e = 0;
+    return c && nk_pt_crv_ep(P, c, nullptr, nk_tol.dist, &rec, &e) && !e;
 }
 
 }  // namespace
@@ -320,6 +351,24 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
     struct Off {
         double t, V[3], cap;
     };
+    // Whether a record on the loop at the loop's point of t lies on an edge
+    // of rec: that edge crosses the loop there.
+    const auto crossed_at = [&](const NK_FFSEGD* rec, double t) {
+        double Q[3], R[3];
+        loop_eval(t, &L, Q, nullptr);
+        const NK_FFSEGD* o = pair->segs;
+        do {
+            double d = 0;
+            const double u = loop_param(L, o->P, &d);
+            loop_eval(u, &L, R, nullptr);
+            if (o != rec && d <= std::fmax(nk_ffx_rec_tol(o), nk_tol.dist) &&
+                nk_v_dist(Q, R, 3) <= nk_tol.dist &&
+                (on_edge(rec->teA, o->P) || on_edge(rec->teB, o->P)))
+                return true;
+            o = o->next;
+        } while (o != pair->segs);
+        return false;
+    };
     std::vector<Off> off;
     bool corner = false;
     if (NK_FFSEGD* s = pair->segs) {
@@ -352,6 +401,11 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
                 cuts.push_back(t);
                 off.push_back({t, {s->P[0], s->P[1], s->P[2]}, std::fabs(std::remainder(t, M_PI))});
                 corner = true;
+            } else if (dA <= tol && dB <= tol && crossed_at(s, t)) {
+                // An edge lying along the other surface over the band,
+                // whose crossing of the loop at that place is a record on
+                // the loop already: the record off it, where the edge meets
+                // the other face's edge within the band, is a touch.
             } else {
                 return 0;
             }

@@ -174,4 +174,20 @@ TEST(TubeSection, LoopThroughTheSeamsCorner)
                       true);
 }
 
+// The same placement at size 0.03: there the torus's seam meridian stays
+// within the tolerance of the cylinder over its whole inner half, and
+// crosses the cylinder's seam line (4 degrees from the tube's top) 0.07 of
+// the tube's radius off the loop, a point within the tolerance of both
+// surfaces that the edges' crossings named; beside the double points the
+// loop runs along the torus's seam latitude over a whole short piece.
+// Every union and intersection was refused; the exact contact and the
+// pair 1e-3 and 1e-6 apart are right solids now.
+TEST(TubeSection, SeamsCrossingBesideTheLoop)
+{
+    NkStart();
+    ExpectRightSolids(240, {"c1:0.03:0:0:bu", "c1:0.03:0:0:bi", "c1:0.03:0:+1e-3:bu", "c1:0.03:0:+1e-3:bi",
+                            "c1:0.03:0:+1e-6:bu", "c1:0.03:0:+1e-6:bi"},
+                      true);
+}
+
 }  // namespace gi_bool_tube_section_test
