@@ -810,7 +810,7 @@ void each_flat_span_contact(NK_SHELL* S, NK_SHELL* P, double tol, double sign, F
         if (!fs->srf || !fs->box || core_of(fs, &cs))
             continue;
         for (NK_FACE* fp = P->face0; fp; fp = fp->next != P->face0 ? fp->next : nullptr) {
-            if (!fp->box || !nk_box_near(fs->box, fp->box, tol, 3))
+            if (!fp->box || !fp->box->min || !fp->box->max || !nk_box_near(fs->box, fp->box, tol, 3))
                 continue;
             each_lying_plane(fp, [&](const Core& cp, const double* lo, const double* hi) {
                 flat_spans(fs->srf, cp, lo, hi, tol, [&](double s) { fn(cp.D, sign * s); });
