@@ -4,10 +4,10 @@
 // cylinder pressed a hair into a plane or beside another cylinder, a
 // cylinder a hair thinner or longer than the one or the slot it sits in,
 // or than one whose axis crosses its own, a plane a hair from a sphere's
-// seam, a plane a hair off a flat span of a spline face (the straight
-// stretch of a swept profile), a ball a hair off the cone or the torus it
-// sits on, a torus or a cone lying a hair above a plane, a plane a hair off
-// a torus's inner equator, a
+// seam, a plane or another flat span a hair off a flat span of a spline
+// face (the straight stretch of a swept profile), a ball a hair off the
+// cone or the torus it sits on, a torus or a cone lying a hair above a
+// plane, a plane a hair off a torus's inner equator, a
 // thin cylinder a hair off touching a crossing one from inside, a torus a
 // hair above another about one axis)
 // leave slivers thinner than the kernel can cut; moved by that hair (a
