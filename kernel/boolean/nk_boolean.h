@@ -37,9 +37,10 @@ int nk_sh_meet(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 // contacts of A and B into exact ones: parallel planes, a sphere or a
 // cylinder beside a plane or another of them, a plane beside the plane of
 // a sphere's seam, a torus on a plane across its axis, a cone on a plane
-// along a ruling, or a plane on a flat span of a spline face, closer than
-// tol without meeting exactly. 1 with V set; 0 when no face pair is in
-// near contact, when all are already exact, or when they ask for moves
+// along a ruling, or a plane or a flat span of another spline face on a
+// flat span of a spline face, closer than tol without meeting exactly. 1
+// with V set; 0 when no face pair is in near contact, when all are
+// already exact, or when they ask for moves
 // that disagree (a solid thinner than the gap it sits in, a tilt).
 int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V);
 // The same for a B turned about one axis (planes across it, cylinders

@@ -4,10 +4,10 @@
 // cylinder pressed a hair into a plane or beside another cylinder, a
 // cylinder a hair thinner or longer than the one or the slot it sits in,
 // or than one whose axis crosses its own, a plane a hair from a sphere's
-// seam, a plane a hair off a flat span of a spline face (the straight
-// stretch of a swept profile), a ball a hair off the cone or the torus it
-// sits on, a torus or a cone lying a hair above a plane, a plane a hair off
-// a torus's inner equator, a
+// seam, a plane or another flat span a hair off a flat span of a spline
+// face (the straight stretch of a swept profile), a ball a hair off the
+// cone or the torus it sits on, a torus or a cone lying a hair above a
+// plane, a plane a hair off a torus's inner equator, a
 // thin cylinder a hair off touching a crossing one from inside, a torus a
 // hair above another about one axis)
 // leave slivers thinner than the kernel can cut; moved by that hair (a
@@ -810,7 +810,7 @@ void each_flat_span_contact(NK_SHELL* S, NK_SHELL* P, double tol, double sign, F
         if (!fs->srf || !fs->box || core_of(fs, &cs))
             continue;
         for (NK_FACE* fp = P->face0; fp; fp = fp->next != P->face0 ? fp->next : nullptr) {
-            if (!fp->box || !nk_box_near(fs->box, fp->box, tol, 3))
+            if (!fp->box || !fp->box->min || !fp->box->max || !nk_box_near(fs->box, fp->box, tol, 3))
                 continue;
             each_lying_plane(fp, [&](const Core& cp, const double* lo, const double* hi) {
                 flat_spans(fs->srf, cp, lo, hi, tol, [&](double s) { fn(cp.D, sign * s); });
