@@ -243,13 +243,22 @@ std::vector<double> knots_along(NK_SURFACE* s, int along_u)
     return k;
 }
 
-// Whether P lies on the face (within the distance tolerance, inside its
-// loops).
+// The reach within which faces lie on each other here: twice the
+// distance tolerance, as the test of the face pairs to split takes it. A
+// face pressed into the other by the tolerance itself lies that far off
+// it, and a reach of the tolerance alone would find it on the other at
+// some samples and off it at the rest, by the rounding.
+double lying_reach()
+{
+    return 2 * nk_tol.dist;
+}
+
+// Whether P lies on the face (within lying_reach, inside its loops).
 bool on_face(NK_FACE* f, const double* P)
 {
     double uv[2], Q[3];
     return nk_face_near_uv(f, P, uv) == 1 && nk_eval_srf_pt(uv[0], uv[1], f->srf, Q) >= 0 &&
-           nk_v_dist(P, Q, 3) <= nk_tol.dist;
+           nk_v_dist(P, Q, 3) <= lying_reach();
 }
 
 // The parameter box {u0, v0, u1, v1} of the face's loops, from points
@@ -703,7 +712,7 @@ int split_partial_overlaps(NK_SHELL* A, NK_SHELL* B, bool run_ends)
             // extent are split: a curved region two free-form faces share
             // (a turned profile's straight stretch on a copy of it) would
             // still be traced as a crossing after the split, only slower.
-            const double d = 2 * nk_tol.dist;
+            const double d = lying_reach();
             if (!nk_face_flat_lying(fa, fb, d) && !nk_face_flat_lying(fb, fa, d))
                 continue;
             lying.push_back({fa, fb});

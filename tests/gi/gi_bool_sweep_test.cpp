@@ -620,6 +620,17 @@ TEST(SweepProfiles, FlatSidesPressedPastTheTolerance)
     ExpectRightSolids(245, {"s2:30:0:-1e-6:bu", "s2:100:0:-1e-6:bd"}, true);
 }
 
+// The union of the same prisms pressed by the tolerance itself (1e-6 at
+// scale 1, seed 132): the sides lie that far apart over the shared patch,
+// which every test of the faces to split must take alike as lying on each
+// other, so that both are split where the second's side bends away. The
+// union is both solids whole, within the tolerance.
+TEST(SweepProfiles, FlatSidesPressedByTheTolerance)
+{
+    NkStart();
+    ExpectRightSolids(132, {"s2:1:0:-1e-6:bu"}, true);
+}
+
 // A box pressed 1e-3 into the cap over the flat-sided profile's corner,
 // placed about it (seed 135): the common area within the box's foot is the
 // corner's region clipped, 0.338 of it, where the ray from the middle of
