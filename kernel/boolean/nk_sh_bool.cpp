@@ -224,25 +224,6 @@ bool free_form(NK_SURFACE* s)
     return s && !((k >= 1 && k <= 5) || k == 21);
 }
 
-// The distinct knots of the surface along u (along_u) or v, domain ends
-// included.
-std::vector<double> knots_along(NK_SURFACE* s, int along_u)
-{
-    std::vector<double> k;
-    double u[2], v[2];
-    nk_srf_domain(s, u, v);
-    if (!nk_srf_find_span(u[0], v[0], s) || !s->node)
-        return k;
-    NK_SNODE* nd = s->node;
-    k.push_back(along_u ? *nd->u : *nd->v);
-    while ((nd = nk_snode_next_knot(s, nd, along_u)) != nullptr && k.size() < 4096)
-        k.push_back(along_u ? *nd->u : *nd->v);
-    const double end = along_u ? u[1] : v[1];
-    if (k.empty() || end > k.back())
-        k.push_back(end);
-    return k;
-}
-
 // The reach within which faces lie on each other here: twice the
 // distance tolerance, as the test of the face pairs to split takes it. A
 // face pressed into the other by the tolerance itself lies that far off
@@ -321,7 +302,7 @@ void parting_lines(NK_FACE* own, NK_FACE* other, std::vector<Parting>* lines)
     const int n = 16;
     std::vector<char> at, on;
     for (int along_u = 1; along_u >= 0; --along_u) {
-        const std::vector<double> k = knots_along(s, along_u);
+        const std::vector<double> k = nk_srf_knots_along(s, along_u);
         const double r[2] = {box[along_u ? 1 : 0], box[along_u ? 3 : 2]};
         const double lo = box[along_u ? 0 : 1], hi = box[along_u ? 2 : 3];
         const double reach = 1e-9 * (k.back() - k.front());
@@ -428,7 +409,7 @@ void flat_run_ends(NK_FACE* own, NK_FACE* other, std::vector<Parting>* lines)
         return;
     std::vector<char> on;
     for (int along_u = 1; along_u >= 0; --along_u) {
-        const std::vector<double> k = knots_along(s, along_u);
+        const std::vector<double> k = nk_srf_knots_along(s, along_u);
         const double r[2] = {box[along_u ? 1 : 0], box[along_u ? 3 : 2]};
         const double lo = box[along_u ? 0 : 1], hi = box[along_u ? 2 : 3];
         size_t i = 0;

@@ -272,6 +272,9 @@ int nk_ffx_bnd_covered(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_TEDL* ringA, NK_TE
                        double ftol);
 // 1 when a record lies on a singular side of either face's surface.
 int nk_ffx_rec_at_pole(NK_FFSEG_ENTRY* pair);
+// The distinct knots of the surface along u (along_u) or v, the domain's
+// ends included.
+std::vector<double> nk_srf_knots_along(NK_SURFACE* s, int along_u);
 // 1 when uv lies within the knot tolerance of a singular side of srf.
 int nk_ffx_uv_on_pole(NK_SURFACE* srf, const double* uv);
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -748,6 +749,86 @@ static int pair_coinc_near(NK_FFSEG_ENTRY* pair)
     return 0;
 }
 
+// Whether free-form face f and plane face g, lying on each other about
+// some point though neither loop lies on the other surface all round,
+// share a region that existing edges bound (a box lying against a prism's
+// flat span up to the prism's seam, where its profile has a corner). A
+// polynomial patch lies on a plane over its whole knot cell or meets it
+// along curves: the cells of f's surface lying on g's plane make up where
+// the surfaces lie on each other, and where that set ends (a cell side
+// towards a cell off the plane) it must not run inside both faces, off
+// their edges and seams. A set running on across f's seam is left alone.
+static bool flat_region_bounded(NK_FACE* f, NK_FACE* g)
+{
+    NK_SURFACE* s = f->srf;
+    double du[2], dv[2], P0[3], N0[3], uv0[2];
+    nk_srf_domain(g->srf, du, dv);
+    uv0[0] = du[0];
+    uv0[1] = dv[0];
+    if (nk_eval_srf_pt(uv0[0], uv0[1], g->srf, P0) < 0 || !face_normal(g, uv0, N0))
+        return false;
+    const std::vector<double> k[2] = {nk_srf_knots_along(s, 1), nk_srf_knots_along(s, 0)};
+    const int n[2] = {(int)k[0].size() - 1, (int)k[1].size() - 1};
+    if (n[0] < 1 || n[1] < 1 || n[0] * n[1] > 4096)
+        return false;
+    const double agree = kCoincGap * dist_tol();
+    auto at = [&](int i, int j, double a, double b, double* uv, double* X) {
+        uv[0] = k[0][(size_t)i] + a * (k[0][(size_t)i + 1] - k[0][(size_t)i]);
+        uv[1] = k[1][(size_t)j] + b * (k[1][(size_t)j + 1] - k[1][(size_t)j]);
+        return nk_eval_srf_pt(uv[0], uv[1], s, X) >= 0;
+    };
+    std::vector<char> on((size_t)(n[0] * n[1]), 0);
+    bool any = false;
+    for (int i = 0; i < n[0]; ++i)
+        for (int j = 0; j < n[1]; ++j) {
+            bool flat = true;
+            for (int a = 0; a <= 4 && flat; ++a)
+                for (int b = 0; b <= 4 && flat; ++b) {
+                    double uv[2], X[3], D[3];
+                    if (!at(i, j, a / 4.0, b / 4.0, uv, X))
+                        return false;
+                    nk_v_sub(X, P0, D, 3);
+                    flat = std::fabs(nk_v_dot(D, N0, 3)) <= agree;
+                }
+            on[(size_t)(i * n[1] + j)] = flat ? 1 : 0;
+            any = any || flat;
+        }
+    if (!any)
+        return false;
+    const int form[2] = {s->formu, s->formv};
+    for (int i = 0; i < n[0]; ++i)
+        for (int j = 0; j < n[1]; ++j) {
+            if (!on[(size_t)(i * n[1] + j)])
+                continue;
+            // The four sides: across u (dir 0) or v, to the lower or upper
+            // neighbour.
+            for (int side = 0; side < 4; ++side) {
+                const int dir = side / 2, step = side % 2 ? 1 : -1;
+                int c[2] = {i, j};
+                c[dir] += step;
+                const bool past = c[dir] < 0 || c[dir] >= n[dir];
+                if (past && form[dir] > 0) {
+                    c[dir] = (c[dir] + n[dir]) % n[dir];
+                    if (on[(size_t)(c[0] * n[1] + c[1])])
+                        return false;
+                } else if (!past && on[(size_t)(c[0] * n[1] + c[1])]) {
+                    continue;
+                }
+                for (int m = 0; m < 9; ++m) {
+                    const double t = (m + 0.5) / 9, e = step > 0 ? 1 : 0;
+                    double uv[2], X[3];
+                    int on_bnd = 0;
+                    if (!at(i, j, dir == 0 ? e : t, dir == 0 ? t : e, uv, X))
+                        return false;
+                    if (nk_q_uv_in_face(f, uv[0], uv[1], &on_bnd) == 1 && !on_bnd &&
+                        !nk_face_pt_near_edge(f, X, 10 * dist_tol(), 1) && inside_face(g, X))
+                        return false;
+                }
+            }
+        }
+    return true;
+}
+
 // Whether the overlap from rec to partner runs along a whole closed tedge
 // that is its loop alone, from its vertex round to it: a face's whole loop
 // (a prism's rim with a corner where its profile closes) lying in the other
@@ -777,6 +858,15 @@ int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB
     int c = nk_srf_ana_coinc(pair->fA->srf, pair->fB->srf, dist_tol(), &measure, err);
     if (!*err && c == -1) {
         c = pair_coinc_near(pair);
+        // A plane face against a free-form face flat over part of it,
+        // where the faces' edges bound the common region: cut as faces on
+        // one surface.
+        if (c < 0 && !pair->lying) {
+            const int kA = kind_of(pair->fA->srf), kB = kind_of(pair->fB->srf);
+            if ((kA == 0 && kB == 1 && flat_region_bounded(pair->fA, pair->fB)) ||
+                (kA == 1 && kB == 0 && flat_region_bounded(pair->fB, pair->fA)))
+                c = 1;
+        }
         // Faces lying on each other over a region no edge bounds: tracing
         // their crossing would run along the whole region, and answering by
         // containment could be wrong. The edge-face stage finds such
@@ -986,6 +1076,23 @@ int nk_ffx_bnd_complete(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TED
     return count;
 }
 
+std::vector<double> nk_srf_knots_along(NK_SURFACE* s, int along_u)
+{
+    std::vector<double> k;
+    double u[2], v[2];
+    nk_srf_domain(s, u, v);
+    if (!nk_srf_find_span(u[0], v[0], s) || !s->node)
+        return k;
+    NK_SNODE* nd = s->node;
+    k.push_back(along_u ? *nd->u : *nd->v);
+    while ((nd = nk_snode_next_knot(s, nd, along_u)) != nullptr && k.size() < 4096)
+        k.push_back(along_u ? *nd->u : *nd->v);
+    const double end = along_u ? u[1] : v[1];
+    if (k.empty() || end > k.back())
+        k.push_back(end);
+    return k;
+}
+
 int nk_ffx_rec_at_pole(NK_FFSEG_ENTRY* pair)
 {
     if (!pair || !pair->segs)
@@ -1089,7 +1196,8 @@ int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA
         nk_tedls_rev(*teA, *teB);
     nk_ffx_tedl_ends(pair, teA, teB);
     nk_ffx_tedl_orient(pair, teA, teB);
-    return nk_ffx_bnd_complete(pair, ftol, teA, teB, err);
+    int rr = nk_ffx_bnd_complete(pair, ftol, teA, teB, err);
+    return rr;
 }
 
 void nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)

@@ -1811,6 +1811,14 @@ int seam_side(const Corner& k, NK_FACE* across, const double* uvAcross)
     return above && below ? 0 : above || below ? 1 : 2;
 }
 
+// Whether corner k lies inside a seam of its face: its tedge's twin bounds
+// the same face.
+bool mid_on_seam(const Corner& k)
+{
+    NK_TEDGE* tw = k.mid ? twin_of(k.in) : nullptr;
+    return tw && te_face(tw) == k.face;
+}
+
 // The records of one face pair at a vertex or crossing: own is the corner
 // of the listed tedge's face, other the face met (a corner of it, or
 // in == NULL for a point inside it). Tangent contacts go to ff_tangent,
@@ -1840,6 +1848,16 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     // of it only).
     const bool free = own.face && own.face->srf && other.face && other.face->srf &&
                       (free_form(own.face->srf) || free_form(other.face->srf));
+    // A crossing inside a seam of one face: the other side's point holds
+    // one record of that face, its place on either side of the seam, so
+    // its reading may be the far side's; the seam's own tedge reads its
+    // side's surface (the side its corner stands for).
+    if (code != code2 && ownMet && otherMet && mid_on_seam(own) != mid_on_seam(other)) {
+        if (mid_on_seam(own))
+            code2 = code;
+        else
+            code = code2;
+    }
     // A crossing read from one side only, at the seam of a free-form face
     // beside the other face's surface: where the face begins there on one
     // side of that surface the faces only meet at the point, no curve

@@ -721,6 +721,33 @@ TEST(SweepProfiles, BoxBesideTheClosingCornerOfAStraightSide)
                 [](int op, Verdict v) { return v == (op == 1 ? kRightRefusal : kRightSolid); });
 }
 
+// The same pressed 1e-3 into the cap, the flat-sided profile clamped where
+// its straight side starts and the slot where its straight side ends: the
+// box's side lies on the prism's flat span over a strip as deep as the
+// press, bounded by the box's edges, the cap's edge and the side face's
+// seam, where the profile turns away. The box still only touches the
+// prism: the union is both whole, the intersection none, the difference
+// the prism, at scales 0.01, 1 and 100, turned and moved.
+TEST(SweepProfiles, BoxPressedBesideTheClosingCornerOfAStraightSide)
+{
+    NkStart();
+    const struct {
+        int shape;
+        double u[kVariantDraws];
+    } draws[] = {{kFlatSided, {0.42, 0, 0.096, 0.84, 0, 0}}, {kSlotShape, {0.7, 0, 0.31, 0.9, 0, 0}}};
+    for (const auto& draw : draws) {
+        const Drawn drawn(draw.u);
+        const Family& f = LyingFamily(3);
+        const std::vector<Pt>& pts = ShapePoints(draw.shape);
+        const double prism = 3 * SignedArea(ClampedProfile(pts, DrawnStart((int)pts.size())));
+        const Want w = {{prism + 1.8, kNone, prism}, false};
+        for (const int op : {0, 2})
+            EXPECT_NEAR(f.want(-1e-3).v[op], w.v[op], 1e-12 * w.v[op]) << draw.shape << " " << OpName(op);
+        ExpectCases(f, w, w, {0.01, 1.0, 100.0}, {-1e-3},
+                    [](int op, Verdict v) { return v == (op == 1 ? kRightRefusal : kRightSolid); });
+    }
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;
