@@ -296,15 +296,32 @@ bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
     if (!box || !nk_turned_of(s, p.N, tol, &t))
         return false;
     const int n = 32 * std::max(t.spans, 1);
-    std::vector<double> h((size_t)n + 1);
+    std::vector<double> h((size_t)n + 1), dh((size_t)n + 1);
     double P[3], S[3], d = 0;
     for (int i = 0; i <= n; ++i)
-        if (!nk_turned_height(&t, t.dom[0] + (t.dom[1] - t.dom[0]) * i / n, &h[(size_t)i], &d, P, nullptr))
+        if (!nk_turned_height(&t, t.dom[0] + (t.dom[1] - t.dom[0]) * i / n, &h[(size_t)i], &dh[(size_t)i], P,
+                              nullptr))
             return false;
     const double extent = nk_v_dist(box->min, box->max, 3);
     const double H = nk_v_dot(p.O, p.N, 3);
     const double ulps = rounding(1 + nk_v_len(p.O, 3) + nk_v_len(box->min, 3) + nk_v_len(box->max, 3));
     const double step = (t.dom[1] - t.dom[0]) / n;
+    // The parameter *at where the height turns between a and b (rising
+    // towards the extreme that sg picks at a, falling at b), and the
+    // height there.
+    const auto turn_in = [&](double sg, double a, double b, double* at, double* height) {
+        for (int it = 0; it < 60; ++it) {
+            const double m = 0.5 * (a + b);
+            if (!nk_turned_height(&t, m, height, &d, P, nullptr))
+                return false;
+            if (sg * d >= 0)
+                a = m;
+            else
+                b = m;
+        }
+        *at = 0.5 * (a + b);
+        return nk_turned_height(&t, *at, height, &d, P, nullptr) != 0;
+    };
     for (const double sg : {1.0, -1.0}) {
         // sg 1: the highest height, -1: the lowest.
         int k = 0;
@@ -325,29 +342,33 @@ bool plane_on_turned(const NK_SRF_PLN& p, NK_SURFACE* s, double tol, Circle* on)
         if (!nk_turned_height(&t, a, &hh, &da, P, nullptr) || !nk_turned_height(&t, b, &hh, &db, P, nullptr))
             return false;
         const bool turns = sg * da >= 0 && sg * db <= 0;
-        for (int it = 0; it < 60 && turns; ++it) {
-            const double m = 0.5 * (a + b);
-            if (!nk_turned_height(&t, m, &hh, &d, P, nullptr))
-                return false;
-            if (sg * d >= 0)
-                a = m;
-            else
-                b = m;
-        }
-        double peak = h[(size_t)k];
-        if (turns && !nk_turned_height(&t, 0.5 * (a + b), &peak, &d, P, nullptr))
+        double at = 0, peak = h[(size_t)k];
+        if (turns && !turn_in(sg, a, b, &at, &peak))
             return false;
         if (std::fabs(H - peak) > 2 * tol + ulps)
             continue;
         if (!turns)
             return false;
-        // Reached there alone.
+        // Reached there alone: every other sample, and every other turn
+        // between samples (a sharper tip that the samples pass), lies
+        // farther from the plane by more than tol.
         for (int i = 0; i <= n; ++i) {
             const int gap = end ? std::min(i, n - i) : std::abs(i - k);
             if (gap > 1 && sg * h[(size_t)i] >= sg * peak - tol)
                 return false;
         }
-        const double at = 0.5 * (a + b), dt = 1e-4 * step;
+        for (int i = 0; i < n; ++i) {
+            const size_t j = (size_t)i;
+            const bool beside = end ? i == 0 || i == n - 1 : i == k - 1 || i == k;
+            double other = 0, ho = 0;
+            if (beside || !(sg * dh[j] > 0 && sg * dh[j + 1] < 0))
+                continue;
+            if (!turn_in(sg, t.dom[0] + step * i, t.dom[0] + step * (i + 1), &other, &ho))
+                return false;
+            if (sg * ho >= sg * peak - tol)
+                return false;
+        }
+        const double dt = 1e-4 * step;
         double top = 0, d0 = 0, d1 = 0;
         if (!nk_turned_height(&t, at, &top, &d, P, S) || !nk_turned_height(&t, at - dt, &hh, &d0, P, nullptr) ||
             !nk_turned_height(&t, at + dt, &hh, &d1, P, nullptr))
