@@ -392,6 +392,14 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
             surface_dists(L, s->P, &dA, &dB);
             if (d <= tol) {
                 cuts.push_back(t);
+                // The pieces end on the record's point, the vertex on the
+                // faces' edges: beside a double point the loop runs along
+                // the torus's seam latitude, and a piece ending a rounding
+                // off the seam's corner was not joined to the seam's piece
+                // there. Records off the loop at the same cut come later
+                // and are the ones drawn to.
+                if (j < 0 && d > 0)
+                    off.insert(off.begin(), {t, {s->P[0], s->P[1], s->P[2]}, std::fabs(std::remainder(t, M_PI))});
             } else if (circle_dist(L, s->P) <= tol) {
                 // A touch on the shared circle: it cuts nothing.
             } else if (s->tcode == 0 && dA <= tol && dB <= tol && d <= 0.01 * L.r) {

@@ -190,4 +190,18 @@ TEST(TubeSection, SeamsCrossingBesideTheLoop)
                       true);
 }
 
+// The same at 1e-9 either way, 1e-6 and 1e-3 into the tube: the copies
+// moved onto the contact (and those enlarged four times) are cut by the
+// closed form too. There the loop's records at the torus's seam meridian lie
+// a rounding (6e-7) off it, beside the corner of the seams, and the piece
+// along the seam latitude from that corner ended off it: the pieces were
+// not joined and the result had an open edge. Each is a right solid now.
+TEST(TubeSection, PiecesEndOnTheSeamsCorner)
+{
+    NkStart();
+    ExpectRightSolids(240, {"c1:0.03:0:+1e-9:bu", "c1:0.03:0:+1e-9:bi", "c1:0.03:0:-1e-9:bu", "c1:0.03:0:-1e-9:bi",
+                            "c1:0.03:0:-1e-6:bu", "c1:0.03:0:-1e-6:bi", "c1:0.03:0:-1e-3:bu", "c1:0.03:0:-1e-3:bi"},
+                      true);
+}
+
 }  // namespace gi_bool_tube_section_test
