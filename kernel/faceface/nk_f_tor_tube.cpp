@@ -387,6 +387,13 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
                 by_rec[j] = true;
                 cuts[j] = t;
                 off.push_back({t, {s->P[0], s->P[1], s->P[2]}, HUGE_VAL});
+            } else if (j >= 0 && std::fabs(std::remainder(t - cuts[j], 2 * M_PI)) > 1e-9) {
+                // Records at both ends of the stretch where the seam
+                // touches the other surface, one on either side of the
+                // double point: the loop touches the seam at the double
+                // point itself and is cut there too, so that each piece
+                // keeps to one side of the seam.
+                cuts.push_back(j ? M_PI : 0.0);
             }
             double dA = 0, dB = 0;
             surface_dists(L, s->P, &dA, &dB);

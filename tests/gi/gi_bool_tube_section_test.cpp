@@ -204,4 +204,17 @@ TEST(TubeSection, PiecesEndOnTheSeamsCorner)
                       true);
 }
 
+// Another placement at size 0.03, the torus's seam latitude through the
+// double point at the tube's top: the seam touches the cylinder over a
+// stretch there, and its records at both ends, 1.2e-5 either side of the
+// double point, cut out a piece through it on which the loop touches the
+// seam. Read on both sides of the seam, that piece could not be fitted and
+// the union and intersection 1e-6 into the tube were refused; the loop is
+// cut at the double point too now, and both are right solids.
+TEST(TubeSection, SeamTouchingAtTheDoublePoint)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c1:0.03:0:-1e-6:bu", "c1:0.03:0:-1e-6:bi"}, true);
+}
+
 }  // namespace gi_bool_tube_section_test
