@@ -484,6 +484,14 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
                 loop_eval(te, &L, Q, nullptr);
                 // The stretch: half the piece, within the record's cap.
                 nk_v_sub(o.V, Q, e ? bent.Db : bent.Da, 3);
+                // A double point's record is drawn to along the seam
+                // through it alone (the spine's tangent there): placed a
+                // rounding across the seam, it would draw the piece over
+                // it, and the piece's parameters to its far side.
+                if (o.cap == HUGE_VAL) {
+                    double* D = e ? bent.Db : bent.Da;
+                    nk_v_scale(nk_v_dot(D, L.e2, 3), L.e2, D, 3);
+                }
                 (e ? bent.wb : bent.wa) = std::fmin(0.5 * (tb - ta), o.cap);
             }
         PieceUv uvA{{bent_eval, &bent, sA}, 0.5 * (ta + tb)};
