@@ -387,11 +387,26 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
                 by_rec[j] = true;
                 cuts[j] = t;
                 off.push_back({t, {s->P[0], s->P[1], s->P[2]}, HUGE_VAL});
+            } else if (j >= 0 && std::fabs(std::remainder(t - cuts[j], 2 * M_PI)) > 1e-9) {
+                // Records at both ends of the stretch where the seam
+                // touches the other surface, one on either side of the
+                // double point: the loop touches the seam at the double
+                // point itself and is cut there too, so that each piece
+                // keeps to one side of the seam.
+                cuts.push_back(j ? M_PI : 0.0);
             }
             double dA = 0, dB = 0;
             surface_dists(L, s->P, &dA, &dB);
             if (d <= tol) {
                 cuts.push_back(t);
+                // The pieces end on the record's point, the vertex on the
+                // faces' edges: beside a double point the loop runs along
+                // the torus's seam latitude, and a piece ending a rounding
+                // off the seam's corner was not joined to the seam's piece
+                // there. Records off the loop at the same cut come later
+                // and are the ones drawn to.
+                if (j < 0 && d > 0)
+                    off.insert(off.begin(), {t, {s->P[0], s->P[1], s->P[2]}, std::fabs(std::remainder(t, M_PI))});
             } else if (circle_dist(L, s->P) <= tol) {
                 // A touch on the shared circle: it cuts nothing.
             } else if (s->tcode == 0 && dA <= tol && dB <= tol && d <= 0.01 * L.r) {
@@ -469,6 +484,14 @@ int nk_f_tor_tube(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, 
                 loop_eval(te, &L, Q, nullptr);
                 // The stretch: half the piece, within the record's cap.
                 nk_v_sub(o.V, Q, e ? bent.Db : bent.Da, 3);
+                // A double point's record is drawn to along the seam
+                // through it alone (the spine's tangent there): placed a
+                // rounding across the seam, it would draw the piece over
+                // it, and the piece's parameters to its far side.
+                if (o.cap == HUGE_VAL) {
+                    double* D = e ? bent.Db : bent.Da;
+                    nk_v_scale(nk_v_dot(D, L.e2, 3), L.e2, D, 3);
+                }
                 (e ? bent.wb : bent.wa) = std::fmin(0.5 * (tb - ta), o.cap);
             }
         PieceUv uvA{{bent_eval, &bent, sA}, 0.5 * (ta + tb)};

@@ -418,6 +418,17 @@ TEST(TubesOnACircle, CylinderMovedOntoTheContactNoLargerCommonPart)
     ExpectRightSolids(137, {"c1:0.03:0:-1e-6:bi"}, true);
 }
 
+// Tori side by side at the exact contact, both seams through a double
+// point: the record there lay 6e-8 across the seam latitude from the loop,
+// and the short piece beside it, drawn onto the record, crossed the seam
+// and could not be fitted; the union and the intersection were refused.
+// The piece is drawn to the record along the seam alone now.
+TEST(TubesOnACircle, ToriDoublePointRecordAcrossTheSeam)
+{
+    NkStart();
+    ExpectRightSolids(241, {"c0:1:1:0:bu", "c0:1:1:0:bi"}, true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {

@@ -190,4 +190,32 @@ TEST(TubeSection, SeamsCrossingBesideTheLoop)
                       true);
 }
 
+// The same 1e-9 either way and 1e-6 and 1e-3 towards the torus's axis: the
+// copies moved onto the contact (and those enlarged four times) are cut by
+// the closed form too. There the loop's records at the torus's seam
+// meridian lie a rounding (6e-7) off it, beside the corner of the seams,
+// and the piece along the seam latitude from that corner ended off it: the
+// pieces were not joined and the result had an open edge. Each is a right
+// solid now.
+TEST(TubeSection, PiecesEndOnTheSeamsCorner)
+{
+    NkStart();
+    ExpectRightSolids(240, {"c1:0.03:0:+1e-9:bu", "c1:0.03:0:+1e-9:bi", "c1:0.03:0:-1e-9:bu", "c1:0.03:0:-1e-9:bi",
+                            "c1:0.03:0:-1e-6:bu", "c1:0.03:0:-1e-6:bi", "c1:0.03:0:-1e-3:bu", "c1:0.03:0:-1e-3:bi"},
+                      true);
+}
+
+// Another placement at size 0.03, the torus's seam latitude through the
+// double point at the tube's top: the seam touches the cylinder over a
+// stretch there, and its records at both ends, 1.2e-5 either side of the
+// double point, cut out a piece through it on which the loop touches the
+// seam. Read on both sides of the seam, that piece could not be fitted and
+// the union and intersection 1e-6 towards the torus's axis were refused;
+// the loop is cut at the double point too now, and both are right solids.
+TEST(TubeSection, SeamTouchingAtTheDoublePoint)
+{
+    NkStart();
+    ExpectRightSolids(132, {"c1:0.03:0:-1e-6:bu", "c1:0.03:0:-1e-6:bi"}, true);
+}
+
 }  // namespace gi_bool_tube_section_test
