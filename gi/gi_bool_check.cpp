@@ -22,6 +22,9 @@ namespace {
 // box: enough to land in every piece a wrong answer keeps or loses, few
 // enough that the check costs a fraction of the boolean.
 const int kPerFace = 2;
+// The fewest points an answer's check places on the faces of an operand
+// near the other.
+const int kPerShell = 12;
 // Solids taken to be apart when the kernel found no crossing: a point of
 // a face inside the other solid is the only sign of a crossing it missed,
 // and the overlap may hold a small share of a face (tubes pressed
@@ -267,22 +270,28 @@ void FaceSamples(NK_FACE* f, int k, unsigned* seq, std::vector<Sample>* out,
 
 // Points of the faces of sh: k on each face whose box meets the box of
 // the other solid (within delta), where the operation cuts and a missed
-// crossing shows; one on each of a spread of at most `far` faces of the
-// rest, which the operation leaves whole, so that the check of a large
-// model with a small cut costs in proportion to its faces, not their
-// square.
+// crossing shows, and at least `least` on those faces together (a torus
+// is one face, and two points on it miss a lens a sixth of it that the
+// other torus cuts away); one on each of a spread of at most `far` faces
+// of the rest, which the operation leaves whole, so that the check of a
+// large model with a small cut costs in proportion to its faces, not
+// their square.
 std::vector<Sample> ShellSamples(NK_SHELL* sh, const NK_MMBOX* other, double delta, int k,
-                                 int far, unsigned* seq)
+                                 int far, unsigned* seq, int least = 0)
 {
-    std::vector<NK_FACE*> away;
+    std::vector<NK_FACE*> near, away;
     std::vector<Sample> out;
     for (NK_FACE* f = sh->face0; f; f = RingNext(f, sh->face0)) {
         const NK_MMBOX* b = nk_ob_box(f);
         if (!b || nk_box_near(b, other, delta, 3))
-            FaceSamples(f, k, seq, &out);
+            near.push_back(f);
         else
             away.push_back(f);
     }
+    if (!near.empty())
+        k = std::max(k, (least + (int)near.size() - 1) / (int)near.size());
+    for (NK_FACE* f : near)
+        FaceSamples(f, k, seq, &out);
     if (far > 0 && !away.empty()) {
         const size_t step = (away.size() + far - 1) / far;
         for (size_t i = 0; i < away.size(); i += step)
@@ -594,7 +603,7 @@ bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double
     unsigned seq = 1;
     for (int x = 0; x < 2; ++x)
         for (const Sample& p :
-             ShellSamples(x ? B : A, (x ? A : B)->box, c.delta, kPerFace, kFarFaces, &seq)) {
+             ShellSamples(x ? B : A, (x ? A : B)->box, c.delta, kPerFace, kFarFaces, &seq, kPerShell)) {
             const double Q[3] = {p.P[0] - h * p.N[0], p.P[1] - h * p.N[1], p.P[2] - h * p.N[2]};
             if (Contradicts(c, Q, x))
                 return false;

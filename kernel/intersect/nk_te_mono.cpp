@@ -61,10 +61,15 @@ double leg_tol(const NK_SPLINE* bs)
 // The parameter tolerance of bs: the kernel's, relative to a small domain
 // (a turn in a first span within the fixed tolerance of the end would seem
 // to be the one the spline was split at, and midpoint knots would fall on
-// the knots already there).
+// the knots already there), and on a long domain no less than the knot
+// tolerance times its length: knots nearer each other fail the spline's
+// check (a turn found 7e-9 before a knot of a pedge 82 long, where the
+// spans of a traced curve halve towards a cone's apex, made a span too
+// short to keep).
 double param_tol(const NK_SPLINE* bs)
 {
-    return nk_dom_ptol(*bs->node0->t, *bs->noden->t, PTOL);
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    return std::max(nk_dom_ptol(t0, t1, PTOL), nk_tol.knot * (t1 - t0));
 }
 
 // The first node after p carrying another knot cell, or NULL.

@@ -88,6 +88,20 @@ TEST(ChainScale, ConePocketAcrossItsSeamOnASmallPrism)
     ExpectRightSolids(202, {"q0:0.01:1:0:bu", "q0:0.01:1:-1e-3:bi", "q0:0.01:2:0:bd"}, true);
 }
 
+// The same prism at a hundred times the unit size, the pocket's apex on
+// its side: the pocket's edge there runs into the apex, where the traced
+// curve's spans halve, and its parameter curve on the prism's side, some
+// 82 long, turned back 7e-9 before one of its knots. Made monotone, it got
+// a knot there, a span shorter than the knot tolerance times its length,
+// and the pocket failed the kernel's check at every offset of the seed's
+// placement. The turn is now taken at the knot. Every step and the last
+// operation answer the family's volume.
+TEST(ChainScale, ConePocketWhoseEdgeTurnsNextToAKnotOnALargePrism)
+{
+    NkStart();
+    ExpectRightSolids(219, {"q0:100:1:0:bu", "q0:100:1:-1e-6:bd", "q0:100:1:+1e-3:bd"}, true);
+}
+
 // The grooved box with a prism on it and a box set on the prism's top,
 // touching it: the prism's top rim, one closed spline on its side and
 // another on the box's bottom, parametrised apart, was left unpaired. The

@@ -242,7 +242,7 @@ TEST(BoolCheck, TheCheckRefusesFacesWoundWrongly)
 }
 
 // Right answers measured right, and with a pocket cut into a face the
-// operands share with the answer, a thousandth of the answer's volume,
+// operands share with the answer, a ten-thousandth of the answer's volume,
 // refused, by the measure alone and by the commands' whole check: the box
 // [0, 2]^3 and the cylinder of radius 0.5 through it along z (union,
 // intersection, difference), the pocket a cube standing in from the top.
@@ -269,7 +269,7 @@ TEST(BoolCheck, TheCheckMeasuresAPieceTakenAway)
         const double v = Volume(R, 1e-9);
         EXPECT_TRUE(GI_BoolVolumeHolds(box, cyl, R, c.want)) << c.want;
         EXPECT_TRUE(GI_BoolResultHolds(box, cyl, R, c.want)) << c.want;
-        const double a = std::cbrt(1e-3 * v);
+        const double a = std::cbrt(1e-4 * v);
         NK_SHELL* pocket = Box(c.x - a / 2, c.y - a / 2, 2 - a, a, a, 1);
         int err = 0;
         NK_SHELL* cut = nk_sh_diff(R, pocket, 0.01, &err);
@@ -355,6 +355,42 @@ TEST(BoolCheck, AQuickFigureOffRefusesNoRightAnswer)
 {
     NkStart();
     booltable::ExpectRightSolids(197, {"f1:1:0:0:bd", "f1:30:0:-1e-6:bd"}, true);
+}
+
+// Two tori side by side, their spine circles touching (spine radius 1,
+// tube 0.3): each cuts a lens a sixth of its volume from the other. A
+// copy of the first torus handed over as their difference is refused
+// whatever its seam's angle about the axis (the torus is one face, and
+// the points placed on it must find the lens). The kernel once gave that
+// answer (a shell of the first torus's volume) on the sweep's placement
+// below, where the other operation failed and left no figure to measure
+// it by: the command now refuses it, as the difference pinched along the
+// meridian allows.
+TEST(BoolCheck, TheCheckRefusesAWholeTorusAsTheDifferenceOfToriSideBySide)
+{
+    NkStart();
+    NK_SHELL* b = Torus(2, 0, 0, 1, 0.3);
+    ASSERT_NE(b, nullptr);
+    for (int k = 0; k < 12; ++k) {
+        NK_SHELL* a = Torus(0, 0, 0, 1, 0.3);
+        ASSERT_NE(a, nullptr);
+        const double t = 2 * kPi * k / 12, c = std::cos(t), s = std::sin(t);
+        const double M[16] = {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        ASSERT_EQ(nk_xform4(a, M), 0);
+        NK_SHELL* whole = (NK_SHELL*)nk_copy(a);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_FALSE(GI_BoolAnswerHolds(a, b, whole, kGiWantDifference)) << k;
+        EXPECT_FALSE(GI_BoolAnswerHolds(b, a, whole, kGiWantUnion)) << k;
+        nk_free((void**)&whole);
+        nk_free((void**)&a);
+    }
+    nk_free((void**)&b);
+    SweepCase c;
+    ASSERT_TRUE(ParseSweepCase("c0:1:0:0:bd", &c));
+    c.own = true;
+    const Outcome o = RunSweepCase(207, c);
+    EXPECT_TRUE(o.verdict == kRightSolid || o.verdict == kRightRefusal)
+        << "code " << o.code << ", volume " << o.volume << " for " << o.want;
 }
 
 }  // namespace gi_bool_check_test
