@@ -283,9 +283,9 @@ bool line_on(NK_SURFACE* srf, int along_u, double t, const double* r, int n, NK_
 }
 
 // The knot lines of own's surface along which it leaves other: some stretch
-// of the line lies on other; on one side the knot strip lies on other all
-// along that stretch, and a quarter into the next strip no point of the
-// stretch does. Own's face may lie on part of other's or other on part of
+// of the line lies on other; on one side the knot strip lies on other
+// along that stretch over three quarters of its width, and a quarter into
+// the next strip no point of the stretch does. Own's face may lie on part of other's or other on part of
 // own's, so the line is sampled across own's face, and only where it lies
 // on other. Each line's 3-D curve goes to *lines.
 struct Parting {
@@ -331,15 +331,17 @@ void parting_lines(NK_FACE* own, NK_FACE* other, std::vector<Parting>* lines)
                         return false;
                 return true;
             };
-            // Which side lies on other: the strip's lines at its far knot
-            // and in between.
+            // Which side lies on other: the strip's lines at its quarters
+            // up to three quarters in. Its far knot may lie past other's
+            // face: a flat span runs on beyond where other bends away from
+            // it, and still leaves other along this line.
             int side = 0;
             for (int dir : {-1, 1}) {
                 if (end && (dir < 0) == (i == 0))
                     continue;
                 const double far = k[dir < 0 ? i - 1 : i + 1];
                 bool strip = true;
-                for (int j = 1; j <= 4 && strip; ++j)
+                for (int j = 1; j <= 3 && strip; ++j)
                     strip = stretch_on(t + (far - t) * j / 4, true);
                 if (strip)
                     side += dir;

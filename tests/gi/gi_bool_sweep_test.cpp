@@ -562,6 +562,21 @@ TEST(SweepProfiles, FlatSidesSharedUnionPastTheStraightStretch)
     ExpectRightSolids(133, {"s2:0.03:0:0:bu"}, true);
 }
 
+// The same union with the slot clamped at a corner at one end of its short
+// straight side (seeds 145, 160 and 161 draw it): the second's flat span
+// runs from its knot line, where its side bends away within the patch,
+// past the end of the first's straight stretch, where the first's side
+// bends away under it, to the corner beyond. The knot line still parts the
+// faces though the flat strip beside it leaves the first before its far
+// end; split there and where the first's stretch ends, the union is both
+// solids whole, at the contact and pressed by 1e-9.
+TEST(SweepProfiles, FlatSidesSharedUnionClampedAtTheCorner)
+{
+    NkStart();
+    ExpectRightSolids(160, {"s2:0.01:0:0:bu", "s2:1:0:0:bu", "s2:1:0:-1e-9:bu", "s2:100:0:0:bu"}, true);
+    ExpectRightSolids(161, {"s2:0.03:0:-1e-9:bu", "s2:30:0:0:bu"}, true);
+}
+
 // The same prisms pressed into each other by 1e-9 and 1e-6 of the size,
 // far under the tolerance, at scales 1 to 100, as the sweep places them:
 // the sides' flat spans lie a hair across each other, a sliver the kernel
