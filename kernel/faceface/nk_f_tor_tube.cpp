@@ -258,9 +258,11 @@ int piece_uv(double t, void* data, double* uv, double* duv, int* err)
         if (std::fabs(in[j] - uv[j]) > 0.5 * w)
             uv[j] += in[j] > uv[j] ? w : -w;
         // On the seam the loop runs along it, and the rounding of the
-        // derivative across it must not move the end to the far side.
+        // derivative across it must not move the end to the far side; nor
+        // where the point further in still lies on the seam (a short piece
+        // beside a double point), which tells no side at all.
         const double into = (in[j] - uv[j]) * (p->mid - t);
-        if ((uv[j] == dom[j][0] || uv[j] == dom[j][1]) && duv[j] * into < 0)
+        if ((uv[j] == dom[j][0] || uv[j] == dom[j][1]) && duv[j] * into <= 0)
             duv[j] = 0;
     }
     return 0;

@@ -370,6 +370,20 @@ TEST(TubesOnACircle, ToriSideBySideCommonPartAtTheContact)
     ExpectRightSolids(133, {"c0:1:0:0:bi", "c0:30:0:0:bi", "c0:30:0:-1e-6:bi"}, true);
 }
 
+// The tori at the contact with a piece of the loop only 5.6e-5 long beside
+// a double point that lies on a torus's seam: the point a quarter of the
+// way into the piece still lay on the seam, and the rounding of the
+// derivative across the seam moved the piece's end to the seam's far side,
+// so that the piece ran round the torus and was refused (or the union
+// failed with -99).
+TEST(TubesOnACircle, ToriShortPieceBesideADoublePointOnASeam)
+{
+    NkStart();
+    ExpectRightSolids(207, {"c0:1:0:0:bu", "c0:1:0:0:bi", "c0:1:0:+1e-9:bu", "c0:1:0:+1e-9:bi"},
+                      true);
+    ExpectRightSolids(226, {"c0:30:0:-1e-9:bu", "c0:30:0:-1e-9:bi"}, true);
+}
+
 // The cylinder pressed 1e-6 into the tube and moved onto the contact: the
 // record of the torus's seam touching the cylinder lay 3.4e-4 beside the
 // double point, 3e-8 off the loop, and was read as lying at the double
