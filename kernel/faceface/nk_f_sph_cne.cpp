@@ -191,6 +191,29 @@ int sph_cne_cross(int* vid, NK_FFSEG_ENTRY* pair, double ftol, const NK_SRF_SPH&
     return 1;
 }
 
+// True when every end of the contact where it leaves a face (a piece
+// inside both faces next to one outside) is a crossing record's point. The
+// pieces are joined to the faces' boundaries through those records' vertices
+// alone: an end that matches none leaves a chain that cannot be tied to any
+// boundary piece, which the tracing of the general intersection avoids by
+// finding its own ends on the boundary.
+bool ends_on_records(NK_SPH_CNE_SWEEP* frm, const std::vector<double>& ang,
+                     const std::vector<char>& in, NK_FFX_PTAB tab, int vid)
+{
+    const size_t n = in.size();
+    const int last = vid;
+    for (size_t i = 0; i < n; ++i) {
+        if (!in[i])
+            continue;
+        int id0 = 0, id1 = 0;
+        nk_ffx_cb_end_vids(ang[i + 1], ang[i], nk_sph_cne_eval, frm, &tab, &vid, &id0,
+                           &id1);
+        if ((!in[(i + 1) % n] && id0 > last) || (!in[(i + n - 1) % n] && id1 > last))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int nk_f_sph_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
@@ -240,14 +263,19 @@ int nk_f_sph_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     ang.resize((size_t)n);
     if (n == 1 || std::fabs(std::fabs(ang.back() - ang.front()) - 2.0 * M_PI) > kTol7)
         ang.push_back(ang.front() + 2.0 * M_PI);
+    const size_t nival = ang.size() - 1;
+    std::vector<char> in(nival, 0);
+    for (size_t i = 0; i < nival && !*err; ++i)
+        in[i] = (char)mid_in(&plus, pair, 0.5 * (ang[i] + ang[i + 1]), err);
+    if (*err)
+        return 1;
+    if (!ends_on_records(&plus, ang, in, tab, *vid))
+        return 0;
     NK_FFPC* list = nullptr;
-    for (size_t i = 0; i + 1 < ang.size(); ++i) {
+    for (size_t i = 0; i < nival; ++i) {
         const double ta = ang[i], tb = ang[i + 1];
-        if (!mid_in(&plus, pair, 0.5 * (ta + tb), err)) {
-            if (*err)
-                break;
+        if (!in[i])
             continue;
-        }
         nk_sph_cne_set_ival(&sw, ta, tb);
         // The piece runs against the sweep angle, from tb to ta.
         NK_SPLINE *bs = nullptr, *pa = nullptr, *pb = nullptr;

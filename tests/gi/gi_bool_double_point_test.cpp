@@ -443,6 +443,22 @@ TEST(TubesOnACircle, ToriDoublePointRecordAcrossTheSeam)
     ExpectRightSolids(241, {"c0:1:1:0:bu", "c0:1:1:0:bi"}, true);
 }
 
+// A ball inside a cone touching it along a circle, each solid turned in its
+// own frame (placements of the seeded sweep), at three hundredths of unit size:
+// the contact circle leaves the faces where the general intersection left
+// no crossing record, so the pieces the touching circle was cut into had
+// ends tied to no boundary and the union and the common part were refused
+// at the contact and within 1e-6 of it. Such a contact is traced by the
+// general intersection, which finds its own ends on the boundary.
+TEST(TubesOnACircle, BallInAConeLeavingAFaceUnrecorded)
+{
+    NkStart();
+    ExpectRightSolids(201,
+                      {"c5:0.03:0:0:bu", "c5:0.03:0:0:bi", "c5:0.03:0:+1e-6:bu", "c5:0.03:0:+1e-6:bi",
+                       "c5:0.03:0:-1e-9:bu", "c5:0.03:0:-1e-9:bi"},
+                      true);
+}
+
 // One case: a configuration at an offset and a scale, placed by the turn
 // u with the solids turned in their own frames by turnA and turnB.
 struct Case {
