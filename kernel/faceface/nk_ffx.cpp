@@ -1196,8 +1196,7 @@ int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA
         nk_tedls_rev(*teA, *teB);
     nk_ffx_tedl_ends(pair, teA, teB);
     nk_ffx_tedl_orient(pair, teA, teB);
-    int rr = nk_ffx_bnd_complete(pair, ftol, teA, teB, err);
-    return rr;
+    return nk_ffx_bnd_complete(pair, ftol, teA, teB, err);
 }
 
 void nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
