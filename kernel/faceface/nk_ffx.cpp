@@ -467,11 +467,15 @@ NK_FFSEGD* nk_ffx_rec_next_on_te(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair, int side,
 
 namespace {
 
-// The partner along te as nk_ffx_rec_next_on_te finds it, and, on a closed
-// edge where the search runs out from rec's place at the end of the domain
-// it leaves (a cylinder's rim met at its closing point, the stretch running
-// on past it), from the other end: rec's parameter on te then moves there,
-// so that the stretch is taken from that end.
+// The partner along te as nk_ffx_rec_next_on_te finds it; on a closed
+// edge where the search runs out, the stretch runs on to the closing point.
+// From rec's place at the end of the domain it leaves (a cylinder's rim met
+// at its closing point, the stretch running on past it) the search starts
+// again from the other end, rec's parameter moving there. From inside the
+// domain, nothing met up to its end, the partner is the one met at the
+// closing point (a vertex of the loop there, filed at the other end), its
+// parameter moving to this end, so that the stretch ends at the closing
+// point instead of being lost.
 NK_FFSEGD* next_round_te(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair, int side, int sense, NK_TEDGE* te)
 {
     double& t = side == 0 ? rec->tA : rec->tB;
@@ -483,9 +487,18 @@ NK_FFSEGD* next_round_te(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair, int side, int sen
         return p;
     const double kt = knot_tol() * std::fmax(1.0, d[1] - d[0]);
     const double from = sense < 0 ? d[0] : d[1];
-    if (std::fabs(t - from) > kt)
-        return nullptr;
     const double other = sense < 0 ? d[1] : d[0];
+    if (std::fabs(t - from) > kt) {
+        // From the other end itself the way round is the whole loop.
+        if (std::fabs(t - other) <= kt)
+            return nullptr;
+        p = nk_ffx_rec_next_on_te(rec, pair, side, sense, te, other - 2 * sense * kt);
+        double* pt = p ? (side == 0 ? &p->tA : &p->tB) : nullptr;
+        if (!pt || std::fabs(*pt - other) > kt)
+            return nullptr;
+        *pt = from;
+        return p;
+    }
     p = nk_ffx_rec_next_on_te(rec, pair, side, sense, te, other);
     if (p)
         t = other;

@@ -168,6 +168,20 @@ TEST(TurnedContact, SleeveRimFittedAsLinesAndCubics)
                       true);
 }
 
+// The same sleeve where the face crossing leaves a rim uncut on the
+// turned face (seed 248): the rim, a closed edge of its cap whose one
+// vertex (where the sleeve's seam meets it) lies at its closing point, is
+// laid on the turned face stretch by stretch between that vertex and the
+// crossings of the face's seam. The stretch from the seam on to the
+// closing point was lost (the vertex there is met at the start of the
+// edge's domain), and the difference at the contact and a hair wider was
+// refused.
+TEST(TurnedContact, SleeveRimEndingAtItsClosingPoint)
+{
+    NkStart();
+    ExpectRightSolids(248, {"s1:0.01:0:0:bd", "s1:0.01:0:+1e-6:bd", "s1:0.01:0:+1e-9:bd"}, true);
+}
+
 // Rings whose top bends sharply (a star's tip turned about the axis), so
 // that the profile's samples pass its highest height by 5e-5 and more: the
 // box at the contact or pressed within the tolerance was traced as a
