@@ -18,6 +18,7 @@
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -1022,6 +1023,42 @@ bool free_form(NK_SURFACE* srf)
     return !((k >= 1 && k <= 5) || k == 21);
 }
 
+// Whether the knot cell of the free-form surface s about uv lies on the
+// plane through P with unit normal N, within twice the distance tolerance
+// (a face pressed into the plane by the tolerance itself lies that far
+// off it). A polynomial patch lies on a plane over its whole cell or meets
+// it along curves only.
+bool cell_on_plane(NK_SURFACE* s, const double* uv, const double* P, const double* N)
+{
+    double lo[2], hi[2], d[2][2];
+    nk_srf_domain(s, d[0], d[1]);
+    const int form[2] = {s->formu, s->formv};
+    for (int a = 0; a < 2; ++a) {
+        const std::vector<double> k = nk_srf_knots_along(s, a == 0 ? 1 : 0);
+        if (k.size() < 2)
+            return false;
+        double x = uv[a];
+        const double w = d[a][1] - d[a][0];
+        if (form[a] > 0 && w > 0)
+            x = d[a][0] + std::fmod(std::fmod(x - d[a][0], w) + w, w);
+        size_t i = (size_t)(std::upper_bound(k.begin(), k.end(), x) - k.begin());
+        i = std::clamp(i, (size_t)1, k.size() - 1);
+        lo[a] = k[i - 1];
+        hi[a] = k[i];
+    }
+    const int n = 4;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+            double X[3], D[3];
+            if (nk_eval_srf_pt(lo[0] + (hi[0] - lo[0]) * i / n, lo[1] + (hi[1] - lo[1]) * j / n, s, X) < 0)
+                return false;
+            nk_v_sub(X, P, D, 3);
+            if (!(std::fabs(nk_v_dot(D, N, 3)) <= 2 * nk_tol.dist))
+                return false;
+        }
+    return true;
+}
+
 // Whether the stretch of te beside p that lies in the face met (rec's
 // side code 3 after p or before it) lies there on a patch the two
 // surfaces share: from the stretch's middle a step across it on te's
@@ -1070,13 +1107,44 @@ bool stretch_coincident(NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec)
     const double h = 0.05 * nk_v_dist(box->min, box->max, 3) / la;
     double ud[2], vd[2];
     nk_srf_domain(own->srf, ud, vd);
-    for (int sgn = -1; sgn <= 1; sgn += 2) {
+    bool across = false;
+    for (int sgn = -1; sgn <= 1 && !across; sgn += 2) {
         const double w[2] = {wOwn[0] + sgn * h * duv[0], wOwn[1] + sgn * h * duv[1]};
         if (w[0] < ud[0] || w[0] > ud[1] || w[1] < vd[0] || w[1] > vd[1])
             continue;
         double X[3], Y[3], wm[2] = {wMet[0], wMet[1]};
-        if (nk_eval_srf_pt(w[0], w[1], own->srf, X) >= 0 && nk_srf_pt_proj(X, wm, met->srf) &&
-            nk_eval_srf_pt(wm[0], wm[1], met->srf, Y) >= 0 && nk_v_dist(X, Y, 3) <= nk_tol.dist)
+        across = nk_eval_srf_pt(w[0], w[1], own->srf, X) >= 0 && nk_srf_pt_proj(X, wm, met->srf) &&
+                 nk_eval_srf_pt(wm[0], wm[1], met->srf, Y) >= 0 && nk_v_dist(X, Y, 3) <= nk_tol.dist;
+    }
+    if (!across)
+        return false;
+    // A plane against a free-form surface: they share a patch only where
+    // the free-form one lies on the plane over a whole knot cell. Beside
+    // a knot line where its flat span ends, the next cell leaves the plane
+    // slowly (as a cube) and stays within the tolerance of it over a
+    // narrow band: a stretch of te across that band alone (a face split
+    // along that line, whose edge starts the stretch) only touches it.
+    // The stretch is asked at its quarters, since part of it may run past
+    // the region's end within the tolerance.
+    const bool ownPlane = nk_srf_ana_kind(own->srf) == 1, metPlane = nk_srf_ana_kind(met->srf) == 1;
+    if (ownPlane == metPlane)
+        return true;
+    FaceAt plane = fo;
+    if (metPlane && !eval_face(met, wMet, &plane))
+        return false;
+    NK_FACE* ff = ownPlane ? met : own;
+    double wf[2] = {ownPlane ? wMet[0] : wOwn[0], ownPlane ? wMet[1] : wOwn[1]};
+    double span = q->t - p->t;
+    if (wraps)
+        span += span > 0 ? -(dom[1] - dom[0]) : dom[1] - dom[0];
+    for (int f = 1; f <= 3; ++f) {
+        double t = p->t + span * f / 4, X[3];
+        if (t > dom[1])
+            t -= dom[1] - dom[0];
+        else if (t < dom[0])
+            t += dom[1] - dom[0];
+        if (nk_eval_crv_pt(t, crv, X) >= 0 && nk_srf_pt_proj(X, wf, ff->srf) &&
+            cell_on_plane(ff->srf, wf, plane.P, plane.N))
             return true;
     }
     return false;

@@ -646,6 +646,20 @@ TEST(SweepProfiles, FlatSidesPressedByTheTolerance)
     ExpectRightSolids(132, {"s2:1:0:-1e-6:bu"}, true);
 }
 
+// The union of the same prisms, periodic, pressed 1e-9 and 1e-6 at scale 1
+// (seed 204): moved onto the contact and split where the second's side
+// leaves the first's, the first's piece beyond that line is a plane, and
+// the second's piece there bends away from it as a cube, within the
+// tolerance over a narrow band. The second's edge across that band only
+// touches the plane: no knot cell of its side lies on it there. Read as
+// lying on it, the pair was cut as faces sharing a region no edge bounds,
+// and the union refused. It is both solids whole.
+TEST(SweepProfiles, FlatSidesSharedUnionBesideAFlatPiece)
+{
+    NkStart();
+    ExpectRightSolids(204, {"s2:1:0:-1e-9:bu", "s2:1:0:-1e-6:bu"}, true);
+}
+
 // A box pressed 1e-3 into the cap over the flat-sided profile's corner,
 // placed about it (seed 135): the common area within the box's foot is the
 // corner's region clipped, 0.338 of it, where the ray from the middle of
