@@ -174,6 +174,14 @@ double rounding(double extent)
     return 64 * DBL_EPSILON * extent;
 }
 
+// How far a move onto the contact (nk_sh_snap_vec) may leave the cylinder
+// off it: the move satisfies the contacts it gathers to 1e-12, and the
+// torus's seam latitude over the tube's top, which touches the wall to the
+// second order there, asks a move out of the torus's plane of about the
+// square of the gap over the tube's radius (5e-14 for a gap of 3e-8 at a
+// tube of 0.009). At a small size that is more than the rounding.
+const double kMovedOn = 1e-12;
+
 // The frame of the loop from the torus t and the direction d from its
 // centre towards the contact: false unless the contact lies in the torus's
 // plane within tol.
@@ -193,12 +201,13 @@ bool frame(const NK_SRF_TOR& t, const double* d, double tol, Loop* L)
 }
 
 // Whether the cylinder's wall holds the torus's tube along a meridian
-// circle (within the rounding of the coordinates): its radius the tube's,
-// its axis square to the torus's axis and touching the spine.
+// circle (within the rounding of the coordinates, or of a move onto the
+// contact): its radius the tube's, its axis square to the torus's axis and
+// touching the spine.
 bool cylinder_loop(const NK_SRF_TOR& t, const NK_SRF_CYL& c, Loop* L)
 {
     const double r = std::fabs(t.r);
-    const double tol = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(c.C0, 3) + t.R + r + c.L);
+    const double tol = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(c.C0, 3) + t.R + r + c.L) + kMovedOn;
     if (!(t.R > r + nk_tol.dist) || !(std::fabs(std::fabs(c.r) - r) <= tol) ||
         !(std::fabs(nk_v_dot(c.A, t.A, 3)) * (t.R + r) <= tol))
         return false;

@@ -218,4 +218,18 @@ TEST(TubeSection, SeamTouchingAtTheDoublePoint)
     ExpectRightSolids(132, {"c1:0.03:0:-1e-6:bu", "c1:0.03:0:-1e-6:bi"}, true);
 }
 
+// At size 0.03 the cylinder's axis 1e-6 outside the spine (3e-8 off the
+// contact): the general intersection fails there, and the copies moved
+// onto the contact were left 5e-14 out of the torus's plane by the move
+// (the torus's seam latitude over the tube's top asks a move of the
+// square of the gap), more than the rounding that the closed form took
+// for the contact: every union and intersection was refused. Right
+// solids now, as the exact contact's.
+TEST(TubeSection, MovedOntoTheContactAtSmallSize)
+{
+    NkStart();
+    ExpectRightSolids(137, {"c1:0.03:0:+1e-6:bu", "c1:0.03:0:+1e-6:bi"}, true);
+    ExpectRightSolids(243, {"c1:0.03:1:+1e-6:bu", "c1:0.03:1:+1e-6:bi"}, true);
+}
+
 }  // namespace gi_bool_tube_section_test
