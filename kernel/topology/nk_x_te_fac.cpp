@@ -851,6 +851,60 @@ NK_TEFXV* lone_inner_hit(NK_TEFXD* d)
     return h && h->next == h && !h->bte ? h : nullptr;
 }
 
+// The face record of point d on face whose parameters lie near uv, else
+// NULL.
+NK_TEFXV* hit_near(NK_TEFXD* d, NK_FACE* face, const double* uv)
+{
+    for (NK_TEFXV* h : hits_of(d))
+        if (h->face == face && uv_close(face->srf, h->uv, uv))
+            return h;
+    return nullptr;
+}
+
+// An edge touching the face where it crosses the face's boundary (two tori
+// pressed together, each one's seam circle through a point where their
+// surfaces touch, on the other's seam): the edge lies within the tolerance
+// of the surface over a stretch about the touching point, which the
+// curve-surface records give as a lone point inside the face, where the
+// stretch begins (or ends), beside the boundary point. That point is no
+// crossing: it goes when the touching point found from it is the boundary
+// point, whose record takes the side beyond it.
+void band_ends_at_touch(NK_TEDGE* te, NK_FACE* face, const double* dom, double tol, Pts& pts)
+{
+    double sd[4];
+    if (!face->srf || nk_domain(face->srf, sd) != 0)
+        return;
+    const double du[2] = {sd[0], sd[2]}, dv[2] = {sd[1], sd[3]};
+    for (size_t i = 0; i < pts.size();) {
+        NK_TEFXD* a = pts[i];
+        NK_TEFXV* ha = lone_inner_hit(a);
+        const bool enters = ha && ha->to == 3 && ha->from != 3 && i + 1 < pts.size();
+        const bool leaves = ha && ha->from == 3 && ha->to != 3 && i > 0;
+        if (!ha || ha->face != face || enters == leaves) {
+            ++i;
+            continue;
+        }
+        NK_TEFXD* b = pts[enters ? i + 1 : i - 1];
+        NK_TEFXV* hb = on_bnd(b) ? hit_near(b, face, ha->uv) : nullptr;
+        if (!hb || (std::abs(hb->on_own) != 1 && std::abs(hb->on_twin) != 1)) {
+            ++i;
+            continue;
+        }
+        double t = a->t, u = ha->uv[0], v = ha->uv[1], C[3], S[3];
+        int e = 0;
+        const int r = nk_te_srf_touch(te, face->srf, 10, dom, du, dv, &t, &u, &v, C, S, &e);
+        if (r == 0 || e || !(nk_v_dist(C, S, 3) <= tol) || !(nk_v_dist(C, b->P, 3) <= tol)) {
+            ++i;
+            continue;
+        }
+        if (enters)
+            hb->from = ha->from;
+        else
+            hb->to = ha->to;
+        free_pt(pts, i);
+    }
+}
+
 // Where the edge comes to the face and goes back to the side it came from,
 // it does not cross the face: at a touching point, or between the two
 // crossings a hair apart of an edge pressed into the face by less than the
@@ -1922,6 +1976,7 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
             join_closure(te, crv, P, dom);
             const bool closure = P.size() < n;
             touch_points(te, crv, face, dom, tol, P, err);
+            band_ends_at_touch(te, face, dom, tol, P);
             ok = !*err;
             if (ok)
                 finish_codes(P, dom, closure);

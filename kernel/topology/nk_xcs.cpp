@@ -714,7 +714,18 @@ void nk_csx_ring_clean_g(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, dou
                 double V[3];
                 nk_v3_sub(P, S, V);
                 const double h = std::fabs(nk_v3_dot(V, N));
-                if (!(h > eps + 1e-6) && !(h > d->dist && h > f->dist)) {
+                // The height over the tangent plane at the middle parameters
+                // misses how far the surface bends away from that plane: a
+                // torus's seam circle touching another torus at two points,
+                // each beside the other's spine, stays level with the
+                // surface point there while it passes 5e-5 off the surface
+                // between them at scale 30. A middle farther than the
+                // tolerance from its foot point parts the records as well.
+                double w[2] = {um, vm}, F[3];
+                const bool off = nk_srf_pt_proj(P, w, patch) &&
+                                 nk_eval_srf_pt(w[0], w[1], patch, F) >= 0 &&
+                                 nk_v_dist(P, F, 3) > eps + 1e-6;
+                if (!(h > eps + 1e-6) && !off && !(h > d->dist && h > f->dist)) {
                     if (f->dist > d->dist && flags_ge(d, f)) {
                         d->to = f->to;
                         drop_rec(f);

@@ -443,6 +443,31 @@ TEST(TubesOnACircle, ToriDoublePointRecordAcrossTheSeam)
     ExpectRightSolids(241, {"c0:1:1:0:bu", "c0:1:1:0:bi"}, true);
 }
 
+// The tori pressed 1e-3 of their size into each other: their surfaces
+// touch where the spines' top (and bottom) circles cross, and both seam
+// circles pass through such a point. Each seam lies within the tolerance
+// of the other torus over a stretch about it, which the edge's records
+// gave as a crossing inside the face 1.7e-3 beside the point on the seam:
+// a branch of the loop was cut there and its end met no boundary piece
+// (all three operations refused). That record is the touching point now.
+TEST(TubesOnACircle, ToriPressedSeamTouchingBesideTheOtherSeam)
+{
+    NkStart();
+    ExpectRightSolids(247, {"c0:1:0:-1e-3:bu", "c0:1:0:-1e-3:bi", "c0:1:0:-1e-3:bd"}, true);
+    ExpectRightSolids(207, {"c0:1:1:-1e-3:bd"}, true);
+}
+
+// The same at scale 30, one torus's seam circle through two touching
+// points: level with the other torus's surface point between them, it
+// passes 5e-5 off the surface there, and the record of one touch was taken
+// for the end of a stretch lying on the surface with the other and
+// dropped; the loop's branches ended on the seam without a boundary piece.
+TEST(TubesOnACircle, ToriPressedSeamThroughTwoTouchingPoints)
+{
+    NkStart();
+    ExpectRightSolids(219, {"c0:30:1:-1e-3:bu", "c0:30:1:-1e-3:bi", "c0:30:1:-1e-3:bd"}, true);
+}
+
 // A ball inside a cone touching it along a circle, each solid turned in its
 // own frame (placements of the seeded sweep), at three hundredths of unit size:
 // the contact circle leaves the faces where the general intersection left
