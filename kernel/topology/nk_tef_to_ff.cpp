@@ -7,6 +7,7 @@
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/intersect/nk_pcrv.h"
+#include "kernel/intersect/nk_span_patch.h"
 #include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
@@ -1198,6 +1199,29 @@ bool lying_apart(Ctx& c, int side, NK_FACE* own, NK_FACE* met)
     return e && e->lying == -2 && (free_form(own->srf) || free_form(met->srf));
 }
 
+// p, a point of te (which holds the edge), moved to the edge's parameter
+// k: its parameters on the edge and on both pedges, its point and its
+// places on both faces. False (p as it was) when a curve cannot be
+// evaluated there.
+bool move_along(NK_TEDGE* te, NK_TEFXD* p, double k)
+{
+    NK_CURVE* crv = nk_te_edge(te);
+    NK_TEDGE* tw = twin_of(te);
+    const double tp = te->revedge ? -k : k, tptw = tw && tw->revedge ? -k : k;
+    double P[3], uv[2], uvtw[2] = {p->uvtw[0], p->uvtw[1]};
+    if (!crv || !te->pedge || nk_eval_crv_pt(k, crv, P) < 0 ||
+        nk_eval_crv_pt(tp, te->pedge, uv) < 0 ||
+        (tw && tw->pedge && nk_eval_crv_pt(tptw, tw->pedge, uvtw) < 0))
+        return false;
+    p->t = k;
+    p->tp = tp;
+    p->tptw = tptw;
+    nk_v_copy(P, p->P, 3);
+    nk_v_copy(uv, p->uv, 2);
+    nk_v_copy(uvtw, p->uvtw, 2);
+    return true;
+}
+
 // A stretch of a spline edge lying in the face met ends at a knot (the
 // spline lies there over whole spans): p, found where the edge had left
 // the face by the tolerance, moves onto the knot nearest it (within a
@@ -1207,7 +1231,6 @@ bool lying_apart(Ctx& c, int side, NK_FACE* own, NK_FACE* met)
 bool onto_stretch_knot(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXV* v)
 {
     NK_CURVE* crv = nk_te_edge(te);
-    NK_TEDGE* tw = twin_of(te);
     double dom[2];
     if (!crv || crv->nbs != 1 || !crv->bs0 || nk_crv_domain(crv, dom) != 0)
         return true;
@@ -1226,17 +1249,8 @@ bool onto_stretch_knot(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXV* v)
     if (nk_eval_crv_pt(k, crv, P) < 0 || !nk_srf_pt_proj(P, w, v->face->srf) ||
         nk_eval_srf_pt(w[0], w[1], v->face->srf, Q) < 0 || nk_v_dist(P, Q, 3) > nk_tol.dist)
         return true;
-    const double tp = te->revedge ? -k : k, tptw = tw && tw->revedge ? -k : k;
-    double uv[2], uvtw[2] = {p->uvtw[0], p->uvtw[1]};
-    if (!te->pedge || nk_eval_crv_pt(tp, te->pedge, uv) < 0 ||
-        (tw && tw->pedge && nk_eval_crv_pt(tptw, tw->pedge, uvtw) < 0))
+    if (!move_along(te, p, k))
         return false;
-    p->t = k;
-    p->tp = tp;
-    p->tptw = tptw;
-    nk_v_copy(P, p->P, 3);
-    nk_v_copy(uv, p->uv, 2);
-    nk_v_copy(uvtw, p->uvtw, 2);
     nk_v_copy(w, v->uv, 2);
     return true;
 }
@@ -2185,6 +2199,23 @@ void take_corner_place(NK_TEFXD* p, const Corner& k)
     }
 }
 
+// q, a point of tedge d (which holds the edge), moved along the edge to
+// the foot of P when that lies within the distance tolerance. Edges
+// tangent where they cross (two tori's top seams where the tubes touch,
+// circles touching from outside) stay within the tolerance over a
+// stretch, and each list finds the crossing anywhere along it: the two
+// points of one crossing may lie a thousand times the tolerance apart,
+// and their average lies on neither edge, where the edges are split at
+// their own points. False when nothing was moved.
+bool onto_foot(NK_TEDGE* d, NK_TEFXD* q, const double* P)
+{
+    NK_CURVE* crv = nk_te_edge(d);
+    NK_PT_CRV_REC rec{};
+    int err = 0;
+    return crv && nk_pt_crv_ep(P, crv, nullptr, nk_tol.dist, &rec, &err) && !err &&
+           rec.near_hit && rec.d_near <= nk_tol.dist && move_along(d, q, rec.t_near);
+}
+
 // Case 3: the interior of te crosses the interior of d, a tedge of the
 // face met; q the same crossing in the other list.
 bool ff_edge_edge(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, NK_TEDGE* d, NK_TEFXD* q)
@@ -2193,6 +2224,8 @@ bool ff_edge_edge(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, NK_TEDGE* d, NK_T
     NK_TEFXL* oth = side > 0 ? c.listB : c.listA;
     if (!d->edge && twin_of(d))
         d = d->twin;
+    if (nk_v_dist(p->P, q->P, 3) > nk_tol.dist)
+        onto_foot(d, q, p->P);
     NK_TEFXD* pts[2] = {p, q};
     share_point(pts, 2);
     Corner ko[2], kx[2];

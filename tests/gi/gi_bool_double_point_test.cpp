@@ -384,6 +384,20 @@ TEST(TubesOnACircle, ToriShortPieceBesideADoublePointOnASeam)
     ExpectRightSolids(226, {"c0:30:0:-1e-9:bu", "c0:30:0:-1e-9:bi"}, true);
 }
 
+// The tori pressed 1e-6 of their size together at scale 30 and moved onto
+// the contact, one turned a third of a degree off the other's seams: their
+// top seams, circles touching from outside there, stay within the
+// tolerance of each other over a stretch, and each solid's tedges found
+// the seams' crossing at their own place along it, 1.2e-3 apart. The
+// vertex took the average, on neither seam, while each seam was split at
+// its own point: the union and the intersection failed the check and were
+// refused. The other seam's point now moves to the foot of the first.
+TEST(TubesOnACircle, ToriTopSeamsTouchingAlongAStretch)
+{
+    NkStart();
+    ExpectRightSolids(226, {"c0:30:0:-1e-6:bu", "c0:30:0:-1e-6:bi"}, true);
+}
+
 // The cylinder pressed 1e-6 into the tube and moved onto the contact: the
 // record of the torus's seam touching the cylinder lay 3.4e-4 beside the
 // double point, 3e-8 off the loop, and was read as lying at the double
