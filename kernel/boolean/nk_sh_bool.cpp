@@ -13,6 +13,7 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_face_line.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_sh_isect.h"
@@ -868,6 +869,113 @@ NK_SHELL* union_in_place(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     return R;
 }
 
+// The point Q of sh's faces nearest P, the foot polished by Newton's
+// steps on its face's surface (the global search stops short beside a
+// pole), and the face's outward normal N there (into the solid's
+// complement for a shell turned inside out); false when none.
+bool nearest_on(NK_SHELL* sh, const double* P, double* Q, double* N)
+{
+    NK_FACE* f = nullptr;
+    double uv[2], d = 0;
+    if (!nk_sh_near_face(sh, P, &f, uv, Q, &d) || !f || !f->srf)
+        return false;
+    double w[2] = {uv[0], uv[1]}, QW[3], NW[3];
+    int on = 0;
+    if (nk_srf_pt_proj(P, w, f->srf) && std::abs(nk_q_uv_in_face(f, w[0], w[1], &on)) == 1 &&
+        nk_face_nrm(w[0], w[1], f, QW, NW) >= 0 && nk_v_dist(P, QW, 3) < d) {
+        nk_v_copy(QW, Q, 3);
+        nk_v_copy(NW, N, 3);
+        return true;
+    }
+    return nk_face_nrm(uv[0], uv[1], f, Q, N) >= 0;
+}
+
+// The signed distance of X from sh's boundary along the outward normal at
+// its nearest point (negative inside the solid sh bounds, or inside its
+// complement when sh is turned inside out); false when X cannot be placed.
+bool signed_distance(NK_SHELL* sh, const double* X, double* sd)
+{
+    double Q[3], N[3], D[3];
+    if (!nearest_on(sh, X, Q, N))
+        return false;
+    nk_v_sub(X, Q, D, 3);
+    *sd = nk_v_dot(D, N, 3);
+    return true;
+}
+
+// Whether P lies within d of the box of some face of sh: a cheap test
+// that passes every point within d of sh's boundary.
+bool near_face_box(NK_SHELL* sh, const double* P, double d)
+{
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr) {
+        const NK_MMBOX* box = nk_face_box(f);
+        if (!box || nk_box_pt_dist2(box, P, 3) <= d * d)
+            return true;
+    }
+    return false;
+}
+
+// Where X lies against the union of A and B: 1 inside, 0 outside, -1
+// undecided (within the tolerance of a boundary, or not placed).
+int union_side(NK_SHELL* A, NK_SHELL* B, const double* X)
+{
+    int in = 0;
+    for (NK_SHELL* s : {A, B}) {
+        double sd = 0;
+        if (!signed_distance(s, X, &sd) || !(std::fabs(sd) > nk_tol.dist))
+            return -1;
+        in |= sd < 0;
+    }
+    return in;
+}
+
+// Whether R, the union of A and B, is a sliver thinner than the
+// tolerance: at the points a quarter, half and three quarters along each
+// piece inside a face of seven lines of constant u and seven of constant
+// v across its parameter box, the face lies within the tolerance of both
+// A's and B's boundaries, and the points three tolerances off it either
+// way lie on the same side of the union (one solid nowhere deeper than
+// that, or solids lying on each other all over, are told apart).
+bool sliver_union(NK_SHELL* R, NK_SHELL* A, NK_SHELL* B)
+{
+    const double tol = nk_tol.dist, step = 3 * tol;
+    for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr) {
+        double dom[4];
+        if (!f->srf || !f->bnd0 || nk_domain(f, dom) != 0)
+            return false;
+        int inside = 0;
+        for (int dir = 0; dir < 2; ++dir)
+            for (int k = 1; k < 8; ++k) {
+                const double x = dom[dir] + (dom[dir + 2] - dom[dir]) * k / 8;
+                std::vector<double> iv;
+                if (nk_face_line_ivals(f->bnd0, dir, x, dom[1 - dir], dom[3 - dir], &iv) != 0)
+                    return false;
+                for (size_t i = 0; i + 1 < iv.size(); i += 2)
+                    for (int j = 1; j < 4; ++j) {
+                        const double t = iv[i] + (iv[i + 1] - iv[i]) * j / 4;
+                        double P[3], N[3], X[2][3];
+                        double da = 0, db = 0;
+                        if (nk_srf_pt_norm(dir ? t : x, dir ? x : t, f->srf, P, N) < 0 ||
+                            !near_face_box(A, P, tol) || !near_face_box(B, P, tol) ||
+                            !signed_distance(A, P, &da) || !signed_distance(B, P, &db) ||
+                            !(std::fabs(da) <= tol) || !(std::fabs(db) <= tol))
+                            return false;
+                        for (int c = 0; c < 3; ++c) {
+                            X[0][c] = P[c] + step * N[c];
+                            X[1][c] = P[c] - step * N[c];
+                        }
+                        const int s0 = union_side(A, B, X[0]);
+                        if (s0 < 0 || union_side(A, B, X[1]) != s0)
+                            return false;
+                        ++inside;
+                    }
+            }
+        if (inside == 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
@@ -912,6 +1020,13 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
                 *err = e;
         }
     }
+    // A result nowhere thicker than the tolerance (the lens where a ball
+    // is pressed a hair into a dome, bounded wherever its rim was traced
+    // within the band in which the surfaces round to touching) encloses no
+    // solid: the shells only touch there, as when nothing is cut, and A
+    // and B stay as they came.
+    if (R && sliver_union(R, A, B))
+        nk_free((void**)&R);
     if (R) {
         nk_sh_take_faces(a, A);
         nk_sh_take_faces(b, B);

@@ -777,6 +777,23 @@ TEST(SweepProfiles, BoxPressedBesideTheClosingCornerOfAStraightSide)
     }
 }
 
+// A ball pressed into the turned vase's pole by less than the tolerance
+// (1e-6 of the size at scale 0.03, 1e-9 at 30, seed 222 with the solids'
+// own turns): within a band about the contact the surfaces lie within the
+// tolerance of each other, and the intersection traced round it, joined to
+// the stretch of the ball's seam lying in that band, once gave a solid of
+// 6.8e-14 where the lens is 3.6e-17. A result nowhere thicker than the
+// tolerance is no solid: the intersection is refused (or answered right),
+// the difference is the vase less the lens; pressed by 1e-3 the lens is
+// answered.
+TEST(SweepProfiles, BallPressedUnderTheToleranceIntoAPole)
+{
+    NkStart();
+    ExpectRightAnswers(222, {"s4:0.03:0:-1e-6:bi", "s4:0.03:0:-1e-6:bu", "s4:1:0:-1e-6:bi", "s4:30:0:-1e-9:bi"},
+                       true);
+    ExpectRightSolids(222, {"s4:0.03:0:-1e-6:bd", "s4:0.03:0:-1e-3:bi", "s4:30:0:-1e-9:bd"}, true);
+}
+
 std::string GroupName(const testing::TestParamInfo<const char*>& info)
 {
     const std::string id = info.param;

@@ -150,7 +150,11 @@ Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Wan
     return RunCase(f, w, exact, c.offset, c.op, c.scale, M, c.own ? &own : nullptr);
 }
 
-void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names, bool own)
+namespace {
+
+// Runs each case named, the kernel checking every result, and expects a
+// verdict that right takes.
+void ExpectVerdicts(uint64_t seed, const std::vector<std::string>& names, bool own, bool (*right)(int))
 {
     const int was = nk_q_check_on();
     nk_check_on();
@@ -160,12 +164,24 @@ void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names, boo
         c.own = own;
         const Family& f = SweepFamily(c);
         const Outcome o = RunSweepCase(seed, c);
-        EXPECT_TRUE(o.verdict == kRightSolid) << name << (own ? "" : " (no own turns)") << " (" << f.name << "): code " << o.code
-                                               << ", volume " << o.volume << " for " << o.want
-                                               << ", check " << o.check;
+        EXPECT_TRUE(right(o.verdict)) << name << (own ? "" : " (no own turns)") << " (" << f.name << "): verdict "
+                                      << o.verdict << ", code " << o.code << ", volume " << o.volume << " for "
+                                      << o.want << ", check " << o.check;
     }
     if (!was)
         nk_check_off();
+}
+
+}  // namespace
+
+void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names, bool own)
+{
+    ExpectVerdicts(seed, names, own, [](int v) { return v == kRightSolid; });
+}
+
+void ExpectRightAnswers(uint64_t seed, const std::vector<std::string>& names, bool own)
+{
+    ExpectVerdicts(seed, names, own, [](int v) { return v == kRightSolid || v == kRightRefusal; });
 }
 
 }  // namespace booltable

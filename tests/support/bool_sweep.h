@@ -65,5 +65,8 @@ Outcome RunSweepCase(uint64_t seed, const SweepCase& c, const Want& w, const Wan
 // every result, and expects the right solid of each (a test's failure
 // names the case); own: with the solids' own turns.
 void ExpectRightSolids(uint64_t seed, const std::vector<std::string>& names, bool own = false);
+// The same, a refusal also taken where the sweep takes it as right (the
+// exact position's answer is none).
+void ExpectRightAnswers(uint64_t seed, const std::vector<std::string>& names, bool own = false);
 
 }  // namespace booltable
