@@ -65,12 +65,42 @@ const double kRays[4][3] = {{0.53766, 0.83259, -0.13321},
                             {0.19541, -0.58327, 0.78844},
                             {-0.41172, -0.77065, -0.48641}};
 
-// The crossings of the segment from P to X with the faces of sh, counted
-// where each is a clean crossing inside a face: the count, -1 when a
-// crossing lies at P, -2 when one grazes a face, runs along it, meets a
-// face's boundary or cannot be found.
-int Crossings(const double* P, const double* X, NK_SHELL* sh)
+// The shells a check places points against, each made ready for placing
+// once (nk_sh_place_new): the many points of one check then share each
+// face's aim and surface tree. Freed with the check.
+struct Placing {
+    std::vector<std::pair<NK_SHELL*, void*>> ready;
+
+    Placing() = default;
+    Placing(const Placing&) = delete;
+    Placing& operator=(const Placing&) = delete;
+    ~Placing()
+    {
+        for (auto& r : ready)
+            nk_sh_place_free(&r.second);
+    }
+    // The context of sh, null when it cannot be made.
+    void* of(NK_SHELL* sh)
+    {
+        for (const auto& r : ready)
+            if (r.first == sh)
+                return r.second;
+        void* ctx = nullptr;
+        if (nk_sh_place_new(sh, &ctx) != 0)
+            return nullptr;
+        ready.emplace_back(sh, ctx);
+        return ctx;
+    }
+};
+
+// The crossings of the segment from P to X with the faces of the shell
+// made ready in ctx, counted where each is a clean crossing inside a face:
+// the count, -1 when a crossing lies at P, -2 when one grazes a face, runs
+// along it, meets a face's boundary or cannot be found.
+int Crossings(const double* P, const double* X, void* ctx)
 {
+    if (!ctx)
+        return -2;
     NK_CURVE* seg = nk_crv_line(P, X, 3);
     NK_TEDGE* te = seg ? nk_bld_te(nullptr, nullptr, nullptr, seg, 0, 0, -1, 0, nullptr, 0, nullptr)
                        : nullptr;
@@ -79,10 +109,11 @@ int Crossings(const double* P, const double* X, NK_SHELL* sh)
         return -2;
     }
     int n = 0;
-    for (NK_FACE* f = sh->face0; f && n >= 0; f = RingNext(f, sh->face0)) {
+    for (int k = 0; n >= 0; ++k) {
         NK_TEFXD* pts = nullptr;
         int status = 0, err = 0;
-        nk_x_te_fac(te, f, nk_tol.dist, &pts, &status, &err);
+        if (nk_sh_place_x_te(ctx, k, te, nk_tol.dist, &pts, &status, &err) != 0)
+            break;
         if (err || status)
             n = -2;
         for (NK_TEFXD* d = pts; d && n >= 0; d = RingNext(d, pts)) {
@@ -111,7 +142,7 @@ int Crossings(const double* P, const double* X, NK_SHELL* sh)
 // undecided.
 // With rays 1 the first ray alone decides, where it is clean: a first
 // look that the full test confirms.
-int RaySide(const double* Q, NK_SHELL* sh, int rays = 4)
+int RaySide(const double* Q, NK_SHELL* sh, void* ctx, int rays = 4)
 {
     const NK_MMBOX* box = sh->box;
     if (!box)
@@ -126,7 +157,7 @@ int RaySide(const double* Q, NK_SHELL* sh, int rays = 4)
     for (int i = 0; i < rays && i < 4; ++i) {
         const double* D = kRays[i];
         const double X[3] = {Q[0] + L * D[0], Q[1] + L * D[1], Q[2] + L * D[2]};
-        const int n = Crossings(Q, X, sh);
+        const int n = Crossings(Q, X, ctx);
         if (n == -1)
             return -1;
         if (n < 0)
@@ -142,23 +173,24 @@ int RaySide(const double* Q, NK_SHELL* sh, int rays = 4)
 // Where Q lies against the shell sh, or against every shell of sh's ring
 // (a part's outer shell and cavities): 1 inside, 0 outside, -1 on a
 // boundary, -2 undecided; by the kernel's quick test, or careful, by rays
-// (as many as RaySide takes).
-int Side(const double* Q, NK_SHELL* sh, bool ring, bool careful = false, int rays = 4)
+// (as many as RaySide takes); each shell made ready in pl.
+int Side(Placing* pl, const double* Q, NK_SHELL* sh, bool ring, bool careful = false, int rays = 4)
 {
     int side = 1;
     for (NK_SHELL* s = sh; s; s = ring ? RingNext(s, sh) : nullptr) {
         if (!s->box)
             nk_set_sh_box(s);
+        void* ctx = pl->of(s);
         int c;
         // An inward shell (a cavity) holds everything beyond its box, which
         // the ray test, answering "outside" there, would turn around.
         if (s->outer < 0 && s->box && !nk_box_pt_near(s->box, Q, 0.0, 3))
             c = 1;
         else if (!careful)
-            c = nk_q_pt_in_sh2(Q, s, nk_tol.dist);
+            c = nk_q_pt_in_sh_ctx(Q, ctx, nk_tol.dist);
         else if (s->box && !nk_box_pt_near(s->box, Q, 0.0, 3))
             c = 0;
-        else if ((c = RaySide(Q, s, rays)) >= 0 && s->outer < 0)
+        else if ((c = RaySide(Q, s, ctx, rays)) >= 0 && s->outer < 0)
             c = 1 - c;
         if (c < 0)
             return c;
@@ -179,14 +211,14 @@ struct Solid {
 // passes within delta
 // of Q (a surface at that distance has a normal within 55 degrees of some
 // axis, along which a probe crosses it).
-bool Clear(const double* Q, const Solid* solids, const int* sides, int n, double delta)
+bool Clear(Placing* pl, const double* Q, const Solid* solids, const int* sides, int n, double delta)
 {
     const double s = std::sqrt(3.0) * delta;
     for (int i = 0; i < 6; ++i) {
         double X[3] = {Q[0], Q[1], Q[2]};
         X[i / 2] += i % 2 ? -s : s;
         for (int j = 0; j < n; ++j)
-            if (Side(X, solids[j].sh, solids[j].ring, true) != sides[j])
+            if (Side(pl, X, solids[j].sh, solids[j].ring, true) != sides[j])
                 return false;
     }
     return true;
@@ -345,6 +377,7 @@ struct AnswerCheck {
     Solid solids[3];  // A, B, the result
     int want;
     double delta;
+    Placing* placing;  // borrowed: the check's
 };
 
 // Where Q lies against A, B and the result (0, 1, 2), each placed once
@@ -371,7 +404,7 @@ struct Placer {
             return sides[2] = get(0);
         if (j == 2 && c.solids[2].sh == c.solids[1].sh)
             return sides[2] = get(1);
-        return sides[j] = Side(Q, c.solids[j].sh, c.solids[j].ring, careful);
+        return sides[j] = Side(c.placing, Q, c.solids[j].sh, c.solids[j].ring, careful);
     }
     // Whether the operation puts Q inside its answer (1, 0), placing no
     // more than it needs; negative where a placing is.
@@ -402,10 +435,10 @@ struct Placer {
 bool ResultAgrees(const AnswerCheck& c, const double* Q, int r)
 {
     const Solid& s = c.solids[2];
-    const int first = Side(Q, s.sh, s.ring, true, 1);
+    const int first = Side(c.placing, Q, s.sh, s.ring, true, 1);
     if (first == r)
         return true;
-    const int all = Side(Q, s.sh, s.ring, true);
+    const int all = Side(c.placing, Q, s.sh, s.ring, true);
     return all < 0 || all == r;
 }
 
@@ -432,7 +465,7 @@ bool Contradicts(const AnswerCheck& c, const double* Q, int assumed)
             for (int j = 0; j < 3; ++j)
                 if (p.get(j) < 0)
                     return false;
-            return Clear(Q, c.solids, p.sides, 3, c.delta);
+            return Clear(c.placing, Q, c.solids, p.sides, 3, c.delta);
         }
     }
     return false;
@@ -440,12 +473,12 @@ bool Contradicts(const AnswerCheck& c, const double* Q, int assumed)
 
 // Whether a point of a face of one solid lies inside the other solid o,
 // clear of o's boundary.
-bool InsideClear(const double* P, NK_SHELL* o, double delta)
+bool InsideClear(Placing* pl, const double* P, NK_SHELL* o, double delta)
 {
     const Solid s{o, false};
     const int inside = 1;
-    return Side(P, o, false) == 1 && Side(P, o, false, true) == 1 &&
-           Clear(P, &s, &inside, 1, delta);
+    return Side(pl, P, o, false) == 1 && Side(pl, P, o, false, true) == 1 &&
+           Clear(pl, P, &s, &inside, 1, delta);
 }
 
 // Whether a point of either solid's faces lies inside the other, clear of
@@ -455,7 +488,7 @@ bool InsideClear(const double* P, NK_SHELL* o, double delta)
 // sampled points of the two solids nearest each other marks the place; each
 // round samples the face of each about its point in a window a quarter as
 // wide as the last. seen: the points sampled so far on A's and B's faces.
-bool LensAtClosest(std::vector<Sample>* seen, NK_SHELL* A, NK_SHELL* B, double delta,
+bool LensAtClosest(Placing* pl, std::vector<Sample>* seen, NK_SHELL* A, NK_SHELL* B, double delta,
                    unsigned* seq)
 {
     // The search for the nearest pair costs the product of the counts: a
@@ -489,7 +522,7 @@ bool LensAtClosest(std::vector<Sample>* seen, NK_SHELL* A, NK_SHELL* B, double d
             std::vector<Sample> more;
             FaceSamples(c.f, kZoomPoints, seq, &more, w);
             for (const Sample& p : more)
-                if (InsideClear(p.P, k ? A : B, delta))
+                if (InsideClear(pl, p.P, k ? A : B, delta))
                     return true;
             seen[k].insert(seen[k].end(), more.begin(), more.end());
         }
@@ -593,8 +626,9 @@ bool GI_BoolAnswerHolds(NK_SHELL* A, NK_SHELL* B, void* result, int want, double
             nk_set_sh_box(s);
     if (!A->box || !B->box || !R->box)
         return false;
+    Placing placing;
     const AnswerCheck c{{{A, false}, {B, false}, {R, ring}}, want,
-                        std::max(Band(A, B), 2 * moved)};
+                        std::max(Band(A, B), 2 * moved), &placing};
     // Points a few bands inside each face of either operand: a piece of a
     // face kept or lost wrongly leaves the result on the wrong side of the
     // face there (a piece too many beyond both operands shows at the points
@@ -738,16 +772,17 @@ bool GI_BoolInteriorsApart(NK_SHELL* A, NK_SHELL* B)
         return true;
     const double delta = Band(A, B);
     unsigned seq = 1;
+    Placing placing;
     std::vector<Sample> seen[2];
     for (int k = 0; k < 2; ++k) {
         NK_SHELL* X = k ? B : A;
         NK_SHELL* Y = k ? A : B;
         seen[k] = ShellSamples(X, Y->box, delta, kPerFaceApart, 0, &seq);
         for (const Sample& p : seen[k])
-            if (InsideClear(p.P, Y, delta))
+            if (InsideClear(&placing, p.P, Y, delta))
                 return false;
     }
-    return !LensAtClosest(seen, A, B, delta, &seq);
+    return !LensAtClosest(&placing, seen, A, B, delta, &seq);
 }
 
 bool GI_BoolTrimHolds(NK_SHELL* B, NK_SHELL* T, double moved)
@@ -763,8 +798,9 @@ bool GI_BoolTrimHolds(NK_SHELL* B, NK_SHELL* T, double moved)
         return false;
     const double delta = std::max(Band(B, T), 2 * moved);
     unsigned seq = 1;
+    Placing placing;
     for (const Sample& p : ShellSamples(T, B->box, delta, kPerFace, 0, &seq))
-        if (InsideClear(p.P, B, delta))
+        if (InsideClear(&placing, p.P, B, delta))
             return false;
     return true;
 }

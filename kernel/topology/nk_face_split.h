@@ -83,7 +83,7 @@ NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
 int nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
 
 // ---- nk_x_te_fac.cpp: trimmed edge against a face -----------------------------
-struct NK_TEFXD; struct NK_XSS_SEG;
+struct NK_SPANBOX; struct NK_TEFXD; struct NK_XSS_SEG;
 // How faceX and faceE lie against each other at a common point (uvX, uvE;
 // NX, NE their surfaces' unit normals before flipnorm): 0 transversal, +-1
 // normals parallel, +-2 the surfaces coincide there (planes: only +-2 or
@@ -93,6 +93,12 @@ int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FAC
 // One trimmed edge against one face: the ring of meeting points along the
 // edge (NULL when none); *status 0 normal end, *err a failed step.
 void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err);
+// The same with the span-box tree of the face's surface kept in *stree
+// (made when NULL, freed by the caller with nk_free_sbx): many edges
+// against one face build its tree and span patches once. stree NULL keeps
+// nothing.
+void nk_x_te_fac_bx(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err,
+                    NK_SPANBOX** stree);
 // How face X lies against face E at a common point (NX, NE their surfaces'
 // unit normals there): 0 transversal, +-1 tangent, +-2 coincident. Lives
 // with the tedge-face intersection (nk_x_te_fac).

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <vector>
 
 int nk_face_unpaired_te(NK_FACE* face, int first_only)
@@ -284,25 +285,69 @@ namespace {
 
 constexpr int kPtAttempts = 21;
 
-// The ray test of a point against a closed shell; `undecided` is answered
-// when no attempt succeeds.
-int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
-{
-    if (!P || !sh || !sh->face0)
-        return 0;
-    if (!sh->box)
-        nk_set_sh_box(sh);
-    // A point a rounding error outside the box may still lie on the shell
-    // (a corner of one solid on a face of the other): only points farther
-    // out than the distance at which a point counts as on it are outside.
-    if (!sh->box || !nk_box_pt_near(sh->box, P, 1e-12, 3) || nk_sh_unpaired_te(sh, 1))
-        return 0;
+// The point inside a face that the ray test aims at, with the face's
+// normal there: it depends on the face alone, so it is found once.
+struct FaceAim {
+    int known = 0, found = 0;
+    double X[3] = {}, N[3] = {};
+};
+
+// A shell's faces as the ray test walks them. keep: the span-box trees of
+// their surfaces are kept (trees[k] for faces[k], owned here) for later
+// points; else every segment builds and frees its own.
+struct ShFaces {
+    NK_SHELL* sh = nullptr;
     std::vector<NK_FACE*> faces;
-    faces.reserve(16);
-    nk_ring_each(sh->face0, [&](void* f) {
-        faces.push_back((NK_FACE*)f);
-        return 0;
-    });
+    std::vector<FaceAim> aims;
+    std::vector<NK_SPANBOX*> trees;
+    bool keep = false;
+};
+
+void collect_faces(NK_SHELL* sh, bool keep, ShFaces* s)
+{
+    s->sh = sh;
+    s->keep = keep;
+    if (sh->face0)
+        nk_ring_each(sh->face0, [&](void* f) {
+            s->faces.push_back((NK_FACE*)f);
+            return 0;
+        });
+    s->aims.assign(s->faces.size(), FaceAim{});
+    if (keep)
+        s->trees.assign(s->faces.size(), nullptr);
+}
+
+void free_trees(ShFaces* s)
+{
+    for (NK_SPANBOX*& t : s->trees)
+        t = nk_free_sbx(t);
+}
+
+const FaceAim& face_aim(ShFaces& s, size_t k)
+{
+    FaceAim& a = s.aims[k];
+    if (!a.known) {
+        NK_FACE* f = s.faces[k];
+        double u = 0, v = 0;
+        a.found = f->srf && nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) == 1 &&
+                  nk_face_nrm(u, v, f, a.X, a.N) >= 0;
+        a.known = 1;
+    }
+    return a;
+}
+
+void x_te_face(ShFaces& s, size_t k, NK_TEDGE* te, double tol, NK_TEFXD** pts, int* status,
+               int* err)
+{
+    nk_x_te_fac_bx(te, s.faces[k], tol, pts, status, err, s.keep ? &s.trees[k] : nullptr);
+}
+
+// The ray test of a point against a closed shell (its faces in s);
+// `undecided` is answered when no attempt succeeds.
+int pt_in_faces(const double* P, ShFaces& s, double tol, int undecided)
+{
+    NK_SHELL* sh = s.sh;
+    const std::vector<NK_FACE*>& faces = s.faces;
     if (faces.empty())
         return 0;
     // A point on an edge of the shell: a segment from it that leaves
@@ -334,7 +379,7 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
     const double tol2 = std::max(tol, 1e-6);
     for (int attempt = 0; attempt < kPtAttempts; ++attempt) {
         size_t k = 0;
-        double u = 0, v = 0, X[3];
+        const double* X = nullptr;
         bool found = false;
         // A segment lying in the face's tangent plane at its target grazes
         // the face there instead of crossing it (a point in the plane of a
@@ -343,14 +388,14 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
         for (int graze = 0; graze < 2 && !found; ++graze)
             for (size_t i = 0; i < faces.size() && !found; ++i) {
                 k = (at + i) % faces.size();
-                double N[3];
-                found = faces[k]->srf && nk_face_inner_uv(faces[k], &u, &v, 1e-18, nullptr) == 1 &&
-                        nk_face_nrm(u, v, faces[k], X, N) >= 0 && nk_v_dist_sq(P, X, 3) > 1e-12;
+                const FaceAim& a = face_aim(s, k);
+                X = a.X;
+                found = a.found && nk_v_dist_sq(P, X, 3) > 1e-12;
                 if (found && !graze) {
                     double D[3];
                     nk_v_sub(X, P, D, 3);
-                    const double c = nk_v_dot(D, N, 3);
-                    found = c * c > 1e-6 * nk_v_dot(D, D, 3) * nk_v_dot(N, N, 3);
+                    const double c = nk_v_dot(D, a.N, 3);
+                    found = c * c > 1e-6 * nk_v_dot(D, D, 3) * nk_v_dot(a.N, a.N, 3);
                 }
             }
         if (!found)
@@ -369,7 +414,7 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
         for (size_t j = 0; j < faces.size() && answer == 2 && bad == faces.size(); ++j) {
             NK_TEFXD* pts = nullptr;
             int status = 0, err = 0;
-            nk_x_te_fac(te, faces[j], tol, &pts, &status, &err);
+            x_te_face(s, j, te, tol, &pts, &status, &err);
             // An intersection that failed (the segment runs in a face, or
             // meets it where this kernel cannot yet decide) leaves the
             // crossings unknown: the attempt is made again from elsewhere.
@@ -418,6 +463,34 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
     return undecided;
 }
 
+// Whether P lies within the shell's box. A point a rounding error outside
+// the box may still lie on the shell (a corner of one solid on a face of
+// the other): only points farther out than the distance at which a point
+// counts as on it are outside.
+bool in_box(const double* P, NK_SHELL* sh)
+{
+    return sh->box && nk_box_pt_near(sh->box, P, 1e-12, 3);
+}
+
+int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
+{
+    if (!P || !sh || !sh->face0)
+        return 0;
+    if (!sh->box)
+        nk_set_sh_box(sh);
+    if (!in_box(P, sh) || nk_sh_unpaired_te(sh, 1))
+        return 0;
+    ShFaces s;
+    collect_faces(sh, false, &s);
+    return pt_in_faces(P, s, tol, undecided);
+}
+
+// A shell made ready for placing many points.
+struct ShPlace {
+    ShFaces faces;
+    bool open = false;
+};
+
 }  // namespace
 
 int nk_q_pt_in_sh(const double* P, NK_SHELL* sh, double tol)
@@ -428,6 +501,57 @@ int nk_q_pt_in_sh(const double* P, NK_SHELL* sh, double tol)
 int nk_q_pt_in_sh2(const double* P, NK_SHELL* sh, double tol)
 {
     return pt_in_sh(P, sh, tol, -2);
+}
+
+int nk_sh_place_new(NK_SHELL* sh, void** ctx)
+{
+    if (!ctx)
+        return -1;
+    *ctx = nullptr;
+    if (!sh)
+        return -1;
+    if (!sh->box)
+        nk_set_sh_box(sh);
+    ShPlace* c = new (std::nothrow) ShPlace;
+    if (!c)
+        return -1;
+    collect_faces(sh, true, &c->faces);
+    c->open = nk_sh_unpaired_te(sh, 1) != 0;
+    *ctx = c;
+    return 0;
+}
+
+int nk_sh_place_free(void** ctx)
+{
+    if (!ctx || !*ctx)
+        return 0;
+    ShPlace* c = (ShPlace*)*ctx;
+    free_trees(&c->faces);
+    delete c;
+    *ctx = nullptr;
+    return 0;
+}
+
+int nk_q_pt_in_sh_ctx(const double* P, void* ctx, double tol)
+{
+    ShPlace* c = (ShPlace*)ctx;
+    if (!P || !c)
+        return -2;
+    if (!in_box(P, c->faces.sh) || c->open)
+        return 0;
+    return pt_in_faces(P, c->faces, tol, -2);
+}
+
+int nk_sh_place_x_te(void* ctx, int k, NK_TEDGE* te, double tol, NK_TEFXD** pts, int* status,
+                     int* err)
+{
+    ShPlace* c = (ShPlace*)ctx;
+    if (pts)
+        *pts = nullptr;
+    if (!c || k < 0 || (size_t)k >= c->faces.faces.size())
+        return -1;
+    x_te_face(c->faces, (size_t)k, te, tol, pts, status, err);
+    return 0;
 }
 
 int nk_sh_any_pt(NK_SHELL* sh, double* P)

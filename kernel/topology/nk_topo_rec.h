@@ -182,6 +182,19 @@ int nk_q_bnd_rect(NK_BOUNDARY* bnd, NK_SURFACE* srf);
 // shell and when undecided. nk_q_pt_in_sh2 answers -2 when undecided.
 int nk_q_pt_in_sh(const double* P, NK_SHELL* sh, double tol);
 int nk_q_pt_in_sh2(const double* P, NK_SHELL* sh, double tol);
+// A shell made ready for placing many points: its faces, the point inside
+// each that the test aims at, and the span-box trees of their surfaces,
+// kept as segments reach them. The shell stays unchanged while the
+// context lives. 0, -1 on failure (*ctx NULL).
+int nk_sh_place_new(NK_SHELL* sh, void** ctx);
+int nk_sh_place_free(void** ctx);  // frees it with its trees; clears it
+// nk_q_pt_in_sh2 of P against the context's shell: the same answer; -2
+// also for a NULL context.
+int nk_q_pt_in_sh_ctx(const double* P, void* ctx, double tol);
+// nk_x_te_fac of te against the k-th face of the context's shell (its
+// faces from face0 on), the face's tree kept: 0, -1 past the last face.
+int nk_sh_place_x_te(void* ctx, int k, NK_TEDGE* te, double tol, NK_TEFXD** pts, int* status,
+                     int* err);
 // 2 a lies in b, 1 b lies in a (by one point of each), 0 neither.
 int nk_sh_in_sh(NK_SHELL* a, NK_SHELL* b, double tol);
 // Where sh lies against the closed shell o, sampled at a point inside each

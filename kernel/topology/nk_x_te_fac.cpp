@@ -1897,6 +1897,12 @@ int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FAC
 
 void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err)
 {
+    nk_x_te_fac_bx(te, face, tol, pts, status, err, nullptr);
+}
+
+void nk_x_te_fac_bx(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err,
+                    NK_SPANBOX** stree)
+{
     int st_dummy = 0, err_dummy = 0;
     if (!status)
         status = &st_dummy;
@@ -1943,7 +1949,7 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
     hdr.eps = eps;
     hdr.crv = crv;
     hdr.srf = face->srf;
-    nk_x_cs_eps(&hdr, err);
+    nk_x_cs_eps_bx(&hdr, err, nullptr, stree);
     bool ok = !*err && hdr.csxd0;
     int has_in = 0;
     if (ok) {
