@@ -2291,27 +2291,47 @@ bool ff_end_corner(Ctx& c, int side, NK_TEFXD* p, int at_vertex, Corner& ko);
 // met (at_vertex 0) or at a vertex of the faces met (1).
 bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
 {
+    NK_TEFXL* list = side > 0 ? c.listA : c.listB;
     Corner kos[2] = {};
     bool ok = true;
-    const int n = end_corners(c, te, p, side > 0 ? c.listA : c.listB, kos, &ok);
+    const int n = end_corners(c, te, p, list, kos, &ok);
     // Inside the face met, a corner lying on it (the faces sharing a
     // region up to the vertex) makes a touch read at another corner of
     // the same vertex the region's end, which gives no records. The face
     // met may be a plane: a turned profile closing where its level
     // stretch ends has its vertex there, on the plane the stretch lies on.
-    int codes[2] = {0, 0};
-    bool shared = false;
+    int codes[2] = {0, 0}, region = 0;
     NK_FACE* met = p->hits ? p->hits->face : nullptr;
     NK_FACE* own = te_face(te);
     const bool free = met && met->srf && own && own->srf &&
                       (free_form(met->srf) || free_form(own->srf));
     for (int i = 0; i < n && !at_vertex && free; ++i) {
         codes[i] = contact_code(c, side, kos[i].in, p, p->hits);
-        shared = shared || codes[i] == 2 || codes[i] == -2;
+        if (codes[i] == 2 || codes[i] == -2)
+            region = codes[i];
+    }
+    // An edge closing at the vertex (that profile's seam) has the corners
+    // of its other end there too, and the region may reach the vertex on
+    // that end's side alone: the stretch ending where the profile closes,
+    // the profile's start leaving the plane.
+    for (int which = 0; which < 2 && !region && !at_vertex && free && n > 0; ++which) {
+        NK_TEFXD* o = nk_tefx_end_pt(which, te, list);
+        if (!o || o == p || !o->hits || o->hits->face != met ||
+            nk_te_end_class(o->t, te) != -nk_te_end_class(p->t, te) ||
+            nk_v_dist_sq(o->P, p->P, 3) > nk_tol.dist * nk_tol.dist)
+            continue;
+        Corner ends[2] = {};
+        bool all = true;
+        const int m = end_corners(c, te, o, list, ends, &all);
+        for (int i = 0; i < m && !region; ++i) {
+            const int code = contact_code(c, side, ends[i].in, o, o->hits);
+            if (code == 2 || code == -2)
+                region = code;
+        }
     }
     for (int i = 0; i < n; ++i) {
-        const bool end_of_region = shared && (codes[i] == 1 || codes[i] == -1) &&
-                                   codes[1 - i] == 2 * codes[i] && kos[i].face &&
+        const bool end_of_region = (codes[i] == 1 || codes[i] == -1) &&
+                                   region == 2 * codes[i] && kos[i].face &&
                                    kos[i].face->srf && free_form(kos[i].face->srf);
         if (!end_of_region)
             ok = ff_end_corner(c, side, p, at_vertex, kos[i]) && ok;

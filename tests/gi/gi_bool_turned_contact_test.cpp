@@ -135,6 +135,20 @@ TEST(TurnedContact, BoxOnARingStartingOnItsLevelStretchJoined)
     ExpectRightSolids(153, {"s5:1:0:0:bu", "s5:30:0:-1e-9:bu", "s5:100:0:-1e-9:bu"}, true);
 }
 
+// The ring closing where its level stretch ends, the stretch on the
+// profile's last span and its start leaving the plane: at the face's
+// vertex the seam's start reads only touches, and the shared region is
+// read at the corners of its end, at the same vertex. The start's touch
+// was taken for a crossing that no branch leaves, and every union and
+// difference at the contact or a hair from it was refused at every size.
+TEST(TurnedContact, BoxOnARingWhoseStartLeavesItsLevelStretch)
+{
+    NkStart();
+    ExpectRightSolids(246, {"s5:0.01:2:0:bu", "s5:0.03:2:-1e-6:bd", "s5:1:2:0:bd", "s5:30:2:-1e-9:bu",
+                            "s5:100:2:0:bd", "s5:0.01:2:+1e-9:bd"},
+                      true);
+}
+
 // The box over a flat-topped ring drawn by another seed: the ring's level
 // annulus lies on the box's bottom and ends, inside the bottom, where the
 // profile leaves the level, which no edge of either solid follows. Both
