@@ -354,11 +354,13 @@ void whole_crossing(TorRev* c, int, const void*, int* err)
 // crossings to their exits, or taken whole (by whole) when no record lies
 // on it and it lies inside both faces. 0 (nothing built) when a crossing
 // record lies on none of them: the faces are not where the closed form
-// puts them.
+// puts them. A touch record whose distance from the axis lies within one
+// of the bands (pairs of radii, least first) lies inside the region the
+// band's circles cut out: it cuts nothing and is passed over.
 int walk_circles(int* vid, NK_FFSEG_ENTRY* pair, double ftol, int n, const double (*Cs)[3],
                  const double* N, const double* rho, const double* sin_x, NK_TEDL** ringA,
                  NK_TEDL** ringB, int* err, WholeFn whole = whole_crossing,
-                 const void* data = nullptr)
+                 const void* data = nullptr, const std::vector<double>& bands = {})
 {
     std::vector<int> on((size_t)n, 0);
     if (NK_FFSEGD* s = pair->segs) {
@@ -369,6 +371,14 @@ int walk_circles(int* vid, NK_FFSEG_ENTRY* pair, double ftol, int n, const doubl
                     on[(size_t)i] = hit = 1;
                     break;
                 }
+            if (!hit && s->tcode != 0 && n > 0) {
+                double w[3], q[3];
+                nk_v_sub(s->P, Cs[0], w, 3);
+                nk_v_add_sc(w, -nk_v_dot(w, N, 3), N, q, 3);
+                const double r = nk_v_len(q, 3), tol = nk_ffx_rec_tol(s);
+                for (size_t i = 0; i + 1 < bands.size() && !hit; i += 2)
+                    hit = r >= bands[i] - tol && r <= bands[i + 1] + tol;
+            }
             if (!hit)
                 return 0;
             s = s->next;
@@ -737,14 +747,106 @@ struct LevelEnd {
     double p, beyond;
 };
 
+// The ends of a band lying at height H where no span does: the profile
+// reaches H at a turn of its height that is flat to a higher order (a
+// clamped profile closing on three points in a row, its curvature nothing
+// there) and stays within the tolerance of H a good way either side,
+// leaving it on one side of the plane. The turn lies a hair beyond H (the
+// plane pressed in): the surfaces cross where the height passes H, and the
+// band ends there; beyond is the first sample past the band, where the
+// surfaces part. false when no such band is found, the turn does not pass
+// H, the height crosses H instead (the samples past the band on either
+// side of it), a band reaches the end of an open profile, or an
+// evaluation failed.
+bool level_band(const NK_TURNED& t, double H, std::vector<LevelEnd>* ends)
+{
+    const double tol = nk_tol.dist, len = t.dom[1] - t.dom[0];
+    const int n = 32 * std::max(t.spans, 1);
+    const double step = len / n;
+    const auto at = [&](int i) { return t.dom[0] + step * i; };
+    const auto wrap = [&](double p) { return p < t.dom[0] ? p + len : p > t.dom[1] ? p - len : p; };
+    const auto g = [&](double p, double* out) {
+        double dg = 0;
+        bool pole = false;
+        return plane_height(t, &H, p, out, &dg, &pole);
+    };
+    std::vector<double> gs((size_t)n + 1);
+    for (int i = 0; i <= n; ++i)
+        if (!g(at(i), &gs[(size_t)i]))
+            return false;
+    // Sample i's height over H, taken round a closed profile; NaN off an
+    // open one.
+    const auto value = [&](int i) {
+        const int k = t.closed ? ((i % n) + n) % n : i;
+        return k >= 0 && k <= n ? gs[(size_t)k] : NAN;
+    };
+    const auto within = [&](int i) { return std::fabs(value(i)) <= tol; };
+    const int last = t.closed ? n - 1 : n;
+    for (int i = 0; i <= last; ++i) {
+        // The first sample of a run within the tolerance.
+        if (!within(i) || within(i - 1))
+            continue;
+        int j = i;
+        while (within(j + 1) && j - i < n)
+            ++j;
+        // Left on one side of the plane both ways (NaN past an open
+        // profile's end fails too): a crossing leaves it on either side.
+        const double before = value(i - 1), after = value(j + 1);
+        if (j - i >= n || !(before * after > 0))
+            return false;
+        const double out = before > 0 ? 1.0 : -1.0;
+        // The turn: the sample farthest from the side the height leaves
+        // to, refined by golden sections between its neighbours.
+        int k = i;
+        for (int q = i; q <= j; ++q)
+            if (-out * value(q) > -out * value(k))
+                k = q;
+        double a = at(k - 1), b = at(k + 1);
+        const double phi = 0.5 * (std::sqrt(5.0) - 1);
+        for (int it = 0; it < 80 && b - a > 1e-15 * len; ++it) {
+            const double x = b - phi * (b - a), y = a + phi * (b - a);
+            double gx = 0, gy = 0;
+            if (!g(x, &gx) || !g(y, &gy))
+                return false;
+            if (-out * gx >= -out * gy)
+                b = y;
+            else
+                a = x;
+        }
+        const double turn = 0.5 * (a + b);
+        double top = 0;
+        if (!g(turn, &top) || !(-out * top > 0))
+            return false;
+        // The ends: where the height passes H either side of the turn.
+        const auto cross = [&](double in, double off) {
+            for (int it = 0; it < 60; ++it) {
+                const double m = 0.5 * (in + off);
+                double gm = 0;
+                if (!g(m, &gm))
+                    return (double)NAN;
+                (-out * gm > 0 ? in : off) = m;
+            }
+            return 0.5 * (in + off);
+        };
+        const double e0 = cross(turn, at(i - 1)), e1 = cross(turn, at(j + 1));
+        if (std::isnan(e0) || std::isnan(e1))
+            return false;
+        ends->push_back({wrap(e0), wrap(at(i - 1))});
+        ends->push_back({wrap(e1), wrap(at(j + 1))});
+    }
+    return !ends->empty();
+}
+
 // The ends of the stretches lying at height H: the knots between a span
 // lying there (every sample within the tolerance of H) and one that does
 // not. A flat stretch that the surface leaves smoothly is told by its
 // knots alone: the height departs from H as a power of the distance from
-// the knot, within the tolerance for a good way past it. false when no
-// span lies at H, every span does, a stretch reaches the end of an open
-// profile (the face's own edge bounds it there) or an evaluation failed.
-bool level_ends(const NK_TURNED& t, double H, std::vector<LevelEnd>* ends)
+// the knot, within the tolerance for a good way past it. Where no span
+// lies at H, the ends of the bands about flat turns (level_band), *bands
+// set. false when none is found, every span lies at H, a stretch reaches
+// the end of an open profile (the face's own edge bounds it there) or an
+// evaluation failed.
+bool level_ends(const NK_TURNED& t, double H, std::vector<LevelEnd>* ends, bool* bands)
 {
     std::vector<double> ks;
     for (NK_SNODE* nd = t.srf->node0; nd && ks.size() < 100000;
@@ -768,7 +870,10 @@ bool level_ends(const NK_TURNED& t, double H, std::vector<LevelEnd>* ends)
         level[i] = on;
         count += on ? 1 : 0;
     }
-    if (count == 0 || count == n || (!t.closed && (level[0] || level[n - 1])))
+    *bands = count == 0;
+    if (count == 0)
+        return level_band(t, H, ends);
+    if (count == n || (!t.closed && (level[0] || level[n - 1])))
         return false;
     // Span i - 1 (round a closed profile) before knot i, span i after it.
     for (size_t i = t.closed ? 0 : 1; i < n; ++i) {
@@ -903,7 +1008,8 @@ int nk_f_pln_turned_level(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL**
     if (!plane_and_turned(pair, &a, &t, &H, err))
         return 0;
     std::vector<LevelEnd> ends;
-    if (!level_ends(t, H, &ends))
+    bool bands_only = false;
+    if (!level_ends(t, H, &ends, &bands_only))
         return 0;
     // Beyond each end the surfaces part: the gap between them must lie
     // outside the plane's solid (and so outside the turned face's too),
@@ -930,9 +1036,16 @@ int nk_f_pln_turned_level(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL**
             !(rho[k] > 10 * nk_tol.dist))
             return 0;
     }
+    // Between a band's ends lies the region they cut out: a touch there
+    // (the vertex of a profile closing at the band's turn) cuts nothing.
+    std::vector<double> bands;
+    for (size_t k = 0; bands_only && k + 1 < n; k += 2) {
+        bands.push_back(std::fmin(rho[k], rho[k + 1]));
+        bands.push_back(std::fmax(rho[k], rho[k + 1]));
+    }
     const Level level = {&t, ends.data()};
     return walk_circles(vid, pair, ftol, (int)n, (const double (*)[3])Cs.data(), t.N, rho.data(),
-                        sin_x.data(), ringA, ringB, err, level_circle, &level);
+                        sin_x.data(), ringA, ringB, err, level_circle, &level, bands);
 }
 
 int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,

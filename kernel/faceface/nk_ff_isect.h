@@ -348,7 +348,9 @@ int nk_f_pln_turned(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, N
                     int* err);
 // A plane face (A) lying on a level stretch of such a spline surface (B)
 // (a profile level along a stretch at the plane's height): the circles
-// where each stretch ends, walked as the crossings' circles are; 0 when the
+// where each stretch ends, walked as the crossings' circles are (or, where
+// the profile is level at a flat turn alone, pressed a hair past the
+// plane, the circles where its height passes the plane's); 0 when the
 // surface is no such one or no stretch ends inside its profile.
 int nk_f_pln_turned_level(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1,
                           NK_TEDL** r2, int* err);

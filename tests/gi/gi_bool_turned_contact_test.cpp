@@ -149,6 +149,18 @@ TEST(TurnedContact, BoxOnARingWhoseStartLeavesItsLevelStretch)
                       true);
 }
 
+// A ring whose profile closes at its top on three points in a row either
+// side, so that it is flat there to the third order, with the box pressed
+// a hair in: the box's bottom lies within the tolerance of the ring over a
+// band that no span fills, and the faces were read as lying on each other
+// with no level stretch to end. The band's ends are where the profile's
+// height passes the plane's, and the union is a right solid.
+TEST(TurnedContact, BoxPressedIntoARingFlatAtItsClosingPoint)
+{
+    NkStart();
+    ExpectRightSolids(143, {"s5:1:1:-1e-9:bu", "s5:0.01:1:-1e-6:bu"}, true);
+}
+
 // The box over a flat-topped ring drawn by another seed: the ring's level
 // annulus lies on the box's bottom and ends, inside the bottom, where the
 // profile leaves the level, which no edge of either solid follows. Both
