@@ -1305,6 +1305,26 @@ bool region_end_side(NK_TEDGE* te, const NK_TEFXD* p, const FaceAt& own, const d
     return true;
 }
 
+// Whether p is where te, touching the face of rec there, leaves that face's
+// surface after running within the tolerance of it from a vertex of te on
+// an edge of that face: the stretch between lies on no patch the surfaces
+// share (relation_at read a touch), as beside a line where a spline side
+// leaves a plane, both faces split along it, the side staying within the
+// tolerance of the plane over a narrow band. The faces touch along the
+// line; parting from the other surface at p, te meets nothing there.
+bool leaves_touch_band(NK_TEDGE* te, NK_TEFXD* p, const NK_TEFXV* rec)
+{
+    if ((rec->to == 3) == (rec->from == 3))
+        return false;
+    NK_TEFXD* q = rec->to == 3 ? p->next : p->prev;
+    if (!q || q == p || nk_te_end_class(q->t, te) == 0)
+        return false;
+    for (NK_TEFXV* w = q->hits; w; w = w->next != q->hits ? w->next : nullptr)
+        if (w->face == rec->face && w->bte)
+            return true;
+    return false;
+}
+
 // Case 1: the interior of te crosses the interior of the face hit, for
 // te's face and then its twin's. side 1 for list A, -1 for list B.
 bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
@@ -1318,6 +1338,10 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         NK_TEDGE* cur = passes[k];
         const int code = relation_at(c, side, cur, p, v, k == 0 ? v->on_own : v->on_twin);
         NK_FACE* face = te_face(cur);
+        if ((code == 1 || code == -1) && leaves_touch_band(cur, p, v)) {
+            ++c.segs->ntouch;
+            continue;
+        }
         if (code == 1 || code == -1) {
             const Touch t = {cur,     p,       cur,     p,     face,  k == 0 ? p->uv : p->uvtw,
                              v->face, v->uv,   true,    k == 0 ? p->tp : p->tptw,

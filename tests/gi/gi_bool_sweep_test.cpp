@@ -660,6 +660,21 @@ TEST(SweepProfiles, FlatSidesSharedUnionBesideAFlatPiece)
     ExpectRightSolids(204, {"s2:1:0:-1e-9:bu", "s2:1:0:-1e-6:bu"}, true);
 }
 
+// The union of the same prisms at the contact and pressed into it (seeds
+// 145, 170 and 243, the slot clamped at a corner or periodic): split where
+// a side leaves the other's flat span, the bending piece stays within the
+// tolerance of the other's plane piece over a narrow band beside that line,
+// and an edge from a vertex on the line runs along the band and leaves it
+// a little way on. There the faces only touch; read as a crossing lost,
+// the union refused. It is both solids whole.
+TEST(SweepProfiles, FlatSidesSharedUnionLeavingTheBand)
+{
+    NkStart();
+    ExpectRightSolids(145, {"s2:1:0:-1e-9:bu"}, true);
+    ExpectRightSolids(170, {"s2:1:0:0:bu"}, true);
+    ExpectRightSolids(243, {"s2:1:0:-1e-6:bu"}, true);
+}
+
 // A box pressed 1e-3 into the cap over the flat-sided profile's corner,
 // placed about it (seed 135): the common area within the box's foot is the
 // corner's region clipped, 0.338 of it, where the ray from the middle of
