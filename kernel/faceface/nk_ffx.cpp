@@ -505,6 +505,24 @@ NK_FFSEGD* next_round_te(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair, int side, int sen
     return p;
 }
 
+// How far the curve C lies off the surface from cd[0] to cd[1]: the largest
+// distance of its points at the ends and evenly between them from their
+// feet; -1 when a foot is not found.
+double off_surface(NK_CURVE* C, const double* cd, NK_SURFACE* srf)
+{
+    const int n = 8;
+    double off = 0;
+    for (int i = 0; i <= n; ++i) {
+        double P[3], Q[3], w[2] = {0, 0};
+        int e = 0;
+        if (nk_eval_crv_pt(cd[0] + (cd[1] - cd[0]) * i / n, C, P) < 0 ||
+            nk_srf_pt_global(srf, P, w, &e) != 1 || e || nk_eval_srf_pt(w[0], w[1], srf, Q) < 0)
+            return -1;
+        off = std::fmax(off, nk_v_dist(P, Q, 3));
+    }
+    return off;
+}
+
 }  // namespace
 
 NK_FFSEGD* nk_ffx_rec_partner(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair)
@@ -572,7 +590,14 @@ void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair
         // to ftol cuts the other face along a loop up to ftol apart from
         // the own face's (a boss's rim laid on a spline side leaves the
         // side's hole a hundredth of the size off the cap).
-        NK_BOUNDARY* bnd = nk_bld_bnd_crv(C, other, ftol, dist_tol(), &e);
+        // It is laid to twice the distance it lies off the face (at least
+        // the distance tolerance), not to ftol: its crossings with the
+        // surface's span lines are found within that, and where ftol is a
+        // good share of the curve's size a span line running beside it
+        // within ftol reads as lying on it, the laid curve jumping there.
+        const double off = off_surface(C, cd, other->srf);
+        const double lay = off < 0 ? ftol : std::fmin(ftol, std::fmax(dist_tol(), 2 * off));
+        NK_BOUNDARY* bnd = nk_bld_bnd_crv(C, other, lay, dist_tol(), &e);
         pcOther = single(bnd_pedges(bnd));
         nk_free_bnd(&bnd);
         // The first spline's end: the laid curve must cover C's start span.

@@ -208,6 +208,19 @@ TEST(TurnedContact, SleeveRimEndingAtItsClosingPoint)
     ExpectRightSolids(248, {"s1:0.01:0:0:bd", "s1:0.01:0:+1e-6:bd", "s1:0.01:0:+1e-9:bd"}, true);
 }
 
+// The same sleeve at scales 0.03 and 0.01 where a rim so laid runs between
+// the knot lines of the turned face's straight stretch (seeds 239 and
+// 231), nearer one of them than the fitting tolerance (0.01): found within
+// that tolerance, the rim's crossings with the span lines took the knot
+// line beside it for the rim itself, and its parameter curve jumped onto
+// it; the result failed the kernel's check and was dropped.
+TEST(TurnedContact, SleeveRimBesideAKnotLine)
+{
+    NkStart();
+    ExpectRightSolids(239, {"s1:0.03:4:0:bi", "s1:0.03:4:0:bd", "s1:0.03:4:+1e-6:bd", "s1:0.03:4:-1e-6:bi"}, true);
+    ExpectRightSolids(231, {"s1:0.01:5:0:bd", "s1:0.01:5:+1e-6:bd"}, true);
+}
+
 // Rings whose top bends sharply (a star's tip turned about the axis), so
 // that the profile's samples pass its highest height by 5e-5 and more: the
 // box at the contact or pressed within the tolerance was traced as a
