@@ -1,5 +1,9 @@
 // Loop orientation from the lowest crossing of a line through the loop.
 #include "tests/nk/nk_face_fixture.h"
+#include "tests/support/bool_families_profiles.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace nk_q_sh_test {
 
@@ -256,6 +260,109 @@ TEST(nk_q_pt_in_sh, ScatteredPointCounts)
         EXPECT_EQ(inside, c.want);
         nk_free((void**)&c.sh);
     }
+}
+
+// A fine polygon of a profile, and where a point lies against it: 1
+// inside, 0 outside, -1 within d of it.
+std::vector<booltable::Pt> ProfilePolygon(const booltable::Profile& p, int per_span)
+{
+    std::vector<booltable::Pt> poly;
+    for (size_t i = 0; i + 1 < p.breaks.size(); ++i)
+        for (int k = 0; k < per_span; ++k) {
+            const double t = p.breaks[i] + (p.breaks[i + 1] - p.breaks[i]) * k / per_span;
+            double X[2], D[2];
+            booltable::ProfileAt(p, t, X, D);
+            poly.push_back({X[0], X[1]});
+        }
+    return poly;
+}
+
+int InPolygon(const std::vector<booltable::Pt>& poly, double x, double y, double d)
+{
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const booltable::Pt &a = poly[j], &b = poly[i];
+        const double ex = b[0] - a[0], ey = b[1] - a[1];
+        const double s = std::clamp(((x - a[0]) * ex + (y - a[1]) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        if (std::hypot(x - a[0] - s * ex, y - a[1] - s * ey) < d)
+            return -1;
+        if ((a[1] > y) != (b[1] > y) && x < a[0] + (y - a[1]) * ex / ey)
+            in = !in;
+    }
+    return in ? 1 : 0;
+}
+
+// The meeting points of te with a face, as (x, y, z) in ring order.
+std::vector<double> MeetingPoints(NK_TEFXD* pts)
+{
+    std::vector<double> out;
+    for (NK_TEFXD* d = pts; d; d = d->next != pts ? d->next : nullptr)
+        out.insert(out.end(), d->P, d->P + 3);
+    return out;
+}
+
+// A star prism (its side one free-form face) made ready for placing many
+// points answers each as the plain test does, the surface trees it keeps
+// from earlier points serving later ones; clear of the boundary both agree
+// with the profile's own polygon and the heights. Segments against its
+// faces meet them where the plain intersection finds.
+TEST(nk_q_pt_in_sh, AShellMadeReadyAnswersAsThePlainTest)
+{
+    NkStart();
+    using namespace booltable;
+    const Profile star = PeriodicProfile(ShapePoints(kStarShape), 0);
+    NK_SHELL* sh = ProfilePrism(star, 0, 1);
+    ASSERT_NE(sh, nullptr);
+    void* ctx = nullptr;
+    ASSERT_EQ(nk_sh_place_new(sh, &ctx), 0);
+    const std::vector<Pt> poly = ProfilePolygon(star, 200);
+    const double* lo = sh->box->min;
+    const double* hi = sh->box->max;
+    const long k[3] = {7919, 104729, 1299709};
+    int inside = 0, judged = 0;
+    for (long i = 0; i < 600; ++i) {
+        double P[3];
+        for (int j = 0; j < 3; ++j)
+            P[j] = lo[j] - 0.1 + (hi[j] - lo[j] + 0.2) * (double)((k[j] * i) % 600) / 600;
+        const int plain = nk_q_pt_in_sh2(P, sh, nk_tol.dist);
+        ASSERT_EQ(nk_q_pt_in_sh_ctx(P, ctx, nk_tol.dist), plain) << i;
+        const int across = InPolygon(poly, P[0], P[1], 1e-3);
+        if (across < 0 || std::fabs(P[2]) < 1e-3 || std::fabs(P[2] - 1) < 1e-3)
+            continue;
+        EXPECT_EQ(plain, across && P[2] > 0 && P[2] < 1 ? 1 : 0) << i;
+        inside += plain == 1;
+        ++judged;
+    }
+    EXPECT_GT(judged, 550);
+    EXPECT_GT(inside, 50);
+
+    const double ends[][6] = {{-1.2, 0.1, 0.5, 1.2, -0.05, 0.5},  // across the star, side to side
+                              {0.1, 0.2, -0.5, -0.2, 0.1, 1.5},   // up through the caps
+                              {-1, -1, -0.2, 1, 1, 1.2},          // slanted, every face
+                              {2, 2, 2, 3, 3, 3}};                // beyond the box
+    for (const auto& e : ends) {
+        NK_CURVE* seg = nk_crv_line(e, e + 3, 3);
+        NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, seg, 0, 0, -1, 0, nullptr, 0, nullptr);
+        ASSERT_NE(te, nullptr);
+        int f = 0;
+        for (NK_FACE* face = sh->face0; face; face = face->next != sh->face0 ? face->next : nullptr, ++f) {
+            NK_TEFXD *plain = nullptr, *ready = nullptr;
+            int status[2] = {0, 0}, err[2] = {0, 0};
+            nk_x_te_fac(te, face, nk_tol.dist, &plain, &status[0], &err[0]);
+            ASSERT_EQ(nk_sh_place_x_te(ctx, f, te, nk_tol.dist, &ready, &status[1], &err[1]), 0);
+            EXPECT_EQ(status[1], status[0]);
+            EXPECT_EQ(err[1], err[0]);
+            EXPECT_EQ(MeetingPoints(ready), MeetingPoints(plain)) << e[0] << " face " << f;
+            nk_free_tefxd(&plain);
+            nk_free_tefxd(&ready);
+        }
+        NK_TEFXD* none = nullptr;
+        EXPECT_EQ(nk_sh_place_x_te(ctx, f, te, nk_tol.dist, &none, nullptr, nullptr), -1);
+        nk_free((void**)&te);
+    }
+    nk_sh_place_free(&ctx);
+    EXPECT_EQ(ctx, nullptr);
+    nk_free((void**)&sh);
 }
 
 }  // namespace nk_q_sh_test
