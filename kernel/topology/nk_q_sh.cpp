@@ -467,7 +467,7 @@ int pt_in_faces(const double* P, ShFaces& s, double tol, int undecided)
 // the box may still lie on the shell (a corner of one solid on a face of
 // the other): only points farther out than the distance at which a point
 // counts as on it are outside.
-bool in_shell_box(const double* P, NK_SHELL* sh)
+bool within_sh_box(const double* P, NK_SHELL* sh)
 {
     return sh->box && nk_box_pt_near(sh->box, P, 1e-12, 3);
 }
@@ -478,7 +478,7 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
         return 0;
     if (!sh->box)
         nk_set_sh_box(sh);
-    if (!in_shell_box(P, sh) || nk_sh_unpaired_te(sh, 1))
+    if (!within_sh_box(P, sh) || nk_sh_unpaired_te(sh, 1))
         return 0;
     ShFaces s;
     collect_faces(sh, false, &s);
@@ -537,7 +537,7 @@ int nk_q_pt_in_sh_ctx(const double* P, void* ctx, double tol)
     ShPlace* c = (ShPlace*)ctx;
     if (!P || !c)
         return -2;
-    if (!in_shell_box(P, c->faces.sh) || c->open)
+    if (!within_sh_box(P, c->faces.sh) || c->open)
         return 0;
     return pt_in_faces(P, c->faces, tol, -2);
 }
