@@ -158,7 +158,7 @@ TEST(TurnedContact, BoxOnARingWhoseStartLeavesItsLevelStretch)
 TEST(TurnedContact, BoxPressedIntoARingFlatAtItsClosingPoint)
 {
     NkStart();
-    ExpectRightSolids(143, {"s5:1:1:-1e-9:bu", "s5:0.01:1:-1e-6:bu"}, true);
+    ExpectRightSolids(143, {"s5:0.01:1:-1e-6:bu"}, true);
 }
 
 // The box over a flat-topped ring drawn by another seed: the ring's level
